@@ -1,0 +1,38 @@
+// The machine as the program sees it: one object that owns a back end and hands out the
+// display, input, window and host services. The program reaches the machine only through it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/input.h"
+#include "platform/runtime_error.h"
+#include "platform/window.h"
+
+namespace platform {
+
+class Backend;
+
+class DirectX {
+ public:
+  std::shared_ptr<DirectDraw> DirectDrawCreate(const std::string& driver);
+  std::shared_ptr<DirectInput> DirectInputCreate();
+  // A non-zero event handle whose signals run callback->DXCallback during a pump.
+  int32_t CreateEvent(DirectXEvent* callback);
+  void DestroyEvent(int32_t eventHandle);
+};
+
+class Platform {
+ public:
+  explicit Platform(std::unique_ptr<Backend> backend);
+  ~Platform();
+
+  DirectX& Dx();
+  Window& MainWindow();
+  Host& HostServices();
+  Backend& GetBackend();
+};
+
+}  // namespace platform

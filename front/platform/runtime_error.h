@@ -1,0 +1,53 @@
+// The one run-time error type of the program: a number and a description.
+// Every platform operation that fails throws it; the program's error trap catches it.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace platform {
+
+class RuntimeError : public std::exception {
+ public:
+  RuntimeError(int32_t number, std::string description)
+      : number_(number), description_(std::move(description)) {}
+
+  int32_t Number() const noexcept { return number_; }
+  const std::string& Description() const noexcept { return description_; }
+  const char* what() const noexcept override { return description_.c_str(); }
+
+ private:
+  int32_t number_;
+  std::string description_;
+};
+
+// Status numbers that callers test for. Display and input operations throw these as the
+// error number; TestCooperativeLevel returns one instead.
+namespace status {
+inline constexpr int32_t kOk = 0;
+inline constexpr int32_t kGeneric = static_cast<int32_t>(0x80004005);
+inline constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057);
+inline constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000E);
+inline constexpr int32_t kAccessDenied = static_cast<int32_t>(0x80070005);    // input: another window has the focus
+inline constexpr int32_t kNotAcquired = static_cast<int32_t>(0x8007000C);     // input: device not acquired
+inline constexpr int32_t kInputLost = static_cast<int32_t>(0x8007001E);       // input: device lost by the system
+inline constexpr int32_t kSurfaceLost = static_cast<int32_t>(0x887601C2);     // display: surface memory lost
+inline constexpr int32_t kNoExclusiveMode = static_cast<int32_t>(0x887601E1); // display: lost the screen
+inline constexpr int32_t kInvalidRect = static_cast<int32_t>(0x88760096);
+inline constexpr int32_t kNotLocked = static_cast<int32_t>(0x887601E6);
+}  // namespace status
+
+// Classic run-time error numbers of the program.
+namespace error {
+inline constexpr int32_t kInvalidCall = 5;      // "Invalid procedure call or argument"
+inline constexpr int32_t kOverflow = 6;         // "Overflow"
+inline constexpr int32_t kSubscript = 9;        // "Subscript out of range"
+inline constexpr int32_t kDivisionByZero = 11;  // "Division by zero"
+inline constexpr int32_t kDllLoad = 48;         // "Error in loading DLL"
+inline constexpr int32_t kFileNotFound = 53;    // "File not found"
+inline constexpr int32_t kPathAccess = 75;      // "Path/File access error"
+inline constexpr int32_t kEntryPoint = 453;     // "Can't find DLL entry point NAME in Game"
+}  // namespace error
+
+}  // namespace platform
