@@ -1,0 +1,69 @@
+// The back-end interface: what a machine must supply under the shared platform code.
+// A back end owns the window, the event source, the presenter, the clock, the screen, the cursor,
+// the message box, the random override and the process end; everything else is shared.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class MouseButton { Left, Right };
+
+// One input or window event as the back end saw it. Keys carry set-1 scan codes.
+struct BackendEvent {
+  enum class Kind {
+    KeyDown,
+    KeyUp,
+    MouseMove,
+    MouseButtonDown,
+    MouseButtonUp,
+    FocusLost,
+    FocusGained,
+    DisplayLost,
+    DisplayRegained,
+    Paint,
+    Close,
+  };
+  Kind Type = Kind::Paint;
+  int32_t ScanCode = 0;  // key events
+  bool Repeat = false;   // key down sent by auto-repeat
+  int32_t Dx = 0;        // mouse movement
+  int32_t Dy = 0;
+  MouseButton Button = MouseButton::Left;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual void ShowWindow() = 0;
+  // Moves every pending event into events, in the order they happened.
+  virtual void PollEvents(std::vector<BackendEvent>& events) = 0;
+  // Shows width x height pixels (blue, green, red, spare words, unpadded rows).
+  virtual void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) = 0;
+  virtual uint32_t Milliseconds() = 0;
+  virtual int32_t ScreenWidth() = 0;
+  virtual int32_t ScreenHeight() = 0;
+  virtual void SetCursorPos(int32_t x, int32_t y) = 0;
+  // Relative motion with the system cursor hidden while captured.
+  virtual void SetMouseCaptured(bool captured) = 0;
+  virtual void MessageBox(const std::string& text) = 0;
+  virtual std::string AppPath() = 0;
+  [[noreturn]] virtual void EndProcess(int32_t status) = 0;
+
+  // True while the window has the input focus.
+  virtual bool HasFocus() = 0;
+  // True while the display cannot be drawn on (window minimised or hidden).
+  virtual bool DisplayLost() = 0;
+
+  // A value replacing the built-in random generator, or none to use it.
+  virtual std::optional<float> ScriptedRandom() { return std::nullopt; }
+  // A status the named operation must fail with, or 0. Lets tests inject failures.
+  virtual int32_t InjectedFailure(std::string_view /*operation*/) { return 0; }
+};
+
+}  // namespace platform

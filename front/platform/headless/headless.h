@@ -1,0 +1,165 @@
+// The headless back end: no window and no devices, driven by a script of timed events and a
+// clock the test controls. It keeps what the program showed (frames, message boxes, cursor moves)
+// for inspection. Tests, benchmarks and soak runs use it.
+//
+// Typical use:
+//   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
+//   auto& machine = *owned;
+//   machine.SetAppPath(folder);
+//   machine.KeyDown(100, 16);                    // Q pressed at 100 ms
+//   platform::Platform platform(std::move(owned));
+//   try { RunProgram(platform); } catch (const platform::headless::ProcessEnded& end) { ... }
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform::headless {
+
+// Thrown by EndProcess instead of ending the process. Not a RuntimeError, so the program's own
+// error trap never catches it; a test catches it around the program's start.
+struct ProcessEnded {
+  int32_t Status = 0;
+};
+
+// The status of a ProcessEnded thrown by the idle limit (see SetIdleLimit).
+inline constexpr int32_t kIdleLimitStatus = 124;
+
+struct ScriptEvent {
+  uint32_t TimeMs = 0;  // delivered by the first pump at or after this time
+  BackendEvent Event;
+};
+
+struct Flip {
+  uint32_t TimeMs = 0;  // the clock when the frame was presented
+  bool VSync = false;
+};
+
+struct CursorMove {
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend();
+
+  // --- The script. Events may be added in any order; equal times keep their order of adding.
+  void Schedule(uint32_t timeMs, const BackendEvent& event);
+  void KeyDown(uint32_t timeMs, int32_t scanCode);
+  void KeyRepeat(uint32_t timeMs, int32_t scanCode);  // an auto-repeated key down
+  void KeyUp(uint32_t timeMs, int32_t scanCode);
+  void MouseMove(uint32_t timeMs, int32_t dx, int32_t dy);
+  void MouseButtonDown(uint32_t timeMs, MouseButton button);
+  void MouseButtonUp(uint32_t timeMs, MouseButton button);
+  void FocusLost(uint32_t timeMs);
+  void FocusGained(uint32_t timeMs);
+  void DisplayLostAt(uint32_t timeMs);      // TestCooperativeLevel fails from then on
+  void DisplayRegainedAt(uint32_t timeMs);  // until this
+  void Paint(uint32_t timeMs);
+  void Close(uint32_t timeMs);
+  // Events not yet delivered.
+  size_t PendingEvents() const;
+
+  // --- The clock: starts at 0. Every pump (PollEvents) first advances it by pumpStepMs, then
+  // delivers the due events; every flip advances it by flipStepMs after recording the frame.
+  void SetTime(uint32_t ms);
+  void AdvanceTime(uint32_t ms);
+  void SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs);
+
+  // --- The machine.
+  void SetAppPath(std::string path);  // default: the current directory
+  void SetScreenSize(int32_t width, int32_t height);  // default 1920 x 1080
+  // Replaces the built-in random generator; values are used as given.
+  void SetRandom(std::function<float()> source);
+  // Replaces it with a list, used in order and then from the start again.
+  void SetRandomSequence(std::vector<float> values);
+
+  // --- Fault injection. The named operation fails with status (a RuntimeError carrying it) on its
+  // next `times` calls, or on every call when times < 0. Names are the operations' own:
+  // "DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode", "RestoreDisplayMode",
+  // "CreateSurface", "GetAttachedSurface", "CreateSurfaceFromFile", "Lock", "Unlock", "BltFast",
+  // "SetFont", "DrawText", "Flip", "RestoreAllSurfaces", "DirectInputCreate", "CreateDevice",
+  // "SetCommonDataFormat", "SetProperty", "SetEventNotification", "Acquire", "Unacquire",
+  // "GetDeviceState", "GetDeviceData", "CreateEvent", "LoadLibrary", "GetProcAddress",
+  // "ReadFileBytes", "WriteTextLine". Device operations also match a name qualified by the device,
+  // "Keyboard.Acquire" or "Mouse.Acquire", which fails that device only.
+  void FailOperation(const std::string& operation, int32_t status, int32_t times = -1);
+  void ClearFailures();
+
+  // --- The safety limit: once the script is empty, the run ends with
+  // ProcessEnded{kIdleLimitStatus} at the limit-th further pump or flip. Default 2000; 0 disables.
+  void SetIdleLimit(uint32_t pumpsAndFlips);
+
+  // --- What the program did.
+  int32_t FlipCount() const;
+  const std::vector<Flip>& Flips() const;
+  // The last presented frame (FrameWidth() x FrameHeight() words, blue, green, red, spare), empty
+  // before the first flip.
+  const std::vector<uint32_t>& LastFrame() const;
+  int32_t FrameWidth() const;
+  int32_t FrameHeight() const;
+  // Runs after every flip with the frame just presented (for tests that inspect the run).
+  void OnFlip(std::function<void(const std::vector<uint32_t>& frame)> observer);
+  const std::vector<std::string>& MessageBoxes() const;
+  const std::vector<CursorMove>& CursorMoves() const;
+  bool MouseCaptured() const;
+  bool WindowShown() const;
+  int32_t PumpCount() const;
+
+  // --- Backend.
+  void ShowWindow() override;
+  void PollEvents(std::vector<BackendEvent>& events) override;
+  void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override;
+  uint32_t Milliseconds() override;
+  int32_t ScreenWidth() override;
+  int32_t ScreenHeight() override;
+  void SetCursorPos(int32_t x, int32_t y) override;
+  void SetMouseCaptured(bool captured) override;
+  void MessageBox(const std::string& text) override;
+  std::string AppPath() override;
+  [[noreturn]] void EndProcess(int32_t status) override;
+  bool HasFocus() override;
+  bool DisplayLost() override;
+  std::optional<float> ScriptedRandom() override;
+  int32_t InjectedFailure(std::string_view operation) override;
+
+ private:
+  struct Failure {
+    int32_t Status = 0;
+    int32_t Remaining = -1;
+  };
+  void CountIdleStep();
+
+  std::vector<ScriptEvent> script_;  // sorted by time, stable
+  uint32_t now_ = 0;
+  uint32_t flipStep_ = 0;
+  uint32_t pumpStep_ = 0;
+  std::string appPath_;
+  int32_t screenWidth_ = 1920;
+  int32_t screenHeight_ = 1080;
+  std::function<float()> random_;
+  std::map<std::string, Failure, std::less<>> failures_;
+  uint32_t idleLimit_ = 2000;
+  uint32_t idleSteps_ = 0;
+  std::vector<Flip> flips_;
+  std::vector<uint32_t> lastFrame_;
+  int32_t frameWidth_ = 0;
+  int32_t frameHeight_ = 0;
+  std::function<void(const std::vector<uint32_t>&)> flipObserver_;
+  std::vector<std::string> messageBoxes_;
+  std::vector<CursorMove> cursorMoves_;
+  bool mouseCaptured_ = false;
+  bool shown_ = false;
+  bool focused_ = true;
+  bool displayLost_ = false;
+  int32_t pumps_ = 0;
+};
+
+}  // namespace platform::headless
