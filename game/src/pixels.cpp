@@ -1,0 +1,159 @@
+// Pixel transfers between the grid and locked surface memory, the particle drawing and the
+// queue of grid rectangles waiting to be copied to the terrain surface. Owns the queue nodes.
+#include <algorithm>
+#include <new>
+
+#include "state.h"
+
+namespace game {
+namespace {
+
+constexpr uint32_t ColourMask = 0x00FFFFFFu;  // blue, green, red; the spare byte cleared
+constexpr uint32_t ParticleColour = 0x00FFFFFFu;
+
+// Bytes a pixel in the current mode, or 0 when the mode does no pixel work.
+int32_t PixelBytes() {
+  if (gfxMode == 1) return 4;
+  if (gfxMode == 2) return 3;
+  return 0;
+}
+
+// Row copiers: n pixels from src to dst, which never overlap.
+void CopyRow4(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t pixel;
+    std::memcpy(&pixel, src + 4 * i, 4);
+    pixel &= ColourMask;
+    std::memcpy(dst + 4 * i, &pixel, 4);
+  }
+}
+void CopyRow3(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t n) {
+  std::memcpy(dst, src, 3 * static_cast<size_t>(n));
+}
+void CopyRow4To3(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) std::memcpy(dst + 3 * i, src + 4 * i, 3);
+}
+
+// A rectangle of width x height pixels; each buffer is given by its pixel (0, 0), its pitch
+// in pixels and its bytes a pixel.
+struct Surface {
+  uint8_t* origin;
+  ptrdiff_t pitch;
+  int32_t bytes;
+};
+struct Source {
+  const uint8_t* origin;
+  ptrdiff_t pitch;
+  int32_t bytes;
+};
+
+template <void (*CopyRow)(uint8_t* __restrict, const uint8_t* __restrict, int32_t)>
+void CopyRect(Surface dst, int32_t dstX, int32_t dstY, Source src, int32_t srcX, int32_t srcY,
+              int32_t width, int32_t height) {
+  if (height <= 0 || width <= 0) return;
+  uint8_t* d = dst.origin + (dstY * dst.pitch + dstX) * dst.bytes;
+  const uint8_t* s = src.origin + (srcY * src.pitch + srcX) * src.bytes;
+  const ptrdiff_t dStep = dst.pitch * dst.bytes;
+  const ptrdiff_t sStep = src.pitch * src.bytes;
+  for (int32_t row = 0; row < height; ++row, d += dStep, s += sStep) CopyRow(d, s, width);
+}
+
+struct UpdateNode {
+  UpdateRect rect;
+  UpdateNode* next;
+};
+
+UpdateNode* updateList;
+
+void ReleaseUpdates() {
+  while (updateList) {
+    UpdateNode* next = updateList->next;
+    delete updateList;
+    updateList = next;
+  }
+}
+
+// Copies the grid cells of rect, clipped to the grid, into the terrain-sized buffer dst.
+void CopyGridRect(uint8_t* dst, int32_t bytes, const UpdateRect& rect) {
+  const Terrain t = terrain;
+  const int32_t x = Low16(rect.X), y = Low16(rect.Y);
+  const int32_t left = std::max(x, 0);
+  const int32_t top = std::max(y, 0);
+  const int32_t right = std::min(x + Low16(rect.Width), t.width);
+  const int32_t bottom = std::min(y + Low16(rect.Height), t.height);
+  const Surface to{dst, t.width, bytes};
+  const Source from{t.cells, t.width, 4};
+  // The grid keeps four bytes a cell in either mode.
+  if (bytes == 4) {
+    CopyRect<CopyRow4>(to, left, top, from, left, top, right - left, bottom - top);
+  } else {
+    CopyRect<CopyRow4To3>(to, left, top, from, left, top, right - left, bottom - top);
+  }
+}
+
+}  // namespace
+
+void PushUpdateRect(const UpdateRect& rect) {
+  UpdateNode* node = new (std::nothrow) UpdateNode{rect, updateList};
+  if (node) updateList = node;
+}
+
+}  // namespace game
+
+using namespace game;
+
+extern "C" {
+
+GAME_API void BltMe(void* dst, const void* src, int32_t width, int32_t height, int32_t dstX,
+                    int32_t dstY, int32_t dstPitch, int32_t srcX, int32_t srcY,
+                    int32_t srcPitch) {
+  const int32_t bytes = PixelBytes();
+  if (bytes == 0) return;
+  const Surface to{static_cast<uint8_t*>(dst), Low16(dstPitch), bytes};
+  const Source from{static_cast<const uint8_t*>(src), Low16(srcPitch), bytes};
+  if (bytes == 4) {
+    CopyRect<CopyRow4>(to, Low16(dstX), Low16(dstY), from, Low16(srcX), Low16(srcY),
+                       Low16(width), Low16(height));
+  } else {
+    CopyRect<CopyRow3>(to, Low16(dstX), Low16(dstY), from, Low16(srcX), Low16(srcY),
+                       Low16(width), Low16(height));
+  }
+}
+
+GAME_API void RenderParticles(void* dst, int32_t viewWidth, int32_t viewHeight,
+                              int32_t viewLeft, int32_t viewTop, int32_t dstPitch) {
+  const int32_t bytes = PixelBytes();
+  if (bytes == 0) return;
+  const int32_t left = Low16(viewLeft), top = Low16(viewTop);
+  const int32_t right = left + Low16(viewWidth), bottom = top + Low16(viewHeight);
+  const ptrdiff_t pitch = Low16(dstPitch);
+  uint8_t* const origin = static_cast<uint8_t*>(dst);
+  const Particle* const records = pool.records;
+  for (uint32_t ref = pool.first; ref != 0; ref = records[ref - 1].Next) {
+    const Particle& p = records[ref - 1];
+    const int32_t px = Truncate(p.X), py = Truncate(p.Y);
+    if (px < left || px >= right || py < top || py >= bottom) continue;
+    uint8_t* pixel = origin + ((py - top) * pitch + (px - left)) * bytes;
+    if (bytes == 4) {
+      std::memcpy(pixel, &ParticleColour, 4);
+    } else {
+      std::memset(pixel, 0xFF, 3);
+    }
+  }
+}
+
+GAME_API void InitBufferUpdate(void) { ReleaseUpdates(); }
+
+GAME_API void ClearBufferUpdate(void) { ReleaseUpdates(); }
+
+GAME_API void DoBufferUpdate(void* dst) {
+  const int32_t bytes = PixelBytes();
+  if (bytes != 0) {
+    // Newest first; the copies read the grid as it is now, so their order does not matter.
+    for (const UpdateNode* node = updateList; node; node = node->next)
+      CopyGridRect(static_cast<uint8_t*>(dst), bytes, node->rect);
+  }
+  ReleaseUpdates();
+}
+
+}  // extern "C"

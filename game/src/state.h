@@ -1,0 +1,90 @@
+// The library's process-wide module state and the internal operations its modules share.
+// All state is plain data in zero-initialised statics: loading the library runs no code.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "game/game.h"
+
+namespace game {
+
+// The Terrain grid bound by InitParticleSystem: cell (x, y) is the 32-bit word at index
+// x + y * width. Width and height are the bound TerrainSize, 0 x 0 until it is bound.
+struct Terrain {
+  uint8_t* cells;
+  int32_t width;
+  int32_t height;
+};
+
+// The particle pool over the caller's arrays. first and last are references like the
+// records' Prev and Next (0 for none, else 1 + slot), so the zero state at load is an
+// empty pool.
+struct Pool {
+  Particle* records;
+  int32_t capacity;
+  int32_t* freeSlots;
+  int32_t liveCount;
+  uint32_t first;
+  uint32_t last;
+};
+
+extern Terrain terrain;
+extern Pool pool;
+extern int32_t gfxMode;
+
+// Arguments declared 16-bit by the caller arrive as 32-bit words; only the low half counts.
+inline int32_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
+
+// Float to integer, truncating toward zero. Values beyond the 32-bit range and NaN give
+// INT32_MIN, as the processor's own conversion does, instead of undefined behaviour.
+inline int32_t Truncate(float value) {
+  if (value > -2147483904.0f && value < 2147483648.0f) return static_cast<int32_t>(value);
+  return INT32_MIN;
+}
+inline int32_t Truncate(double value) {
+  if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
+  return INT32_MIN;
+}
+
+// The nearest integer, halves to even (the default rounding mode).
+inline int32_t RoundNearest(float value) { return Truncate(std::rint(value)); }
+
+inline uint32_t CellWord(const uint8_t* cells, int32_t stride, int32_t x, int32_t y) {
+  uint32_t word;
+  std::memcpy(&word, cells + 4 * (static_cast<ptrdiff_t>(y) * stride + x), sizeof word);
+  return word;
+}
+
+// A cell is solid when any of its blue, green or red bytes is set; the spare byte never counts.
+inline bool IsSolidWord(uint32_t word) { return (word & 0x00FFFFFFu) != 0; }
+
+// Solidity of a cell of a grid of width x height cells; cells outside the grid are solid.
+inline bool IsSolid(const uint8_t* cells, int32_t width, int32_t height, int32_t x, int32_t y) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return true;
+  return IsSolidWord(CellWord(cells, width, x, y));
+}
+
+// Clears the 3 x 3 cells whose top-left cell is (left, top), skipping row 0 and every cell
+// outside the bound grid.
+void DigCrater(int32_t left, int32_t top);
+
+// Ages the active forces, releasing those that expire, then makes the pending forces the
+// front of the active list.
+void UpdateForces();
+struct Acceleration {
+  float x;
+  float y;
+};
+// The change of velocity per step at (x, y) from every active force; point forces are
+// divided by divisor.
+Acceleration SumForces(float x, float y, float divisor);
+
+// Releases the live particle at slot; returns false when that left the pool empty.
+bool RemoveParticle(int32_t slot);
+
+// Queues a rectangle of grid cells for the next DoBufferUpdate; dropped when no node can be had.
+void PushUpdateRect(const UpdateRect& rect);
+
+}  // namespace game
