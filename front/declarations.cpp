@@ -1,0 +1,95 @@
+// Declarations: the shared state's start values, the checked conversions and the binding of
+// the library Game by name.
+#include "declarations.h"
+
+#include <cmath>
+#include <limits>
+
+namespace skarrow {
+
+platform::RuntimeError OverflowError() {
+  return platform::RuntimeError(platform::error::kOverflow, "Overflow");
+}
+
+namespace {
+
+template <typename Integer>
+Integer RoundChecked(double value) {
+  // The default rounding mode takes halves to the even neighbour.
+  const double rounded = std::nearbyint(value);
+  if (!(rounded >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
+        rounded <= static_cast<double>(std::numeric_limits<Integer>::max()))) {
+    throw OverflowError();  // also NaN
+  }
+  return static_cast<Integer>(rounded);
+}
+
+template <typename Integer>
+Integer NarrowChecked(int64_t value) {
+  if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max()) {
+    throw OverflowError();
+  }
+  return static_cast<Integer>(value);
+}
+
+}  // namespace
+
+int16_t round16(double value) { return RoundChecked<int16_t>(value); }
+int32_t round32(double value) { return RoundChecked<int32_t>(value); }
+int16_t checked16(int64_t value) { return NarrowChecked<int16_t>(value); }
+int32_t checked32(int64_t value) { return NarrowChecked<int32_t>(value); }
+
+float DegreesToRadians(double degrees) {
+  return static_cast<float>((degrees * 3.14159265) / 180.0);
+}
+
+GameLibrary::GameLibrary(platform::Host& host, std::string path)
+    : host_(host), path_(std::move(path)) {}
+
+void* GameLibrary::Address(Export which, const char* name) {
+  if (addresses_[which] == nullptr) {
+    if (library_ == nullptr) library_ = host_.LoadLibrary(path_);
+    addresses_[which] = host_.GetProcAddress(library_, name);
+  }
+  return addresses_[which];
+}
+
+// Each call names its export once: the function type comes from the library's header.
+#define SKARROW_CALL(name, ...) Bind<decltype(&::name)>(k##name, #name)(__VA_ARGS__)
+
+void GameLibrary::InitParticleSystem(Particle* pool, int32_t capacity, int32_t* freeSlots,
+                                     uint8_t* grid, float ignored, const TerrainSize* size) {
+  SKARROW_CALL(InitParticleSystem, pool, capacity, freeSlots, grid, ignored, size);
+}
+void GameLibrary::InitGfxMode(int32_t mode) { SKARROW_CALL(InitGfxMode, mode); }
+int32_t GameLibrary::InitForcesList() { return SKARROW_CALL(InitForcesList); }
+int32_t GameLibrary::ClearForcesList() { return SKARROW_CALL(ClearForcesList); }
+int32_t GameLibrary::InsertForce(const Force* force) { return SKARROW_CALL(InsertForce, force); }
+int32_t GameLibrary::ReturnForcesUsed() { return SKARROW_CALL(ReturnForcesUsed); }
+void GameLibrary::AddParticle(const Particle* particle) { SKARROW_CALL(AddParticle, particle); }
+int32_t GameLibrary::ReturnParticlesUsed() { return SKARROW_CALL(ReturnParticlesUsed); }
+int32_t GameLibrary::AdvancePState() { return SKARROW_CALL(AdvancePState); }
+void GameLibrary::MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
+  SKARROW_CALL(MovePlayer, grid, state, width);
+}
+void GameLibrary::BltMe(void* dst, const void* src, int32_t width, int32_t height, int32_t dstX,
+                        int32_t dstY, int32_t dstPitch, int32_t srcX, int32_t srcY,
+                        int32_t srcPitch) {
+  SKARROW_CALL(BltMe, dst, src, width, height, dstX, dstY, dstPitch, srcX, srcY, srcPitch);
+}
+void GameLibrary::RenderParticles(void* dst, int32_t viewWidth, int32_t viewHeight,
+                                  int32_t viewLeft, int32_t viewTop, int32_t dstPitch) {
+  SKARROW_CALL(RenderParticles, dst, viewWidth, viewHeight, viewLeft, viewTop, dstPitch);
+}
+void GameLibrary::InitBufferUpdate() { SKARROW_CALL(InitBufferUpdate); }
+void GameLibrary::ClearBufferUpdate() { SKARROW_CALL(ClearBufferUpdate); }
+void GameLibrary::DoBufferUpdate(void* dst) { SKARROW_CALL(DoBufferUpdate, dst); }
+
+#undef SKARROW_CALL
+
+State::State(platform::Platform& machine)
+    : Machine(machine),
+      HostServices(machine.HostServices()),
+      Game(machine.HostServices(), machine.HostServices().AppPath() + "/libGame.so") {}
+
+}  // namespace skarrow

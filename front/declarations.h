@@ -1,0 +1,191 @@
+// Declarations: the state that the program's modules share, in one record that a test or a
+// benchmark can create afresh, the library Game bound by name, and the checked conversions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "platform/platform.h"
+
+namespace skarrow {
+
+// Flags hold 0 for false and -1 for true.
+using Flag = int16_t;
+inline constexpr Flag kTrue = -1;
+inline constexpr Flag kFalse = 0;
+
+// Float-to-integer conversions: nearest, halves to even, error 6 when the result does not fit.
+int16_t round16(double value);
+int32_t round32(double value);
+// Integer results that must fit a narrower type: error 6 otherwise.
+int16_t checked16(int64_t value);
+int32_t checked32(int64_t value);
+// Degrees to radians with the program's own value of pi, rounded to a 32-bit float.
+float DegreesToRadians(double degrees);
+
+platform::RuntimeError OverflowError();
+
+// The object behind a handle that may not have been created (or was lost in a failed rebuild);
+// error 91 instead of a null access.
+template <typename Object>
+Object& Existing(const std::shared_ptr<Object>& object) {
+  if (!object) throw platform::RuntimeError(91, "Object variable or With block variable not set");
+  return *object;
+}
+
+// The library Game, loaded from an absolute path on the first call of any of its functions;
+// each function is looked up on its own first call. A missing library raises error 48 and a
+// missing function error 453 at that call, every time until the lookup succeeds.
+class GameLibrary {
+ public:
+  GameLibrary(platform::Host& host, std::string path);
+
+  void InitParticleSystem(Particle* pool, int32_t capacity, int32_t* freeSlots, uint8_t* grid,
+                          float ignored, const TerrainSize* size);
+  void InitGfxMode(int32_t mode);
+  int32_t InitForcesList();
+  int32_t ClearForcesList();
+  int32_t InsertForce(const Force* force);
+  int32_t ReturnForcesUsed();
+  void AddParticle(const Particle* particle);
+  int32_t ReturnParticlesUsed();
+  int32_t AdvancePState();
+  void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width);
+  void BltMe(void* dst, const void* src, int32_t width, int32_t height, int32_t dstX, int32_t dstY,
+             int32_t dstPitch, int32_t srcX, int32_t srcY, int32_t srcPitch);
+  void RenderParticles(void* dst, int32_t viewWidth, int32_t viewHeight, int32_t viewLeft,
+                       int32_t viewTop, int32_t dstPitch);
+  void InitBufferUpdate();
+  void ClearBufferUpdate();
+  void DoBufferUpdate(void* dst);
+
+ private:
+  enum Export {
+    kInitParticleSystem,
+    kInitGfxMode,
+    kInitForcesList,
+    kClearForcesList,
+    kInsertForce,
+    kReturnForcesUsed,
+    kAddParticle,
+    kReturnParticlesUsed,
+    kAdvancePState,
+    kMovePlayer,
+    kBltMe,
+    kRenderParticles,
+    kInitBufferUpdate,
+    kClearBufferUpdate,
+    kDoBufferUpdate,
+    kExportCount
+  };
+  template <typename Function>
+  Function Bind(Export which, const char* name) {
+    return reinterpret_cast<Function>(Address(which, name));
+  }
+  void* Address(Export which, const char* name);
+
+  platform::Host& host_;
+  std::string path_;
+  void* library_ = nullptr;
+  std::array<void*, kExportCount> addresses_{};
+};
+
+// A burst emitter: speeds in pixels per step, angles in degrees.
+struct EmitterDef {
+  float SpeedMean = 0;
+  float SpeedSpread = 0;
+  float Direction = 0;  // or kAlongAim / kAgainstAim
+  float AngleSpread = 0;
+  float CountMean = 0;
+  float CountSpread = 0;
+  float Bounce = 0;
+  float Reserved1 = 0;
+  float Drag = 0;
+  int32_t Explosive = 0;
+};
+inline constexpr float kAlongAim = 32767.0f;
+inline constexpr float kAgainstAim = -32767.0f;
+
+inline constexpr int32_t kPoolCapacity = 3000;
+inline constexpr int32_t kEmitterCount = 500;
+inline constexpr int32_t kMouseBufferItems = 15;
+
+// Everything the program keeps for the whole run. The library keeps the addresses of
+// ParticlePool, FreeSlots and TerrainBytes once bound, so a State never moves: it lives on the
+// heap behind the window that owns it.
+struct State {
+  explicit State(platform::Platform& machine);
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  platform::Platform& Machine;
+  platform::Host& HostServices;
+  GameLibrary Game;
+
+  // The window's own flags.
+  Flag FireKeyDown = kFalse;
+  Flag PushKeyDown = kFalse;
+  Flag RefreshAlways = kFalse;
+  Flag InertShots = kFalse;
+
+  // Player, aim, cursor and view.
+  float PlayerX = 0, PlayerY = 0, PlayerVX = 0, PlayerVY = 0;
+  int16_t PlayerHalfWidth = 0, PlayerHalfHeight = 0;
+  int16_t Facing = 0;
+  float AimAngle = 0;
+  float AimStep = 0;
+  int16_t AimX = 0, AimY = 0;
+  float CursorX = 0, CursorY = 0;
+  int32_t CameraX = 0, CameraY = 0;
+  int32_t ViewWidth = 0, ViewHeight = 0;
+  uint32_t FlipFlags = 0;
+  int32_t FrameRate = 0;
+  Flag GameRunning = kFalse;
+  int32_t FountainOn = 0;
+  float Gravity = 0;
+
+  // Input flags, written by the input handler and read once a frame.
+  Flag JumpRequested = kFalse;
+  Flag WalkLeft = kFalse, WalkRight = kFalse;
+  Flag AimUp = kFalse, AimDown = kFalse;
+  Flag LeftButtonDown = kFalse, RightButtonDown = kFalse;
+
+  // The input handler's own memory between callbacks.
+  platform::KeyboardState KeyState;
+  Flag JumpLatch = kFalse;
+  float LastDX = 0, LastDY = 0, PrevDX = 0, PrevDY = 0;
+
+  // Input objects; an event handle of 0 means none.
+  std::shared_ptr<platform::DirectInput> Input;
+  std::shared_ptr<platform::InputDevice> Keyboard;
+  std::shared_ptr<platform::InputDevice> Mouse;
+  int32_t KeyboardEvent = 0;
+  int32_t MouseEvent = 0;
+
+  // Display objects and the terrain. TerrainBytes is the terrain grid: cell (x, y) at byte
+  // 4 * (x + y * width), bytes blue, green, red, spare.
+  std::shared_ptr<platform::DirectDraw> Display;
+  std::shared_ptr<platform::Surface> PrimarySurface;
+  std::shared_ptr<platform::Surface> BackBuffer;
+  std::shared_ptr<platform::Surface> SpriteSurface;
+  std::shared_ptr<platform::Surface> TerrainSurface;
+  std::vector<uint8_t> TerrainBytes;
+  TerrainSize Terrain{};
+  int32_t ScreenWidth = 0, ScreenHeight = 0;
+
+  // Particle memory bound to the library, and the emitters.
+  std::array<Particle, kPoolCapacity> ParticlePool{};
+  std::array<int32_t, kPoolCapacity> FreeSlots{};
+  std::array<EmitterDef, kEmitterCount> EmitterDefs{};
+  PlayerState Exchange{};
+
+  // The run-time error that ended the run, if one did.
+  std::optional<platform::RuntimeError> PendingError;
+};
+
+}  // namespace skarrow

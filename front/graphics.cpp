@@ -1,0 +1,273 @@
+// Graphics: the surfaces, the terrain's two copies (the surface the screen shows and the grid
+// the library simulates on) and the frame renderer.
+#include "graphics.h"
+
+#include "error_logging.h"
+
+namespace skarrow {
+
+namespace {
+
+using platform::Rect;
+using platform::Surface;
+using platform::SurfaceDesc;
+
+constexpr int32_t kDisplayWidth = 640;
+constexpr int32_t kDisplayHeight = 480;
+constexpr int32_t kMarkerBoxSize = 10;
+// Blue 255, green 255, red 127, spare 0 as one little-endian pixel.
+constexpr uint32_t kMarkerColour = 0x007FFFFF;
+
+SurfaceDesc OffscreenDesc(int32_t width, int32_t height) {
+  SurfaceDesc desc;
+  desc.Flags = platform::DDSD_CAPS | platform::DDSD_HEIGHT | platform::DDSD_WIDTH;
+  desc.Caps = platform::DDSCAPS_OFFSCREENPLAIN;
+  desc.Width = width;
+  desc.Height = height;
+  return desc;
+}
+
+// Runs use(pixels) on the surface locked over (0, 0)-(width, height), and unlocks it also when
+// use fails, so that a dropped frame leaves no surface locked.
+template <typename Use>
+void WithLocked(Surface& surface, int32_t width, int32_t height, Use use) {
+  const Rect whole{0, 0, width, height};
+  uint8_t* pixels = surface.Lock(whole, platform::DDLOCK_WAIT);
+  try {
+    use(pixels);
+  } catch (...) {
+    try {
+      surface.Unlock(whole);
+    } catch (const platform::RuntimeError&) {
+      // The first failure is the one that counts.
+    }
+    throw;
+  }
+  surface.Unlock(whole);
+}
+
+std::string TerrainPath(State& state) { return state.HostServices.AppPath() + "/" + kTerrainFile; }
+
+int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset) {
+  return static_cast<int32_t>(static_cast<uint32_t>(bytes[offset]) |
+                              static_cast<uint32_t>(bytes[offset + 1]) << 8 |
+                              static_cast<uint32_t>(bytes[offset + 2]) << 16 |
+                              static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+// The bitmap's width and height from its info header, bytes 18 to 25.
+TerrainSize ReadTerrainSize(State& state) {
+  const std::vector<uint8_t> bytes = state.HostServices.ReadFileBytes(TerrainPath(state));
+  if (bytes.size() < 26) throw platform::RuntimeError(62, "Input past end of file");
+  return TerrainSize{checked16(ReadInt32(bytes, 18)), checked16(ReadInt32(bytes, 22))};
+}
+
+void CreateSpriteSurface(State& state) {
+  state.SpriteSurface.reset();
+  LogLine(state.HostServices, "Creating another surface..");
+  state.SpriteSurface =
+      Existing(state.Display).CreateSurface(OffscreenDesc(kDisplayWidth, kDisplayHeight));
+  LogLine(state.HostServices, kDone);
+}
+
+// The markers are cut from the sprite surface's top-left 10 x 10 pixels.
+void PaintMarkerBox(State& state) {
+  LogLine(state.HostServices, "Copying blue boxes to other surface..");
+  WithLocked(Existing(state.SpriteSurface), kDisplayWidth, kDisplayHeight, [](uint8_t* pixels) {
+    auto* row = reinterpret_cast<uint32_t*>(pixels);
+    for (int32_t y = 0; y < kMarkerBoxSize; ++y, row += kDisplayWidth) {
+      for (int32_t x = 0; x < kMarkerBoxSize; ++x) row[x] = kMarkerColour;
+    }
+  });
+  LogLine(state.HostServices, kDone);
+}
+
+void CopyTerrainToGrid(State& state) {
+  LogLine(state.HostServices, "Copying Terrain to Zunt array..");
+  const int32_t width = state.Terrain.Width;
+  const int32_t height = state.Terrain.Height;
+  WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
+    state.Game.BltMe(state.TerrainBytes.data(), pixels, width, height, 0, 0, width, 0, 0, width);
+  });
+  LogLine(state.HostServices, kDone);
+}
+
+void RequireViewSize(const TerrainSize& size) {
+  if (size.Width < kDisplayWidth || size.Height < kDisplayHeight) {
+    throw platform::RuntimeError(
+        platform::error::kInvalidCall,
+        "The terrain " + std::string(kTerrainFile) + " is " + std::to_string(size.Width) + " x " +
+            std::to_string(size.Height) + " pixels, smaller than the 640 x 480 view");
+  }
+}
+
+// After a lost display: both off-screen surfaces are made anew and the terrain surface is
+// filled from the grid, which keeps every crater, hole and block of the run.
+void RebuildSurfaces(State& state) {
+  Existing(state.Display).RestoreAllSurfaces();
+  CreateSpriteSurface(state);
+  state.TerrainSurface.reset();
+  state.TerrainSurface =
+      Existing(state.Display)
+          .CreateSurface(OffscreenDesc(state.Terrain.Width, state.Terrain.Height));
+  PaintMarkerBox(state);
+  RefreshTerrainSurface(state);
+}
+
+void BltMarker(State& state, int32_t x, int32_t y, int32_t width, int32_t height) {
+  Existing(state.BackBuffer)
+      .BltFast(x, y, Existing(state.SpriteSurface), Rect{0, 0, width, height},
+               platform::DDBLTFAST_WAIT);
+}
+
+void DrawParticles(State& state, const ViewOrigin& view) {
+  WithLocked(Existing(state.BackBuffer), state.ScreenWidth, state.ScreenHeight,
+             [&](uint8_t* pixels) {
+               state.Game.RenderParticles(pixels, checked16(state.ViewWidth),
+                                          checked16(state.ViewHeight), checked16(view.Left),
+                                          checked16(view.Top), checked16(state.ScreenWidth));
+             });
+}
+
+void DrawReadouts(State& state) {
+  Surface& back = Existing(state.BackBuffer);
+  back.DrawText(550, 5, "FPS: " + std::to_string(state.FrameRate), false);
+  back.DrawText(550, 20, state.FlipFlags == platform::DDFLIP_NOVSYNC ? "VSYNC OFF" : "VSYNC ON",
+                false);
+  back.DrawText(550, 35, SignedText(state.Game.ReturnParticlesUsed()), false);
+  back.DrawText(550, 50, SignedText(state.Game.ReturnForcesUsed()), false);
+}
+
+void DrawFrame(State& state) {
+  if (!state.GameRunning) return;
+  platform::Window& window = state.Machine.MainWindow();
+
+  bool displayLost = false;
+  while (!DisplayReady(state)) {
+    window.DoEvents();
+    displayLost = true;
+  }
+  window.DoEvents();
+  if (displayLost) RebuildSurfaces(state);
+
+  const ViewOrigin view = ClampView(state);
+  Existing(state.BackBuffer)
+      .BltFast(0, 0, Existing(state.TerrainSurface),
+               Rect{view.Left, view.Top, checked32(int64_t{view.Left} + state.ViewWidth),
+                    checked32(int64_t{view.Top} + state.ViewHeight)},
+               platform::DDBLTFAST_WAIT);
+
+  BltMarker(state, round32(double{state.PlayerX} - state.PlayerHalfWidth - view.Left),
+            round32(double{state.PlayerY} - state.PlayerHalfHeight - view.Top), 6, 10);
+  BltMarker(state, round32(double{state.CursorX} - view.Left),
+            round32(double{state.CursorY} - view.Top), 3, 3);
+  BltMarker(state, checked32(int64_t{state.AimX} - view.Left),
+            checked32(int64_t{state.AimY} - view.Top), 3, 3);
+
+  DrawParticles(state, view);
+  DrawReadouts(state);
+  Existing(state.PrimarySurface).Flip(nullptr, state.FlipFlags);
+}
+
+}  // namespace
+
+void InitDisplay(State& state) {
+  platform::Host& host = state.HostServices;
+  platform::Window& window = state.Machine.MainWindow();
+
+  LogLine(host, "Starting DirectDraw..");
+  state.Display = state.Machine.Dx().DirectDrawCreate("");
+  window.Show();
+  LogLine(host, kDone);
+
+  LogLine(host, "Setting fullscreen..");
+  Existing(state.Display)
+      .SetCooperativeLevel(window.Handle(), platform::DDSCL_FULLSCREEN | platform::DDSCL_EXCLUSIVE |
+                                                platform::DDSCL_ALLOWMODEX);
+  LogLine(host, kDone);
+
+  LogLine(host, "Setting 640x480x32..");
+  Existing(state.Display).SetDisplayMode(kDisplayWidth, kDisplayHeight, 32, 0, 0);
+  LogLine(host, kDone);
+
+  state.Game.InitGfxMode(1);
+  state.ScreenWidth = kDisplayWidth;
+  state.ScreenHeight = kDisplayHeight;
+
+  LogLine(host, "Setting up Primary surface..");
+  SurfaceDesc primary;
+  primary.Flags = platform::DDSD_CAPS | platform::DDSD_BACKBUFFERCOUNT;
+  primary.Caps =
+      platform::DDSCAPS_PRIMARYSURFACE | platform::DDSCAPS_FLIP | platform::DDSCAPS_COMPLEX;
+  primary.BackBufferCount = 1;
+  state.PrimarySurface = Existing(state.Display).CreateSurface(primary);
+  LogLine(host, kDone);
+
+  LogLine(host, "Setting up backbuffer..");
+  state.BackBuffer =
+      Existing(state.PrimarySurface).GetAttachedSurface(platform::DDSCAPS_BACKBUFFER);
+  LogLine(host, kDone);
+
+  LoadTerrain(state);
+}
+
+void LoadTerrain(State& state) {
+  platform::Host& host = state.HostServices;
+  CreateSpriteSurface(state);
+  state.TerrainSurface.reset();
+
+  const TerrainSize size = ReadTerrainSize(state);
+  state.Terrain = size;
+  LogLine(host, "Creating Terrain surface from bitmap..");
+  state.TerrainSurface =
+      Existing(state.Display)
+          .CreateSurfaceFromFile(TerrainPath(state), OffscreenDesc(size.Width, size.Height));
+  LogLine(host, kDone);
+  RequireViewSize(size);
+
+  // The grid is allocated once: the library keeps its address from the binding on.
+  state.TerrainBytes.assign(size_t{4} * size.Width * size.Height, 0);
+  PaintMarkerBox(state);
+  CopyTerrainToGrid(state);
+}
+
+bool DisplayReady(State& state) { return Existing(state.Display).TestCooperativeLevel() == 0; }
+
+void RenderFrame(State& state) {
+  try {
+    DrawFrame(state);
+  } catch (const platform::RuntimeError&) {
+    // The rest of this frame is dropped; the next frame starts afresh.
+  }
+}
+
+void RefreshTerrainSurface(State& state) {
+  const int32_t width = state.Terrain.Width;
+  const int32_t height = state.Terrain.Height;
+  WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
+    state.Game.BltMe(pixels, state.TerrainBytes.data(), width, height, 0, 0, width, 0, 0, width);
+  });
+}
+
+void FlushTerrainUpdates(State& state) {
+  WithLocked(Existing(state.TerrainSurface), state.Terrain.Width, state.Terrain.Height,
+             [&](uint8_t* pixels) { state.Game.DoBufferUpdate(pixels); });
+}
+
+ViewOrigin ClampView(const State& state) {
+  int32_t left = state.CameraX < 0 ? 0 : state.CameraX;
+  int32_t top = state.CameraY < 0 ? 0 : state.CameraY;
+  if (checked32(int64_t{left} + state.ViewWidth) >= state.Terrain.Width) {
+    left = checked32(int64_t{state.Terrain.Width} - state.ViewWidth);
+  }
+  if (checked32(int64_t{top} + state.ViewHeight) >= state.Terrain.Height) {
+    top = checked32(int64_t{state.Terrain.Height} - state.ViewHeight);
+  }
+  return {left, top};
+}
+
+std::string SignedText(int32_t value) {
+  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+}
+
+}  // namespace skarrow

@@ -1,0 +1,41 @@
+// Graphics: the display and its surfaces, the terrain loaded from black.bmp into TerrainSurface
+// and the terrain grid, and the drawing of every frame with its markers and read-outs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "declarations.h"
+
+namespace skarrow {
+
+inline constexpr const char* kTerrainFile = "black.bmp";
+
+// Takes the screen at 640 x 480 x 32, creates the primary surface and its back buffer, then
+// loads the terrain.
+void InitDisplay(State& state);
+// Creates the sprite and terrain surfaces and fills the terrain grid from black.bmp. A terrain
+// smaller than the view is refused: it could never be drawn.
+void LoadTerrain(State& state);
+// True exactly when the display can be drawn on.
+bool DisplayReady(State& state);
+
+// Draws and flips one frame; a failure drops the rest of the frame silently. Waits (pumping
+// the window) while the display is lost, then rebuilds the surfaces from the terrain grid.
+void RenderFrame(State& state);
+// Copies the whole terrain grid into TerrainSurface.
+void RefreshTerrainSurface(State& state);
+// Copies the library's queued terrain rectangles into TerrainSurface.
+void FlushTerrainUpdates(State& state);
+
+// The view's top-left corner for the camera, kept inside the terrain where it fits.
+struct ViewOrigin {
+  int32_t Left;
+  int32_t Top;
+};
+ViewOrigin ClampView(const State& state);
+
+// A non-negative number with a leading blank for its sign, a negative one with its minus.
+std::string SignedText(int32_t value);
+
+}  // namespace skarrow

@@ -1,0 +1,79 @@
+// Particle system: builds particle templates from random draws and hands them to the library,
+// which copies each into a free slot of the pool or drops it when the pool is full.
+#include "particle_system.h"
+
+#include <cmath>
+
+namespace skarrow {
+
+namespace {
+
+constexpr int32_t kWeaponLife = 400;
+
+// The launch angle of one weapon particle, in degrees; each step is kept as a 32-bit float.
+float LaunchAngle(const EmitterDef& emitter, float aim, int16_t facing, float r2) {
+  const double spread = emitter.AngleSpread;
+  if (emitter.Direction != kAlongAim && emitter.Direction != kAgainstAim) {
+    return static_cast<float>((emitter.Direction - spread) + 2.0 * r2 * spread);
+  }
+  float angle = static_cast<float>((aim - spread) + 2.0 * r2 * spread);
+  if (facing == -1) angle = static_cast<float>(180.0 - angle);
+  if (emitter.Direction == kAgainstAim) angle = static_cast<float>(angle - 180.0);
+  return angle;
+}
+
+}  // namespace
+
+void SetupParticles(State& state) {
+  for (int32_t i = 0; i < kPoolCapacity; ++i) state.FreeSlots[i] = i;
+}
+
+void FireWeapon(State& state, int32_t emitter, float x, float y, float vx, float vy, float aim,
+                int16_t facing) {
+  if (emitter < 0 || emitter >= kEmitterCount) {
+    throw platform::RuntimeError(platform::error::kSubscript, "Subscript out of range");
+  }
+  const EmitterDef& e = state.EmitterDefs[emitter];
+  platform::Host& host = state.HostServices;
+
+  const float r1 = host.Rnd();
+  const int32_t count =
+      round32((static_cast<double>(e.CountMean) - e.CountSpread) + 2.0 * r1 * e.CountSpread);
+
+  Particle particle{};
+  for (int32_t n = 0; n < count; ++n) {
+    particle.X = x;
+    particle.Y = y;
+    const float radians = DegreesToRadians(LaunchAngle(e, aim, facing, host.Rnd()));
+    const float r3 = host.Rnd();
+    const float speed = static_cast<float>((static_cast<double>(e.SpeedMean) - e.SpeedSpread) +
+                                           2.0 * r3 * e.SpeedSpread);
+    particle.VX = static_cast<float>(speed * std::cos(static_cast<double>(radians)) + vx);
+    particle.VY = static_cast<float>(speed * std::sin(static_cast<double>(radians)) + vy);
+    particle.Bounce = e.Bounce;
+    particle.Reserved1 = e.Reserved1;
+    particle.Drag = e.Drag;
+    particle.Explosive = e.Explosive;
+    particle.Life = kWeaponLife;
+    state.Game.AddParticle(&particle);
+  }
+}
+
+void EmitFountain(State& state) {
+  platform::Host& host = state.HostServices;
+  Particle particle{};
+  particle.X = 320.0f;
+  particle.Y = 240.0f;
+  const float offset = static_cast<float>(host.Rnd() * 11.0 - 5.5);
+  const float radians = DegreesToRadians(offset - 90.0);
+  const float speed = static_cast<float>(host.Rnd() + 8.0);
+  particle.VX = static_cast<float>(std::cos(static_cast<double>(radians)) * speed);
+  particle.VY = static_cast<float>(std::sin(static_cast<double>(radians)) * speed);
+  particle.Drag = 1.0f;
+  particle.Explosive = 0;
+  particle.Bounce = 0.05f;
+  particle.Life = round32(host.Rnd() * 500.0 + 1000.0);
+  state.Game.AddParticle(&particle);
+}
+
+}  // namespace skarrow
