@@ -1,0 +1,81 @@
+// Encodes and writes 24-bit bottom-up bitmaps with a BITMAPFILEHEADER and a BITMAPINFOHEADER.
+#include "terrain/bitmap.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace terrain {
+namespace {
+
+constexpr int32_t kPixelsPerMetre = 2835;  // 72 dots per inch
+
+void put16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodeBitmap(const Image& image) {
+  const int stride = bitmapRowStride(image.width);
+  const auto pixelBytes = static_cast<uint32_t>(stride) * static_cast<uint32_t>(image.height);
+  std::vector<uint8_t> out;
+  out.reserve(kBitmapHeaderBytes + pixelBytes);
+
+  out.push_back('B');
+  out.push_back('M');
+  put32(out, kBitmapHeaderBytes + pixelBytes);  // file size
+  put32(out, 0);                                // two reserved words
+  put32(out, kBitmapHeaderBytes);               // offset of the pixels
+
+  put32(out, 40);  // info header size
+  put32(out, static_cast<uint32_t>(image.width));
+  put32(out, static_cast<uint32_t>(image.height));  // positive: rows stored bottom-up
+  put16(out, 1);                                    // planes
+  put16(out, 24);                                   // bits a pixel
+  put32(out, 0);                                    // no compression
+  put32(out, pixelBytes);
+  put32(out, kPixelsPerMetre);
+  put32(out, kPixelsPerMetre);
+  put32(out, 0);  // colours used: none, no palette
+  put32(out, 0);  // important colours: all
+
+  for (int y = image.height - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb& p = image.at(x, y);
+      out.push_back(p.b);
+      out.push_back(p.g);
+      out.push_back(p.r);
+    }
+    out.resize(out.size() + static_cast<size_t>(stride - image.width * 3), 0);
+  }
+  return out;
+}
+
+void writeBitmap(const Image& image, const std::string& path) {
+  const std::vector<uint8_t> bytes = encodeBitmap(image);
+  const std::string temporary = path + ".part";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    throw std::runtime_error("cannot create " + temporary + ": " + std::strerror(errno));
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    std::remove(temporary.c_str());
+    throw std::runtime_error("cannot write " + temporary);
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw std::runtime_error("cannot rename " + temporary + " to " + path + ": " +
+                             std::strerror(errno));
+  }
+}
+
+}  // namespace terrain
