@@ -11,7 +11,10 @@
 
 namespace platform {
 
-class Backend;
+namespace detail {
+struct Core;
+struct LoadedFont;
+}  // namespace detail
 
 struct Rect {
   int32_t Left = 0;
@@ -55,44 +58,99 @@ struct Font {
   bool Bold = false;
 };
 
+// A block of pixels in system memory. Locking only hands out the address: the memory never moves
+// while the surface lives, so a surface left locked stays usable.
 class Surface {
  public:
+  Surface(std::shared_ptr<detail::Core> core, int32_t width, int32_t height);
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
   int32_t Width() const;
   int32_t Height() const;
 
-  // Address of pixel (0, 0); rows are Width() x 4 bytes apart. Valid until Unlock.
+  // Address of the rectangle's top-left pixel (pixel (0, 0) for the whole surface; an all-zero
+  // rect means the whole surface); rows are Width() x 4 bytes apart. Valid until Unlock.
+  // A rect outside the surface or empty fails with kInvalidRect. Never fails on a lost display.
   uint8_t* Lock(const Rect& rect, uint32_t flags);
+  // Fails with kNotLocked when the surface is not locked.
   void Unlock(const Rect& rect);
 
-  // Opaque copy of sourceRect of source to (x, y), clipped to both surfaces.
+  // Opaque copy of sourceRect of source (all zero: the whole source) to (x, y), clipped to both
+  // surfaces; what falls outside either is skipped, so a copy wholly outside copies nothing.
+  // An inverted rect fails with kInvalidRect. Works while the display is lost. Returns kOk.
   int32_t BltFast(int32_t x, int32_t y, Surface& source, const Rect& sourceRect, uint32_t flags);
 
-  void SetForeColor(uint8_t red, uint8_t green, uint8_t blue);
+  void SetForeColor(uint8_t red, uint8_t green, uint8_t blue);  // white until set
+  // Fails when no font file matches the name.
   void SetFont(const Font& font);
-  // Draws text with its top-left corner at (x, y), anti-aliased over what is there.
+  // Draws text with its top-left corner at (x, y), anti-aliased over what is there, clipped to
+  // the surface. atTextCursor: draw where the previous text ended instead. Without a SetFont the
+  // text uses "Terminal" at 9 points.
   void DrawText(int32_t x, int32_t y, const std::string& text, bool atTextCursor);
 
-  // Primary surface only: shows the attached back buffer. flags DDFLIP_WAIT or DDFLIP_NOVSYNC.
+  // Primary surface only: shows the attached back buffer and copies it into the primary.
+  // flags DDFLIP_WAIT (vertical sync) or DDFLIP_NOVSYNC. Fails with kSurfaceLost while the display
+  // is lost, and nothing is shown.
   void Flip(Surface* target, uint32_t flags);
   // Primary surface only: the back buffer (caps DDSCAPS_BACKBUFFER).
   std::shared_ptr<Surface> GetAttachedSurface(uint32_t caps);
 
   // The pixels, for tests and presenters.
   const std::vector<uint32_t>& Pixels() const;
+
+  // Makes this a flipping primary surface with the given back buffer.
+  void AttachBackBuffer(std::shared_ptr<Surface> backBuffer);
+
+ private:
+  friend class DirectDraw;  // fills surfaces made from files
+
+  std::shared_ptr<detail::Core> core_;
+  int32_t width_;
+  int32_t height_;
+  std::vector<uint32_t> pixels_;
+  bool locked_ = false;
+  std::shared_ptr<Surface> backBuffer_;  // set on a primary surface only
+  uint32_t foreColor_ = 0x00FFFFFF;
+  std::shared_ptr<detail::LoadedFont> font_;
+  int32_t textCursorX_ = 0;
+  int32_t textCursorY_ = 0;
 };
 
 class DirectDraw {
  public:
+  explicit DirectDraw(std::shared_ptr<detail::Core> core);
+
+  // flags: DDSCL_NORMAL, or DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE (optionally | DDSCL_ALLOWMODEX).
+  // Recorded only: the screen is never taken.
   void SetCooperativeLevel(WindowHandle window, uint32_t flags);
   void SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t refreshRate,
                       uint32_t flags);
+  // Recorded only: the monitor's mode is never changed, so restoring always succeeds.
   void RestoreDisplayMode();
+  // The flipping primary (with its back buffer, both the display mode's size) or an off-screen
+  // plain surface of the given size.
   std::shared_ptr<Surface> CreateSurface(const SurfaceDesc& desc);
-  // A surface holding the bitmap file's pixels at its own size.
+  // A surface holding the bitmap file's pixels at its own size. Error 53 when the file does not
+  // exist, 75 when it cannot be read, kInvalidArgument when it is no bitmap this layer decodes
+  // (truncated, top-down, zero-sized) or desc names another size.
   std::shared_ptr<Surface> CreateSurfaceFromFile(const std::string& path, const SurfaceDesc& desc);
-  // 0 when the surfaces can be drawn on, a non-zero status while the display is lost.
+  // 0 when the surfaces can be drawn on, kNoExclusiveMode while the display is lost.
   int32_t TestCooperativeLevel();
+  // Surfaces live in system memory and survive a loss with their contents, so this only checks
+  // that the display is back (kNoExclusiveMode while it is still lost).
   void RestoreAllSurfaces();
+
+  uint32_t CooperativeLevel() const { return cooperativeFlags_; }
+  bool DisplayModeSet() const { return modeSet_; }
+
+ private:
+  std::shared_ptr<detail::Core> core_;
+  uint32_t cooperativeFlags_ = DDSCL_NORMAL;
+  bool modeSet_ = false;
+  int32_t modeWidth_ = 0;
+  int32_t modeHeight_ = 0;
 };
 
 }  // namespace platform

@@ -17,11 +17,18 @@ class Backend;
 
 class DirectX {
  public:
+  explicit DirectX(std::shared_ptr<detail::Core> core);
+
+  // driver: "" for the display.
   std::shared_ptr<DirectDraw> DirectDrawCreate(const std::string& driver);
   std::shared_ptr<DirectInput> DirectInputCreate();
   // A non-zero event handle whose signals run callback->DXCallback during a pump.
   int32_t CreateEvent(DirectXEvent* callback);
+  // Signals not yet run are dropped; devices notifying it stop signalling.
   void DestroyEvent(int32_t eventHandle);
+
+ private:
+  std::shared_ptr<detail::Core> core_;
 };
 
 class Platform {
@@ -33,6 +40,12 @@ class Platform {
   Window& MainWindow();
   Host& HostServices();
   Backend& GetBackend();
+
+ private:
+  std::shared_ptr<detail::Core> core_;
+  DirectX dx_;
+  Window window_;
+  Host host_;
 };
 
 }  // namespace platform

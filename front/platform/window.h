@@ -3,28 +3,42 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+namespace detail {
+struct Core;
+}  // namespace detail
+
 using WindowHandle = int32_t;
 
 class Window {
  public:
+  explicit Window(std::shared_ptr<detail::Core> core);
+
   WindowHandle Handle() const;
   void Show();
-  // Pumps the pending messages: runs the input callbacks of every signalled event, once per
-  // signal, and the paint, focus-gained and close handlers.
+  // Pumps the pending messages: takes the back end's pending events and applies them to the
+  // devices, then runs the input callbacks of every signalled event, once per signal, then the
+  // paint, focus-gained and close handlers in the order their events came. Handlers may pump
+  // again from inside (a nested pump goes on with what is still pending).
   void DoEvents();
 
   std::function<void()> OnPaint;
   std::function<void()> OnFocusGained;
   std::function<void()> OnClose;
+
+ private:
+  std::shared_ptr<detail::Core> core_;
 };
 
 class Host {
  public:
+  explicit Host(std::shared_ptr<detail::Core> core);
+
   uint32_t timeGetTime();  // monotonic milliseconds
   float Rnd();             // uniform in [0, 1), 24 random bits, fixed start state
   std::string Date();      // the local date in the user's short date format
@@ -34,6 +48,7 @@ class Host {
   // Raw bytes of a file; error 53 when it does not exist, 75 when it cannot be read.
   std::vector<uint8_t> ReadFileBytes(const std::string& path);
   // Writes text and a carriage return and line feed, emptying the file first unless append.
+  // Error 75 when the file cannot be opened or written.
   void WriteTextLine(const std::string& path, const std::string& text, bool append);
 
   void MessageBox(const std::string& text);  // OK button only; returns when closed
@@ -46,6 +61,9 @@ class Host {
   void* GetProcAddress(void* library, const std::string& name);
 
   [[noreturn]] void EndProcess(int32_t status);
+
+ private:
+  std::shared_ptr<detail::Core> core_;
 };
 
 }  // namespace platform

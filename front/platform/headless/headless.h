@@ -87,8 +87,9 @@ class HeadlessBackend : public Backend {
   // "CreateSurface", "GetAttachedSurface", "CreateSurfaceFromFile", "Lock", "Unlock", "BltFast",
   // "SetFont", "DrawText", "Flip", "RestoreAllSurfaces", "DirectInputCreate", "CreateDevice",
   // "SetCommonDataFormat", "SetProperty", "SetEventNotification", "Acquire", "Unacquire",
-  // "GetDeviceState", "GetDeviceData", "CreateEvent", "LoadLibrary", "GetProcAddress",
-  // "ReadFileBytes", "WriteTextLine". Device operations also match a name qualified by the device,
+  // "GetDeviceState", "GetDeviceData", "CreateEvent", "DestroyEvent", "LoadLibrary", "GetProcAddress",
+  // "ReadFileBytes", "WriteTextLine", and "TestCooperativeLevel" (which returns the status instead
+  // of throwing). Device operations also match a name qualified by the device,
   // "Keyboard.Acquire" or "Mouse.Acquire", which fails that device only.
   void FailOperation(const std::string& operation, int32_t status, int32_t times = -1);
   void ClearFailures();

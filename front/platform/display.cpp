@@ -1,0 +1,249 @@
+// The display object and its surfaces: memory blocks of 32-bit pixels shared by both back ends.
+#include "platform/display.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/bitmap.h"
+#include "platform/core.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int32_t kMaxSide = 32767;
+constexpr int64_t kMaxPixels = int64_t{1} << 27;
+
+bool IsWhole(const Rect& rect) {
+  return rect.Left == 0 && rect.Top == 0 && rect.Right == 0 && rect.Bottom == 0;
+}
+
+void CheckSize(int32_t width, int32_t height, const char* operation) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+      int64_t{width} * height > kMaxPixels) {
+    detail::Fail(status::kInvalidArgument, operation,
+                 "invalid size " + std::to_string(width) + " x " + std::to_string(height));
+  }
+}
+
+std::shared_ptr<Surface> MakeSurface(const std::shared_ptr<detail::Core>& core, int32_t width,
+                                     int32_t height, const char* operation) {
+  CheckSize(width, height, operation);
+  try {
+    return std::make_shared<Surface>(core, width, height);
+  } catch (const std::bad_alloc&) {
+    detail::Fail(status::kOutOfMemory, operation, "out of memory");
+  }
+}
+
+}  // namespace
+
+Surface::Surface(std::shared_ptr<detail::Core> core, int32_t width, int32_t height)
+    : core_(std::move(core)),
+      width_(width),
+      height_(height),
+      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+
+Surface::~Surface() = default;
+
+int32_t Surface::Width() const { return width_; }
+int32_t Surface::Height() const { return height_; }
+const std::vector<uint32_t>& Surface::Pixels() const { return pixels_; }
+
+void Surface::AttachBackBuffer(std::shared_ptr<Surface> backBuffer) {
+  backBuffer_ = std::move(backBuffer);
+}
+
+uint8_t* Surface::Lock(const Rect& rect, uint32_t /*flags: the memory is always ready*/) {
+  core_->CheckFault("Lock");
+  const Rect area = IsWhole(rect) ? Rect{0, 0, width_, height_} : rect;
+  if (area.Left < 0 || area.Top < 0 || area.Right > width_ || area.Bottom > height_ ||
+      area.Left >= area.Right || area.Top >= area.Bottom) {
+    detail::Fail(status::kInvalidRect, "Lock", "the rectangle is not inside the surface");
+  }
+  locked_ = true;
+  const size_t first = static_cast<size_t>(area.Top) * width_ + area.Left;
+  return reinterpret_cast<uint8_t*>(pixels_.data() + first);
+}
+
+void Surface::Unlock(const Rect& /*rect*/) {
+  core_->CheckFault("Unlock");
+  if (!locked_) detail::Fail(status::kNotLocked, "Unlock", "the surface is not locked");
+  locked_ = false;
+}
+
+int32_t Surface::BltFast(int32_t x, int32_t y, Surface& source, const Rect& sourceRect,
+                         uint32_t flags) {
+  core_->CheckFault("BltFast");
+  if ((flags & ~DDBLTFAST_WAIT) != 0) {
+    detail::Fail(status::kInvalidArgument, "BltFast", "colour keys are not supported");
+  }
+  const Rect wanted = IsWhole(sourceRect) ? Rect{0, 0, source.width_, source.height_} : sourceRect;
+  if (wanted.Right < wanted.Left || wanted.Bottom < wanted.Top) {
+    detail::Fail(status::kInvalidRect, "BltFast", "the source rectangle is inverted");
+  }
+  // Clip in 64 bits: first to the source, then to the destination, moving both corners.
+  int64_t left = wanted.Left, top = wanted.Top, right = wanted.Right, bottom = wanted.Bottom;
+  int64_t toX = x, toY = y;
+  if (left < 0) { toX -= left; left = 0; }
+  if (top < 0) { toY -= top; top = 0; }
+  right = std::min<int64_t>(right, source.width_);
+  bottom = std::min<int64_t>(bottom, source.height_);
+  if (toX < 0) { left -= toX; toX = 0; }
+  if (toY < 0) { top -= toY; toY = 0; }
+  right = std::min<int64_t>(right, left + (width_ - toX));
+  bottom = std::min<int64_t>(bottom, top + (height_ - toY));
+  if (right <= left || bottom <= top) return status::kOk;
+
+  const auto rowBytes = static_cast<size_t>(right - left) * 4;
+  const int64_t rows = bottom - top;
+  auto copyRow = [&](int64_t row) {
+    std::memmove(pixels_.data() + (toY + row) * width_ + toX,
+                 source.pixels_.data() + (top + row) * source.width_ + left, rowBytes);
+  };
+  // A copy within one surface to lower rows runs bottom-up so no row is overwritten first.
+  if (&source == this && toY > top) {
+    for (int64_t row = rows - 1; row >= 0; --row) copyRow(row);
+  } else {
+    for (int64_t row = 0; row < rows; ++row) copyRow(row);
+  }
+  return status::kOk;
+}
+
+void Surface::SetForeColor(uint8_t red, uint8_t green, uint8_t blue) {
+  foreColor_ = uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
+}
+
+void Surface::SetFont(const Font& font) {
+  core_->CheckFault("SetFont");
+  font_ = detail::OpenFont(font, "SetFont");
+}
+
+void Surface::DrawText(int32_t x, int32_t y, const std::string& text, bool atTextCursor) {
+  core_->CheckFault("DrawText");
+  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false}, "DrawText");
+  if (atTextCursor) {
+    x = textCursorX_;
+    y = textCursorY_;
+  }
+  const int32_t drawn =
+      detail::BlendText(pixels_.data(), width_, height_, *font_, x, y, text, foreColor_, "DrawText");
+  textCursorX_ = x + drawn;
+  textCursorY_ = y;
+}
+
+void Surface::Flip(Surface* target, uint32_t flags) {
+  core_->CheckFault("Flip");
+  if (!backBuffer_) detail::Fail(status::kInvalidArgument, "Flip", "not a flipping surface");
+  if (target && target != backBuffer_.get()) {
+    detail::Fail(status::kInvalidArgument, "Flip", "the target is not the attached back buffer");
+  }
+  if ((flags & ~(DDFLIP_WAIT | DDFLIP_NOVSYNC)) != 0) {
+    detail::Fail(status::kInvalidArgument, "Flip", "invalid flags " + std::to_string(flags));
+  }
+  if (core_->backend->DisplayLost()) detail::Fail(status::kSurfaceLost, "Flip", "the display is lost");
+  pixels_ = backBuffer_->pixels_;
+  core_->backend->Present(pixels_.data(), width_, height_, (flags & DDFLIP_NOVSYNC) == 0);
+}
+
+std::shared_ptr<Surface> Surface::GetAttachedSurface(uint32_t caps) {
+  core_->CheckFault("GetAttachedSurface");
+  if (!backBuffer_ || caps != DDSCAPS_BACKBUFFER) {
+    detail::Fail(status::kInvalidArgument, "GetAttachedSurface", "no such attached surface");
+  }
+  return backBuffer_;
+}
+
+DirectDraw::DirectDraw(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
+
+void DirectDraw::SetCooperativeLevel(WindowHandle window, uint32_t flags) {
+  core_->CheckFault("SetCooperativeLevel");
+  if (window != detail::kMainWindow) {
+    detail::Fail(status::kInvalidArgument, "SetCooperativeLevel", "not the program's window");
+  }
+  const uint32_t fullScreen = DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE;
+  const bool normal = flags == DDSCL_NORMAL;
+  const bool exclusive = (flags & fullScreen) == fullScreen &&
+                         (flags & ~(fullScreen | DDSCL_ALLOWMODEX)) == 0;
+  if (!normal && !exclusive) {
+    detail::Fail(status::kInvalidArgument, "SetCooperativeLevel",
+                 "invalid flags " + std::to_string(flags));
+  }
+  cooperativeFlags_ = flags;
+}
+
+void DirectDraw::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel,
+                                int32_t refreshRate, uint32_t flags) {
+  core_->CheckFault("SetDisplayMode");
+  if ((cooperativeFlags_ & DDSCL_EXCLUSIVE) == 0) {
+    detail::Fail(status::kNoExclusiveMode, "SetDisplayMode", "the screen is not held exclusively");
+  }
+  CheckSize(width, height, "SetDisplayMode");
+  if (bitsPerPixel != 32 || refreshRate < 0 || flags != 0) {
+    detail::Fail(status::kInvalidArgument, "SetDisplayMode", "only 32 bits a pixel are supported");
+  }
+  modeSet_ = true;
+  modeWidth_ = width;
+  modeHeight_ = height;
+}
+
+void DirectDraw::RestoreDisplayMode() {
+  core_->CheckFault("RestoreDisplayMode");
+  modeSet_ = false;
+}
+
+std::shared_ptr<Surface> DirectDraw::CreateSurface(const SurfaceDesc& desc) {
+  core_->CheckFault("CreateSurface");
+  const uint32_t primaryCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  if ((desc.Flags & DDSD_CAPS) != 0 && desc.Caps == primaryCaps) {
+    if ((desc.Flags & DDSD_BACKBUFFERCOUNT) == 0 || desc.BackBufferCount != 1) {
+      detail::Fail(status::kInvalidArgument, "CreateSurface", "a primary surface has one back buffer");
+    }
+    if ((cooperativeFlags_ & DDSCL_EXCLUSIVE) == 0) {
+      detail::Fail(status::kNoExclusiveMode, "CreateSurface", "flipping needs the screen exclusively");
+    }
+    const int32_t width = modeSet_ ? modeWidth_ : core_->backend->ScreenWidth();
+    const int32_t height = modeSet_ ? modeHeight_ : core_->backend->ScreenHeight();
+    auto primary = MakeSurface(core_, width, height, "CreateSurface");
+    primary->AttachBackBuffer(MakeSurface(core_, width, height, "CreateSurface"));
+    return primary;
+  }
+  const uint32_t sized = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  if ((desc.Flags & sized) != sized || desc.Caps != DDSCAPS_OFFSCREENPLAIN) {
+    detail::Fail(status::kInvalidArgument, "CreateSurface", "unsupported surface description");
+  }
+  return MakeSurface(core_, desc.Width, desc.Height, "CreateSurface");
+}
+
+std::shared_ptr<Surface> DirectDraw::CreateSurfaceFromFile(const std::string& path,
+                                                           const SurfaceDesc& desc) {
+  constexpr const char* kOperation = "CreateSurfaceFromFile";
+  core_->CheckFault(kOperation);
+  const std::vector<uint8_t> file = detail::ReadWholeFile(path, kOperation);
+  detail::DecodedBitmap bitmap = detail::DecodeBitmap(file);
+  // The caller sizes its own copies of the pixels from the description: they must agree.
+  if (((desc.Flags & DDSD_WIDTH) != 0 && desc.Width != bitmap.Width) ||
+      ((desc.Flags & DDSD_HEIGHT) != 0 && desc.Height != bitmap.Height)) {
+    detail::Fail(status::kInvalidArgument, kOperation, "the size does not match " + path);
+  }
+  auto surface = MakeSurface(core_, bitmap.Width, bitmap.Height, kOperation);
+  surface->pixels_ = std::move(bitmap.Pixels);
+  return surface;
+}
+
+int32_t DirectDraw::TestCooperativeLevel() {
+  if (const int32_t injected = core_->backend->InjectedFailure("TestCooperativeLevel")) return injected;
+  return core_->backend->DisplayLost() ? status::kNoExclusiveMode : status::kOk;
+}
+
+void DirectDraw::RestoreAllSurfaces() {
+  core_->CheckFault("RestoreAllSurfaces");
+  if (core_->backend->DisplayLost()) {
+    detail::Fail(status::kNoExclusiveMode, "RestoreAllSurfaces", "the display is still lost");
+  }
+}
+
+}  // namespace platform

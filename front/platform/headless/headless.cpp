@@ -1,0 +1,180 @@
+// The headless back end: a scripted machine for tests and benchmarks.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace platform::headless {
+
+HeadlessBackend::HeadlessBackend() : appPath_(std::filesystem::current_path().string()) {}
+
+void HeadlessBackend::Schedule(uint32_t timeMs, const BackendEvent& event) {
+  const auto after = std::upper_bound(
+      script_.begin(), script_.end(), timeMs,
+      [](uint32_t time, const ScriptEvent& scheduled) { return time < scheduled.TimeMs; });
+  script_.insert(after, ScriptEvent{timeMs, event});
+  idleSteps_ = 0;
+}
+
+namespace {
+
+BackendEvent Key(BackendEvent::Kind kind, int32_t scanCode, bool repeat = false) {
+  BackendEvent event;
+  event.Type = kind;
+  event.ScanCode = scanCode;
+  event.Repeat = repeat;
+  return event;
+}
+
+BackendEvent Button(BackendEvent::Kind kind, MouseButton button) {
+  BackendEvent event;
+  event.Type = kind;
+  event.Button = button;
+  return event;
+}
+
+BackendEvent Plain(BackendEvent::Kind kind) {
+  BackendEvent event;
+  event.Type = kind;
+  return event;
+}
+
+}  // namespace
+
+using Kind = BackendEvent::Kind;
+
+void HeadlessBackend::KeyDown(uint32_t timeMs, int32_t scanCode) { Schedule(timeMs, Key(Kind::KeyDown, scanCode)); }
+void HeadlessBackend::KeyRepeat(uint32_t timeMs, int32_t scanCode) { Schedule(timeMs, Key(Kind::KeyDown, scanCode, true)); }
+void HeadlessBackend::KeyUp(uint32_t timeMs, int32_t scanCode) { Schedule(timeMs, Key(Kind::KeyUp, scanCode)); }
+
+void HeadlessBackend::MouseMove(uint32_t timeMs, int32_t dx, int32_t dy) {
+  BackendEvent event = Plain(Kind::MouseMove);
+  event.Dx = dx;
+  event.Dy = dy;
+  Schedule(timeMs, event);
+}
+
+void HeadlessBackend::MouseButtonDown(uint32_t timeMs, MouseButton button) { Schedule(timeMs, Button(Kind::MouseButtonDown, button)); }
+void HeadlessBackend::MouseButtonUp(uint32_t timeMs, MouseButton button) { Schedule(timeMs, Button(Kind::MouseButtonUp, button)); }
+void HeadlessBackend::FocusLost(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::FocusLost)); }
+void HeadlessBackend::FocusGained(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::FocusGained)); }
+void HeadlessBackend::DisplayLostAt(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::DisplayLost)); }
+void HeadlessBackend::DisplayRegainedAt(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::DisplayRegained)); }
+void HeadlessBackend::Paint(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::Paint)); }
+void HeadlessBackend::Close(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::Close)); }
+
+size_t HeadlessBackend::PendingEvents() const { return script_.size(); }
+
+void HeadlessBackend::SetTime(uint32_t ms) { now_ = ms; }
+void HeadlessBackend::AdvanceTime(uint32_t ms) { now_ += ms; }
+
+void HeadlessBackend::SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs) {
+  flipStep_ = flipStepMs;
+  pumpStep_ = pumpStepMs;
+}
+
+void HeadlessBackend::SetAppPath(std::string path) { appPath_ = std::move(path); }
+
+void HeadlessBackend::SetScreenSize(int32_t width, int32_t height) {
+  screenWidth_ = width;
+  screenHeight_ = height;
+}
+
+void HeadlessBackend::SetRandom(std::function<float()> source) { random_ = std::move(source); }
+
+void HeadlessBackend::SetRandomSequence(std::vector<float> values) {
+  if (values.empty()) {
+    random_ = nullptr;
+    return;
+  }
+  random_ = [values = std::move(values), next = size_t{0}]() mutable {
+    const float value = values[next];
+    next = (next + 1) % values.size();
+    return value;
+  };
+}
+
+void HeadlessBackend::FailOperation(const std::string& operation, int32_t status, int32_t times) {
+  failures_[operation] = Failure{status, times};
+}
+
+void HeadlessBackend::ClearFailures() { failures_.clear(); }
+
+void HeadlessBackend::SetIdleLimit(uint32_t pumpsAndFlips) { idleLimit_ = pumpsAndFlips; }
+
+int32_t HeadlessBackend::FlipCount() const { return static_cast<int32_t>(flips_.size()); }
+const std::vector<Flip>& HeadlessBackend::Flips() const { return flips_; }
+const std::vector<uint32_t>& HeadlessBackend::LastFrame() const { return lastFrame_; }
+int32_t HeadlessBackend::FrameWidth() const { return frameWidth_; }
+int32_t HeadlessBackend::FrameHeight() const { return frameHeight_; }
+
+void HeadlessBackend::OnFlip(std::function<void(const std::vector<uint32_t>&)> observer) {
+  flipObserver_ = std::move(observer);
+}
+
+const std::vector<std::string>& HeadlessBackend::MessageBoxes() const { return messageBoxes_; }
+const std::vector<CursorMove>& HeadlessBackend::CursorMoves() const { return cursorMoves_; }
+bool HeadlessBackend::MouseCaptured() const { return mouseCaptured_; }
+bool HeadlessBackend::WindowShown() const { return shown_; }
+int32_t HeadlessBackend::PumpCount() const { return pumps_; }
+
+void HeadlessBackend::CountIdleStep() {
+  if (!script_.empty() || idleLimit_ == 0) return;
+  if (++idleSteps_ >= idleLimit_) throw ProcessEnded{kIdleLimitStatus};
+}
+
+void HeadlessBackend::ShowWindow() { shown_ = true; }
+
+void HeadlessBackend::PollEvents(std::vector<BackendEvent>& events) {
+  ++pumps_;
+  now_ += pumpStep_;
+  const auto due = std::find_if(script_.begin(), script_.end(),
+                                [this](const ScriptEvent& event) { return event.TimeMs > now_; });
+  for (auto event = script_.begin(); event != due; ++event) {
+    switch (event->Event.Type) {
+      case Kind::FocusLost: focused_ = false; break;
+      case Kind::FocusGained: focused_ = true; break;
+      case Kind::DisplayLost: displayLost_ = true; break;
+      case Kind::DisplayRegained: displayLost_ = false; break;
+      default: break;
+    }
+    events.push_back(event->Event);
+  }
+  script_.erase(script_.begin(), due);
+  CountIdleStep();
+}
+
+void HeadlessBackend::Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) {
+  lastFrame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
+  frameWidth_ = width;
+  frameHeight_ = height;
+  flips_.push_back(Flip{now_, vsync});
+  if (flipObserver_) flipObserver_(lastFrame_);
+  now_ += flipStep_;
+  CountIdleStep();
+}
+
+uint32_t HeadlessBackend::Milliseconds() { return now_; }
+int32_t HeadlessBackend::ScreenWidth() { return screenWidth_; }
+int32_t HeadlessBackend::ScreenHeight() { return screenHeight_; }
+void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) { cursorMoves_.push_back(CursorMove{x, y}); }
+void HeadlessBackend::SetMouseCaptured(bool captured) { mouseCaptured_ = captured; }
+void HeadlessBackend::MessageBox(const std::string& text) { messageBoxes_.push_back(text); }
+std::string HeadlessBackend::AppPath() { return appPath_; }
+void HeadlessBackend::EndProcess(int32_t status) { throw ProcessEnded{status}; }
+bool HeadlessBackend::HasFocus() { return focused_; }
+bool HeadlessBackend::DisplayLost() { return displayLost_; }
+
+std::optional<float> HeadlessBackend::ScriptedRandom() {
+  if (!random_) return std::nullopt;
+  return random_();
+}
+
+int32_t HeadlessBackend::InjectedFailure(std::string_view operation) {
+  const auto found = failures_.find(operation);
+  if (found == failures_.end() || found->second.Remaining == 0) return 0;
+  if (found->second.Remaining > 0) --found->second.Remaining;
+  return found->second.Status;
+}
+
+}  // namespace platform::headless

@@ -1,0 +1,82 @@
+// Host services: clock, random numbers, local date and time, files, shared libraries.
+#include "platform/window.h"
+
+#include <dlfcn.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/core.h"
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+std::string LocalTime(const char* format) {
+  std::setlocale(LC_TIME, "");  // the user's own formats
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[128];
+  const size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
+}
+
+}  // namespace
+
+Host::Host(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
+
+uint32_t Host::timeGetTime() { return core_->backend->Milliseconds(); }
+
+float Host::Rnd() {
+  if (const std::optional<float> scripted = core_->backend->ScriptedRandom()) return *scripted;
+  return core_->random.NextFloat();
+}
+
+std::string Host::Date() { return LocalTime("%x"); }
+std::string Host::Time() { return LocalTime("%X"); }
+std::string Host::AppPath() { return core_->backend->AppPath(); }
+
+std::vector<uint8_t> Host::ReadFileBytes(const std::string& path) {
+  core_->CheckFault("ReadFileBytes");
+  return detail::ReadWholeFile(path, "ReadFileBytes");
+}
+
+void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {
+  core_->CheckFault("WriteTextLine");
+  detail::WriteLine(path, text, append, "WriteTextLine");
+}
+
+void Host::MessageBox(const std::string& text) { core_->backend->MessageBox(text); }
+void Host::SetCursorPos(int32_t x, int32_t y) { core_->backend->SetCursorPos(x, y); }
+int32_t Host::ScreenWidth() { return core_->backend->ScreenWidth(); }
+int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
+
+void* Host::LoadLibrary(const std::string& path) {
+  core_->CheckFault("LoadLibrary");
+  void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* reason = ::dlerror();
+    detail::Fail(error::kDllLoad, "LoadLibrary",
+                 "Error in loading DLL " + path + (reason ? std::string(" (") + reason + ")" : ""));
+  }
+  return library;
+}
+
+void* Host::GetProcAddress(void* library, const std::string& name) {
+  core_->CheckFault("GetProcAddress");
+  void* function = library ? ::dlsym(library, name.c_str()) : nullptr;
+  if (!function) {
+    throw RuntimeError(error::kEntryPoint, "Can't find DLL entry point " + name + " in Game");
+  }
+  return function;
+}
+
+void Host::EndProcess(int32_t status) {
+  core_->backend->EndProcess(status);
+  std::abort();  // not reached: the back end ends the process or throws
+}
+
+}  // namespace platform

@@ -1,0 +1,189 @@
+// The SDL2 back end: one borderless full-screen-desktop window showing the back buffer at the
+// largest whole-number scale, nearest neighbour, letterboxed; the monitor's mode is never changed.
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/runtime_error.h"
+#include "platform/sdl/scancodes.h"
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void FailSdl(const char* operation, const char* what) {
+  throw RuntimeError(status::kGeneric, std::string(operation) + ": " + what + ": " + SDL_GetError());
+}
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailSdl("CreateSdlBackend", "cannot start video");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    window_ = SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!window_) FailSdl("CreateSdlBackend", "cannot open the window");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) FailSdl("CreateSdlBackend", "cannot draw into the window");
+  }
+
+  ~SdlBackend() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void ShowWindow() override {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  void PollEvents(std::vector<BackendEvent>& events) override {
+    SDL_Event sdlEvent;
+    while (SDL_PollEvent(&sdlEvent)) {
+      if (const std::optional<BackendEvent> event = Translate(sdlEvent)) events.push_back(*event);
+    }
+  }
+
+  void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override {
+    if (!texture_ || width != textureWidth_ || height != textureHeight_) MakeTexture(width, height);
+    if (vsync != vsync_) {
+      SDL_RenderSetVSync(renderer_, vsync ? 1 : 0);  // a renderer without vsync control ignores it
+      vsync_ = vsync;
+    }
+    if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) FailSdl("Flip", "cannot upload");
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) FailSdl("Flip", "cannot draw");
+    SDL_RenderPresent(renderer_);
+  }
+
+  uint32_t Milliseconds() override {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  }
+
+  int32_t ScreenWidth() override { return DesktopMode().w; }
+  int32_t ScreenHeight() override { return DesktopMode().h; }
+
+  void SetCursorPos(int32_t x, int32_t y) override { SDL_WarpMouseGlobal(x, y); }
+
+  void SetMouseCaptured(bool captured) override {
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+  }
+
+  void MessageBox(const std::string& text) override {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow", text.c_str(), window_) != 0) {
+      std::fprintf(stderr, "%s\n", text.c_str());  // no way to show it: at least say it
+    }
+  }
+
+  std::string AppPath() override {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path().string() : program.parent_path().string();
+  }
+
+  [[noreturn]] void EndProcess(int32_t status) override {
+    std::fflush(nullptr);
+    SDL_Quit();  // gives the mouse and the screen back to the desktop
+    std::_Exit(status);
+  }
+
+  bool HasFocus() override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+  bool DisplayLost() override {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+  }
+
+ private:
+  static std::optional<BackendEvent> Translate(const SDL_Event& sdlEvent) {
+    using Kind = BackendEvent::Kind;
+    BackendEvent event;
+    switch (sdlEvent.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        event.Type = sdlEvent.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
+        event.ScanCode = sdl::ToSetOne(sdlEvent.key.keysym.scancode);
+        event.Repeat = sdlEvent.key.repeat != 0;
+        if (event.ScanCode == 0) return std::nullopt;
+        return event;
+      case SDL_MOUSEMOTION:
+        event.Type = Kind::MouseMove;
+        event.Dx = sdlEvent.motion.xrel;
+        event.Dy = sdlEvent.motion.yrel;
+        return event;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (sdlEvent.button.button != SDL_BUTTON_LEFT && sdlEvent.button.button != SDL_BUTTON_RIGHT) {
+          return std::nullopt;
+        }
+        event.Type = sdlEvent.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp;
+        event.Button = sdlEvent.button.button == SDL_BUTTON_LEFT ? MouseButton::Left : MouseButton::Right;
+        return event;
+      case SDL_QUIT:
+        event.Type = Kind::Close;
+        return event;
+      case SDL_WINDOWEVENT:
+        return TranslateWindowEvent(sdlEvent.window.event);
+      default:
+        return std::nullopt;
+    }
+  }
+
+  static std::optional<BackendEvent> TranslateWindowEvent(uint8_t windowEvent) {
+    using Kind = BackendEvent::Kind;
+    BackendEvent event;
+    switch (windowEvent) {
+      case SDL_WINDOWEVENT_FOCUS_GAINED: event.Type = Kind::FocusGained; return event;
+      case SDL_WINDOWEVENT_FOCUS_LOST: event.Type = Kind::FocusLost; return event;
+      case SDL_WINDOWEVENT_EXPOSED: event.Type = Kind::Paint; return event;
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_HIDDEN: event.Type = Kind::DisplayLost; return event;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_SHOWN: event.Type = Kind::DisplayRegained; return event;
+      case SDL_WINDOWEVENT_CLOSE: event.Type = Kind::Close; return event;
+      default: return std::nullopt;
+    }
+  }
+
+  void MakeTexture(int32_t width, int32_t height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    // No alpha: the spare byte of a pixel is not coverage.
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    if (!texture_) FailSdl("Flip", "cannot make the frame texture");
+    textureWidth_ = width;
+    textureHeight_ = height;
+    SDL_RenderSetLogicalSize(renderer_, width, height);
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  }
+
+  SDL_DisplayMode DesktopMode() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
+      FailSdl("ScreenSize", "cannot read the desktop mode");
+    }
+    return mode;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int32_t textureWidth_ = 0;
+  int32_t textureHeight_ = 0;
+  bool vsync_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform
