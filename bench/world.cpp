@@ -1,0 +1,80 @@
+// A benchmark's world and its helpers: binding to the library, forces, and floor timing.
+#include "world.h"
+
+#include <string>
+
+namespace bench {
+
+uint32_t Rng::Next() {
+  const uint64_t old = state_;
+  state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
+  const uint32_t xorShifted = static_cast<uint32_t>(((old >> 18) ^ old) >> 27);
+  const uint32_t rotation = static_cast<uint32_t>(old >> 59);
+  return (xorShifted >> rotation) | (xorShifted << ((32 - rotation) & 31));
+}
+
+World::World(int16_t width, int16_t height, int32_t capacity)
+    : size_{width, height},
+      grid_(static_cast<size_t>(width) * height, 0),
+      pool_(static_cast<size_t>(capacity)),
+      freeSlots_(static_cast<size_t>(capacity)) {}
+
+void World::Bind() {
+  for (int32_t slot = 0; slot < Capacity(); ++slot) freeSlots_[slot] = slot;
+  InitParticleSystem(pool_.data(), Capacity(), freeSlots_.data(),
+                     reinterpret_cast<uint8_t*>(grid_.data()), kGravity, &size_);
+  // An earlier benchmark may have left impact forces pending: a step over the empty pool
+  // makes them active, and then they can be released.
+  AdvancePState();
+  ClearForcesList();
+  InitForcesList();
+  ClearBufferUpdate();
+  InitBufferUpdate();
+  InitGfxMode(1);
+}
+
+void World::Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t value) {
+  for (int32_t y = y0; y < y1; ++y) {
+    for (int32_t x = x0; x < x1; ++x) Cell(x, y) = value;
+  }
+}
+
+uint32_t World::NewestReference() const {
+  const int32_t live = ReturnParticlesUsed();
+  return live > 0 ? static_cast<uint32_t>(freeSlots_[live - 1]) + 1 : 0;
+}
+
+void InsertGravity() {
+  Force gravity{};
+  gravity.Kind = ForceConstant;
+  gravity.Y = kGravity;
+  gravity.Life = -1;
+  InsertForce(&gravity);
+}
+
+void InsertPointForces(int32_t count, const World& world, Rng& rng) {
+  for (int32_t i = 0; i < count; ++i) {
+    Force point{};
+    point.Kind = ForcePoint;
+    point.X = rng.Uniform(0.0f, static_cast<float>(world.Width()));
+    point.Y = rng.Uniform(0.0f, static_cast<float>(world.Height()));
+    point.Strength = rng.Uniform(-20.0f, 20.0f);
+    point.Life = -1;
+    InsertForce(&point);
+  }
+}
+
+void FloorComparison::Report(benchmark::State& state, const char* item, double workItems,
+                             double floorItems) const {
+  SetNanosPer(state, (std::string("ns/") + item).c_str(), workSeconds_, workItems);
+  SetNanosPer(state, (std::string("floor ns/") + item).c_str(), floorSeconds_, floorItems);
+  const double workPerItem = workSeconds_ / workItems;
+  const double floorPerItem = floorSeconds_ / floorItems;
+  state.counters["ratio"] = floorPerItem > 0 ? workPerItem / floorPerItem : 0.0;
+}
+
+void SetNanosPer(benchmark::State& state, const char* name, double seconds, double items) {
+  state.counters[name] = items > 0 ? seconds * 1e9 / items : 0.0;
+}
+
+}  // namespace bench
