@@ -1,0 +1,151 @@
+// The force field: the sum at a point, lifetimes, the pending list and its splice.
+#include <cmath>
+#include <string>
+
+#include "world.h"
+
+namespace game_test {
+namespace {
+
+class Forces : public GameTest {};
+
+// The acceleration a particle at rest with no drag picks up in one step is the force sum there.
+struct Sample {
+  float vx;
+  float vy;
+};
+Sample ParticleSample(World& world, float x, float y) {
+  world.records.assign(world.records.size(), Particle{});
+  world.Bind();
+  const Particle p = MakeParticle(x, y, 0.0f, 0.0f);
+  AddParticle(&p);
+  AdvancePState();
+  return {world.records[0].VX, world.records[0].VY};
+}
+
+TEST_F(Forces, PointAndConstantForcesSumAtAPoint) {
+  struct Row {
+    const char* name;
+    Force force;
+    float x, y;
+    float divisor;  // 1 is a particle, 5 the player
+    float ax, ay;
+  };
+  const Row rows[] = {
+      {"repel -30 at distance 10", MakeForce(ForcePoint, 20, 30, -30), 30, 30, 1, 0.3f, 0},
+      {"repel -30 at distance 10, player", MakeForce(ForcePoint, 20, 30, -30), 30, 30, 5, 0.06f, 0},
+      {"repel -30 at distance 1 counts 9", MakeForce(ForcePoint, 29, 30, -30), 30, 30, 1, 1.1111111f, 0},
+      {"attract +30 along y", MakeForce(ForcePoint, 30, 20, 30), 30, 30, 1, 0, -0.3f},
+      {"centre on the point", MakeForce(ForcePoint, 30, 30, -300), 30, 30, 1, 0, 0},
+      {"gravity", MakeForce(ForceConstant, 0, 0.27f), 30, 30, 1, 0, 0.27f},
+      {"gravity on the player in full", MakeForce(ForceConstant, 0, 0.27f), 30, 30, 5, 0, 0.27f},
+      {"unknown kind", MakeForce(7, 1, 1, 50), 30, 30, 1, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    World world(64, 64);
+    world.Bind();
+    InsertForce(&row.force);
+    AdvancePState();  // splices the force in
+    EXPECT_EQ(ReturnForcesUsed(), 1);
+    float ax, ay;
+    if (row.divisor == 1) {
+      const Sample s = ParticleSample(world, row.x, row.y);
+      ax = s.vx;
+      ay = s.vy;
+    } else {
+      PlayerState player{row.x, row.y, 0, 0, 3, 5};
+      MovePlayer(world.Grid(), &player, world.width);
+      ax = player.VX;
+      ay = player.VY;
+    }
+    EXPECT_NEAR(ax, row.ax, 1e-6f);
+    EXPECT_NEAR(ay, row.ay, 1e-6f);
+  }
+}
+
+// Counts after each step for a force inserted before the first step.
+TEST_F(Forces, LifeCountsStepsOfAction) {
+  struct Row {
+    int32_t life;
+    std::vector<int32_t> countsAfterSteps;
+  };
+  const Row rows[] = {
+      {4, {1, 1, 1, 1, 0}},
+      {1, {1, 0}},
+      {0, {1, 0}},
+      {-1, {1, 1, 1, 1, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("life " + std::to_string(row.life));
+    SetUp();
+    const Force f = MakeForce(ForceConstant, 1, 0, 0, row.life);
+    EXPECT_NE(InsertForce(&f), 0);
+    EXPECT_EQ(ReturnForcesUsed(), 0) << "a pending force is not counted";
+    std::vector<int32_t> counts;
+    for (size_t i = 0; i < row.countsAfterSteps.size(); ++i) {
+      EXPECT_EQ(AdvancePState(), -1) << "the pool is empty";
+      counts.push_back(ReturnForcesUsed());
+    }
+    EXPECT_EQ(counts, row.countsAfterSteps);
+  }
+}
+
+// Forces that expire side by side are all released and the survivors still act.
+TEST_F(Forces, NeighboursExpiringTogetherLeaveTheListIntact) {
+  World world(128, 64);
+  world.Bind();
+  const Force forces[] = {
+      MakeForce(ForceConstant, 0, 0.5f, 0, -1),  // oldest: stays at the end
+      MakeForce(ForceConstant, 1, 0, 0, 1),
+      MakeForce(ForceConstant, 2, 0, 0, 1),
+      MakeForce(ForceConstant, 4, 0, 0, 3),  // newest: first on the list
+  };
+  for (const Force& f : forces) InsertForce(&f);
+  const Particle p = MakeParticle(2, 2, 0, 0);
+  AddParticle(&p);
+
+  struct Expect {
+    int32_t count;
+    float vx, vy;
+  };
+  const Expect steps[] = {{4, 7, 0.5f}, {2, 11, 1.0f}, {2, 15, 1.5f}, {1, 15, 2.0f}};
+  for (const Expect& e : steps) {
+    AdvancePState();
+    EXPECT_EQ(ReturnForcesUsed(), e.count);
+    EXPECT_EQ(world.records[0].VX, e.vx);
+    EXPECT_EQ(world.records[0].VY, e.vy);
+  }
+}
+
+TEST_F(Forces, ClearReleasesActiveButKeepsPending) {
+  const Force first = MakeForce(ForceConstant, 1, 0);
+  const Force second = MakeForce(ForceConstant, 2, 0);
+  InsertForce(&first);
+  AdvancePState();
+  InsertForce(&second);
+  EXPECT_EQ(ClearForcesList(), 0);
+  EXPECT_EQ(ReturnForcesUsed(), 0);
+  AdvancePState();
+  EXPECT_EQ(ReturnForcesUsed(), 1) << "the pending force forms the new active list";
+
+  World world(64, 64);
+  const Sample s = ParticleSample(world, 30, 30);
+  EXPECT_EQ(s.vx, 2.0f);
+  EXPECT_EQ(ClearForcesList(), 0);
+  EXPECT_EQ(ClearForcesList(), 0) << "clearing an empty list";
+  EXPECT_EQ(ReturnForcesUsed(), 0);
+}
+
+TEST_F(Forces, InsertReturnsDistinctNonZeroIdentifiers) {
+  const Force f = MakeForce(ForceConstant, 0, 0);
+  const int32_t a = InsertForce(&f);
+  const int32_t b = InsertForce(&f);
+  EXPECT_NE(a, 0);
+  EXPECT_NE(b, 0);
+  EXPECT_NE(a, b);
+}
+
+}  // namespace
+}  // namespace game_test

@@ -1,0 +1,119 @@
+// Player movement on a 64 x 64 grid with the box 6 x 10 (half extents 3 and 5).
+#include <cmath>
+
+#include "world.h"
+
+namespace game_test {
+namespace {
+
+class Player : public GameTest {};
+
+struct Block {
+  int32_t x0, y0, x1, y1;  // solid cells x0 <= x < x1, y0 <= y < y1
+};
+
+struct Move {
+  const char* name;
+  std::vector<Block> terrain;
+  bool gravity;
+  float x, y, vx, vy;
+  // The result as the 32-bit arithmetic produces it, and the values as the table prints them.
+  float endX, endY, endVX, endVY;
+  double shownX, shownY, shownVX, shownVY;
+};
+
+constexpr Block Floor{0, 37, 64, 64};
+constexpr Block TwoRowStep{36, 35, 64, 37};
+constexpr Block FiveRowWall{36, 32, 64, 37};
+constexpr Block Ceiling{0, 0, 64, 27};
+constexpr Block Overhang{36, 27, 64, 29};
+constexpr Block Ledge{34, 40, 64, 64};
+
+void RunMoves(const std::vector<Move>& moves) {
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    ClearForcesList();
+    InitForcesList();
+    World world(64, 64);
+    for (const Block& b : m.terrain) world.Fill(b.x0, b.y0, b.x1, b.y1, Rock);
+    world.Bind();
+    if (m.gravity) {
+      const Force gravity = MakeForce(ForceConstant, 0, 0.27f);
+      InsertForce(&gravity);
+      AdvancePState();
+    }
+    PlayerState state{m.x, m.y, m.vx, m.vy, 3.0f, 5.0f};
+    MovePlayer(world.Grid(), &state, world.width);
+    EXPECT_EQ(state.X, m.endX);
+    EXPECT_EQ(state.Y, m.endY);
+    EXPECT_EQ(state.VX, m.endVX);
+    EXPECT_EQ(state.VY, m.endVY);
+    EXPECT_NEAR(m.endX, m.shownX, 1e-5);
+    EXPECT_NEAR(m.endY, m.shownY, 1e-5);
+    EXPECT_NEAR(m.endVX, m.shownVX, 1e-5);
+    EXPECT_NEAR(m.endVY, m.shownVY, 1e-5);
+    EXPECT_EQ(state.HalfWidth, 3.0f);
+    EXPECT_EQ(state.HalfHeight, 5.0f);
+  }
+}
+
+TEST_F(Player, ReferenceMoves) {
+  const float b = -0.15f;
+  RunMoves({
+      {"open ground", {}, false, 32.5f, 32.5f, 1.5f, 0, 34.0f, 32.5f, 1.5f, 0, 34.0, 32.5, 1.5, 0},
+      {"resting on the floor under gravity", {Floor}, true, 32.5f, 32.0f, 0, 0, 32.5f, 32.0f, 0,
+       0.27f * b, 32.5, 32.0, 0, -0.0405},
+      {"landing on the floor", {Floor}, false, 32.5f, 32.5f, 0, 0.5f, 32.5f, 32.0f, 0, 0.5f * b,
+       32.5, 32.0, 0, -0.075},
+      {"climbs a two-row step at the second pass", {Floor, TwoRowStep}, false, 32.5f, 32.5f,
+       3.0f, 0, 32.5f + 3.0f * 0.9f, 29.0f, 3.0f * 0.9f, 0 * b, 35.2, 29.0, 2.7, -0.0},
+      {"climbs the step at the slowest run", {Floor, TwoRowStep}, false, 32.5f, 32.5f, 1.9f, 0,
+       32.5f + 1.9f * 0.9f, 29.0f, 1.9f * 0.9f, 0 * b, 34.21, 29.0, 1.71, -0.0},
+      {"bounces off a five-row wall", {Floor, FiveRowWall}, false, 32.5f, 32.5f, 3.0f, 0, 33.0f,
+       32.0f, 3.0f * b, 0 * b, 33.0, 32.0, -0.45, -0.0},
+      {"ducks under a two-row overhang", {Ceiling, Overhang}, false, 32.5f, 32.5f, 3.0f, 0,
+       32.5f + 3.0f * 0.9f, 35.0f, 3.0f * 0.9f, 0, 35.2, 35.0, 2.7, 0},
+      {"side-steps a ledge at the fourth pass", {Ledge}, false, 32.5f, 32.5f, 0, 4.0f, 31.0f,
+       32.5f + 4.0f * 0.85f, 0, 4.0f * 0.85f, 31.0, 35.9, 0, 3.4},
+      {"side-steps the ledge at the slowest fall", {Ledge}, false, 32.5f, 32.5f, 0, 2.5f, 31.0f,
+       32.5f + 2.5f * 0.85f, 0, 2.5f * 0.85f, 31.0, 34.625, 0, 2.125},
+      {"falls short of the ledge", {Ledge}, false, 32.5f, 32.5f, 0, 2.4f, 32.5f, 32.5f + 2.4f, 0,
+       2.4f, 32.5, 34.9, 0, 2.4},
+      {"a cell in the box's rightmost column blocks", {{34, 33, 35, 34}}, false, 32.5f, 32.5f,
+       0.3f, 0, 32.0f, 32.5f, 0.3f * b, 0, 32.0, 32.5, -0.045, 0},
+      {"a cell just right of the box is not probed", {{35, 33, 36, 34}}, false, 32.5f, 32.5f,
+       0.3f, 0, 32.5f + 0.3f, 32.5f, 0.3f, 0, 32.8, 32.5, 0.3, 0},
+      {"the leading column stays right without displacement", {{28, 33, 29, 34}}, false, 32.5f,
+       32.5f, -0.3f, 0, 32.5f - 0.3f, 32.5f, -0.3f, 0, 32.2, 32.5, -0.3, 0},
+      {"a one-cell run cannot climb", {{28, 33, 29, 34}}, false, 32.5f, 32.5f, -1.0f, 0, 32.0f,
+       32.5f, -1.0f * b, 0, 32.0, 32.5, 0.15, 0},
+  });
+}
+
+// Cells beyond the grid are solid: the box is stopped by the edges as by walls.
+TEST_F(Player, GridEdgesAreWalls) {
+  const float b = -0.15f;
+  RunMoves({
+      {"walks into the left edge", {}, false, 3.5f, 32.5f, -1.5f, 0, 3.0f, 32.5f, -1.5f * b, 0,
+       3.0, 32.5, 0.225, 0},
+      {"lands on the bottom edge", {}, false, 32.5f, 58.5f, 0, 1.0f, 32.5f, 59.0f, 0, 1.0f * b,
+       32.5, 59.0, 0, -0.15},
+      {"hits the top edge", {}, false, 32.5f, 5.5f, 0, -1.0f, 32.5f, 5.0f, 0, -1.0f * b, 32.5,
+       5.0, 0, 0.15},
+  });
+}
+
+// The target cell is truncated from the double-precision sum: just below 10, a float sum
+// would round up to 10 and put the leading column on the solid cells right of the box.
+TEST_F(Player, TargetCellSumsInDoublePrecision) {
+  const float x = std::nextafter(10.0f, 0.0f);
+  const float vx = 6e-7f;
+  ASSERT_EQ(x + vx, 10.0f);
+  RunMoves({
+      {"stays in its cell", {{12, 30, 13, 35}}, false, x, 32.5f, vx, 0, x + vx, 32.5f, vx, 0,
+       10.0, 32.5, 6e-7, 0},
+  });
+}
+
+}  // namespace
+}  // namespace game_test
