@@ -1,0 +1,151 @@
+// Surfaces made from bitmap files: the encodings that decode, and the files that must fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "machine.h"
+
+namespace {
+
+using namespace platform;
+using platform_test::Machine;
+using platform_test::StatusOf;
+
+void Put16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  bytes[at] = value & 0xFF;
+  bytes[at + 1] = (value >> 8) & 0xFF;
+}
+void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  Put16(bytes, at, value & 0xFFFF);
+  Put16(bytes, at + 2, value >> 16);
+}
+
+// A bitmap file. rows[y] holds row y from the top, already packed at bitsPerPixel (without
+// padding); palette entries are 0x00RRGGBB.
+std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bitsPerPixel,
+                            const std::vector<std::vector<uint8_t>>& rows,
+                            const std::vector<uint32_t>& palette = {}) {
+  const size_t rowBytes = (static_cast<size_t>(width) * bitsPerPixel + 31) / 32 * 4;
+  const size_t dataOffset = 54 + palette.size() * 4;
+  std::vector<uint8_t> file(dataOffset + rowBytes * rows.size(), 0);
+  file[0] = 'B', file[1] = 'M';
+  Put32(file, 2, static_cast<uint32_t>(file.size()));
+  Put32(file, 10, static_cast<uint32_t>(dataOffset));
+  Put32(file, 14, 40);
+  Put32(file, 18, static_cast<uint32_t>(width));
+  Put32(file, 22, static_cast<uint32_t>(height));
+  Put16(file, 26, 1);
+  Put16(file, 28, bitsPerPixel);
+  Put32(file, 46, static_cast<uint32_t>(palette.size()));
+  for (size_t i = 0; i < palette.size(); ++i) Put32(file, 54 + i * 4, palette[i]);
+  for (size_t y = 0; y < rows.size(); ++y) {  // stored bottom-up
+    std::copy(rows[y].begin(), rows[y].end(),
+              file.begin() + static_cast<std::ptrdiff_t>(dataOffset + (rows.size() - 1 - y) * rowBytes));
+  }
+  return file;
+}
+
+struct Bitmaps : ::testing::Test {
+  Bitmaps() : folder(std::filesystem::temp_directory_path() / ("platform_bitmaps_" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(folder);
+    draw = machine.dx().DirectDrawCreate("");
+  }
+  ~Bitmaps() override { std::filesystem::remove_all(folder); }
+
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const auto path = (folder / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  std::shared_ptr<Surface> Load(const std::string& path, int32_t width = 0, int32_t height = 0) {
+    SurfaceDesc desc{DDSD_CAPS, DDSCAPS_OFFSCREENPLAIN, width, height, 0};
+    if (width) desc.Flags |= DDSD_WIDTH | DDSD_HEIGHT;
+    return draw->CreateSurfaceFromFile(path, desc);
+  }
+
+  std::filesystem::path folder;
+  Machine machine;
+  std::shared_ptr<DirectDraw> draw;
+};
+
+// Every encoding below shows the same 3 x 2 image: top row red, green, blue; bottom row white,
+// black, grey. Pixels come out as 0x00RRGGBB words with the spare byte 0.
+const std::vector<uint32_t> kImage = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080};
+
+TEST_F(Bitmaps, EncodingsDecodeToTheSamePixels) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      {"24 bits", Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0},
+                                    {255, 255, 255, 0, 0, 0, 128, 128, 128}})},
+      {"32 bits with a set spare byte", Bitmap(3, 2, 32, {{0, 0, 255, 7, 0, 255, 0, 7, 255, 0, 0, 7},
+                                                          {255, 255, 255, 7, 0, 0, 0, 7, 128, 128, 128, 7}})},
+      {"8-bit palette", Bitmap(3, 2, 8, {{2, 1, 0}, {3, 4, 5}},
+                               {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x000000, 0x808080})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto surface = Load(Write("image.bmp", c.file), 3, 2);
+    ASSERT_EQ(surface->Width(), 3);
+    ASSERT_EQ(surface->Height(), 2);
+    EXPECT_EQ(surface->Pixels(), kImage);
+  }
+}
+
+TEST_F(Bitmaps, OneBitFilesUseTheirTwoColours) {
+  // 10 pixels a row cross a byte; row 0 from the top is 1011000001, row 1 is 0100000010.
+  auto surface = Load(Write("mono.bmp", Bitmap(10, 2, 1, {{0b10110000, 0b01000000}, {0b01000000, 0b10000000}},
+                                               {0x000000, 0xFFFFFF})));
+  const char* expected[] = {"1011000001", "0100000010"};
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 10; ++x)
+      EXPECT_EQ(surface->Pixels()[y * 10 + x], expected[y][x] == '1' ? 0xFFFFFFU : 0U) << x << ", " << y;
+}
+
+TEST_F(Bitmaps, BadFilesFailCleanly) {
+  const auto good = Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 1, 1, 2, 2, 2, 3, 3, 3}});
+  auto topDown = good;
+  Put32(topDown, 22, static_cast<uint32_t>(-2));
+  auto zeroWidth = good;
+  Put32(zeroWidth, 18, 0);
+  auto zeroHeight = good;
+  Put32(zeroHeight, 22, 0);
+  const std::vector<uint8_t> truncated(good.begin(), good.end() - 5);
+  const std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 30);
+  auto notABitmap = good;
+  notABitmap[0] = 'X';
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {{"top-down", topDown},       {"zero width", zeroWidth},
+                        {"zero height", zeroHeight}, {"truncated pixels", truncated},
+                        {"truncated header", headerOnly}, {"not a bitmap", notABitmap},
+                        {"empty", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Load(Write("bad.bmp", c.file));
+      ADD_FAILURE() << "loaded";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.Number(), status::kInvalidArgument);
+      EXPECT_EQ(error.Description().rfind("CreateSurfaceFromFile: ", 0), 0u) << error.Description();
+    }
+  }
+}
+
+TEST_F(Bitmaps, FileErrorsAndSizeMismatch) {
+  const auto path = Write("good.bmp", Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 1, 1, 2, 2, 2, 3, 3, 3}}));
+  EXPECT_EQ(StatusOf([&] { Load((folder / "missing.bmp").string()); }), error::kFileNotFound);
+  EXPECT_EQ(StatusOf([&] { Load(folder.string()); }), error::kPathAccess) << "a folder is no file";
+  EXPECT_EQ(StatusOf([&] { Load(path, 4, 2); }), status::kInvalidArgument);
+  EXPECT_EQ(Load(path, 3, 2)->Pixels()[2], 0x0000FFU);
+}
+
+}  // namespace

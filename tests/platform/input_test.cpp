@@ -1,0 +1,205 @@
+// Input devices on the headless back end: signals, keyboard state, the mouse buffer and loss.
+#include <gtest/gtest.h>
+
+#include "machine.h"
+
+namespace {
+
+using namespace platform;
+using platform::headless::HeadlessBackend;
+using platform_test::Machine;
+using platform_test::StatusOf;
+
+constexpr int32_t kQ = 16;
+constexpr int32_t kSpace = 57;
+
+struct CountingCallback : DirectXEvent {
+  void DXCallback(int32_t eventId) override { calls.push_back(eventId); }
+  std::vector<int32_t> calls;
+};
+
+struct Input : ::testing::Test {
+  Input() {
+    auto input = machine.dx().DirectInputCreate();
+    const WindowHandle window = machine.window().Handle();
+    keyboard = input->CreateDevice("GUID_SysKeyboard");
+    keyboard->SetCommonDataFormat(DIFORMAT_KEYBOARD);
+    keyboard->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+    keyboardEvent = machine.dx().CreateEvent(&callback);
+    keyboard->SetEventNotification(keyboardEvent);
+    keyboard->Acquire();
+
+    mouse = input->CreateDevice("GUID_SYSMOUSE");
+    mouse->SetCommonDataFormat(DIFORMAT_MOUSE);
+    mouse->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
+    mouse->SetProperty("DIPROP_BUFFERSIZE", PropDword{20, 0, 0, 0, 15});
+    mouseEvent = machine.dx().CreateEvent(&callback);
+    mouse->SetEventNotification(mouseEvent);
+    mouse->Acquire();
+  }
+
+  HeadlessBackend& script() { return machine.backend; }
+  // Advances the clock to time and pumps once.
+  void PumpAt(uint32_t time) {
+    script().SetTime(time);
+    machine.window().DoEvents();
+  }
+  std::vector<DeviceItem> ReadMouse(size_t room = 15) {
+    std::vector<DeviceItem> items(room);
+    items.resize(static_cast<size_t>(mouse->GetDeviceData(items, 0)));
+    return items;
+  }
+
+  Machine machine;
+  CountingCallback callback;
+  std::shared_ptr<InputDevice> keyboard;
+  std::shared_ptr<InputDevice> mouse;
+  int32_t keyboardEvent = 0;
+  int32_t mouseEvent = 0;
+};
+
+TEST_F(Input, EveryStateChangeRunsTheCallbackOnceAndRepeatsNone) {
+  script().KeyDown(10, kQ);
+  script().KeyRepeat(11, kQ);
+  script().KeyDown(12, kQ);  // already down: no change
+  script().KeyDown(13, kSpace);
+  script().KeyUp(14, kQ);
+  script().MouseMove(15, 3, -2);
+  script().MouseMove(16, 0, 0);  // no movement
+  script().MouseButtonDown(17, MouseButton::Left);
+  PumpAt(9);
+  EXPECT_TRUE(callback.calls.empty()) << "nothing is due before 10 ms";
+  PumpAt(20);
+  EXPECT_EQ(callback.calls, (std::vector<int32_t>{keyboardEvent, keyboardEvent, keyboardEvent,
+                                                  mouseEvent, mouseEvent}));
+  callback.calls.clear();
+  PumpAt(30);
+  EXPECT_TRUE(callback.calls.empty()) << "each signal runs once";
+
+  KeyboardState state;
+  keyboard->GetDeviceStateKeyboard(state);
+  EXPECT_EQ(state.Key[kQ], 0);
+  EXPECT_EQ(state.Key[kSpace], 0x80);
+}
+
+TEST_F(Input, MouseItemsCarryOffsetsDataAndOrder) {
+  script().MouseMove(5, 4, -3);
+  script().MouseButtonDown(6, MouseButton::Right);
+  script().MouseButtonUp(7, MouseButton::Right);
+  PumpAt(8);
+  const auto items = ReadMouse();
+  ASSERT_EQ(items.size(), 4u);
+  const int32_t expected[][2] = {{DIMOFS_X, 4}, {DIMOFS_Y, -3}, {DIMOFS_BUTTON1, 0x80}, {DIMOFS_BUTTON1, 0}};
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].Offset, expected[i][0]) << i;
+    EXPECT_EQ(items[i].Data, expected[i][1]) << i;
+    EXPECT_EQ(items[i].TimeStamp, 8) << i;
+  }
+  EXPECT_EQ(items[0].Sequence, items[1].Sequence) << "one movement, one sequence number";
+  EXPECT_LT(items[1].Sequence, items[2].Sequence);
+  EXPECT_TRUE(ReadMouse().empty()) << "read items are removed";
+}
+
+TEST_F(Input, TheMouseBufferKeepsTheNewestFifteen) {
+  for (int32_t i = 1; i <= 20; ++i) script().MouseMove(static_cast<uint32_t>(i), i, 0);
+  PumpAt(30);
+  EXPECT_EQ(callback.calls.size(), 20u);
+
+  std::vector<DeviceItem> peeked(3);
+  ASSERT_EQ(mouse->GetDeviceData(peeked, DIGDD_PEEK), 3);
+  const auto first = ReadMouse(10);
+  const auto rest = ReadMouse(10);
+  ASSERT_EQ(first.size(), 10u);
+  ASSERT_EQ(rest.size(), 5u) << "items beyond a read stay for the next one";
+  EXPECT_EQ(peeked[0].Data, 6);
+  EXPECT_EQ(first[0].Data, 6) << "the five oldest were dropped";
+  EXPECT_EQ(rest.back().Data, 20);
+}
+
+TEST_F(Input, LosingTheFocusLosesTheMouseUntilItIsAcquiredAgain) {
+  EXPECT_TRUE(script().MouseCaptured()) << "an exclusive mouse is captured while acquired";
+  script().MouseMove(1, 5, 5);
+  script().FocusLost(2);
+  script().MouseMove(3, 5, 5);
+  script().KeyDown(4, kSpace);
+  PumpAt(5);
+  EXPECT_EQ(callback.calls, (std::vector<int32_t>{mouseEvent, mouseEvent, keyboardEvent}))
+      << "a movement, then the loss; no movement while lost; the background keyboard still works";
+  EXPECT_FALSE(script().MouseCaptured());
+  EXPECT_EQ(StatusOf([&] { ReadMouse(); }), status::kInputLost);
+  EXPECT_EQ(StatusOf([&] { mouse->Acquire(); }), status::kAccessDenied);
+
+  int focusGained = 0;
+  machine.window().OnFocusGained = [&] {
+    ++focusGained;
+    mouse->Acquire();
+  };
+  script().FocusGained(6);
+  script().MouseMove(7, 1, 0);
+  PumpAt(6);
+  EXPECT_EQ(focusGained, 1);
+  EXPECT_TRUE(script().MouseCaptured());
+  EXPECT_TRUE(ReadMouse().empty()) << "nothing from before the loss survives";
+  PumpAt(7);
+  EXPECT_EQ(ReadMouse().size(), 1u);
+
+  mouse->Unacquire();
+  EXPECT_FALSE(script().MouseCaptured());
+  EXPECT_EQ(StatusOf([&] { ReadMouse(); }), status::kNotAcquired);
+}
+
+TEST_F(Input, NotAcquiredDevicesNeitherReadNorSignal) {
+  keyboard->Unacquire();
+  script().KeyDown(1, kQ);
+  PumpAt(2);
+  EXPECT_TRUE(callback.calls.empty());
+  KeyboardState state;
+  EXPECT_EQ(StatusOf([&] { keyboard->GetDeviceStateKeyboard(state); }), status::kNotAcquired);
+  keyboard->Acquire();
+  keyboard->GetDeviceStateKeyboard(state);
+  EXPECT_EQ(state.Key[kQ], 0x80) << "the state follows the real keyboard";
+}
+
+TEST_F(Input, DestroyedEventsDropTheirPendingSignals) {
+  script().KeyDown(1, kQ);
+  script().MouseMove(1, 1, 1);
+  script().SetTime(1);
+  // A callback that destroys the other event before its signal runs.
+  struct Destroyer : DirectXEvent {
+    void DXCallback(int32_t) override { dx->DestroyEvent(other); }
+    DirectX* dx = nullptr;
+    int32_t other = 0;
+  } destroyer;
+  destroyer.dx = &machine.dx();
+  destroyer.other = mouseEvent;
+  const int32_t first = machine.dx().CreateEvent(&destroyer);
+  keyboard->SetEventNotification(first);
+  machine.window().DoEvents();
+  EXPECT_TRUE(callback.calls.empty());
+  EXPECT_EQ(StatusOf([&] { machine.dx().DestroyEvent(mouseEvent); }), status::kInvalidArgument);
+}
+
+TEST_F(Input, DeviceSetupChecksItsArguments) {
+  auto input = machine.dx().DirectInputCreate();
+  const WindowHandle window = machine.window().Handle();
+  EXPECT_EQ(StatusOf([&] { input->CreateDevice("GUID_Joystick"); }), status::kInvalidArgument);
+  auto device = input->CreateDevice("GUID_SysKeyboard");
+  EXPECT_EQ(StatusOf([&] { device->Acquire(); }), status::kInvalidArgument) << "no data format";
+  EXPECT_EQ(StatusOf([&] { device->SetCommonDataFormat(DIFORMAT_MOUSE); }), status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { device->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_BACKGROUND); }),
+            status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { device->SetProperty("DIPROP_RANGE", PropDword{}); }), status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { device->SetEventNotification(999); }), status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { machine.dx().CreateEvent(nullptr); }), status::kInvalidArgument);
+}
+
+TEST_F(Input, InjectedFailuresCanTargetOneDevice) {
+  script().FailOperation("Mouse.GetDeviceData", status::kGeneric);
+  KeyboardState state;
+  EXPECT_EQ(StatusOf([&] { keyboard->GetDeviceStateKeyboard(state); }), 0);
+  EXPECT_EQ(StatusOf([&] { ReadMouse(); }), status::kGeneric);
+  script().FailOperation("DirectInputCreate", status::kGeneric);
+  EXPECT_EQ(StatusOf([&] { machine.dx().DirectInputCreate(); }), status::kGeneric);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// A headless machine for the platform tests: the platform object and its scripted back end.
+#pragma once
+
+#include <memory>
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+
+namespace platform_test {
+
+struct Machine {
+  Machine() : owned(std::make_unique<platform::headless::HeadlessBackend>()),
+              backend(*owned),
+              platform(std::move(owned)) {}
+
+  platform::DirectX& dx() { return platform.Dx(); }
+  platform::Window& window() { return platform.MainWindow(); }
+  platform::Host& host() { return platform.HostServices(); }
+
+  std::unique_ptr<platform::headless::HeadlessBackend> owned;
+  platform::headless::HeadlessBackend& backend;
+  platform::Platform platform;
+};
+
+// Runs code and returns the status of the RuntimeError it threw, or 0.
+template <typename Code>
+int32_t StatusOf(Code&& code) {
+  try {
+    code();
+  } catch (const platform::RuntimeError& error) {
+    return error.Number();
+  }
+  return 0;
+}
+
+}  // namespace platform_test
