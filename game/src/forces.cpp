@@ -24,7 +24,7 @@ struct ForceLists {
   uint32_t lastId;
 };
 
-ForceLists forces;
+constinit ForceLists forces{};
 
 void ReleaseAll(ForceNode* node) {
   while (node) {

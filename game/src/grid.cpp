@@ -6,8 +6,8 @@
 
 namespace game {
 
-Terrain terrain;
-int32_t gfxMode;
+constinit Terrain terrain{};
+constinit int32_t gfxMode = 0;
 
 void DigCrater(int32_t left, int32_t top) {
   const Terrain t = terrain;

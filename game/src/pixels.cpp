@@ -63,7 +63,7 @@ struct UpdateNode {
   UpdateNode* next;
 };
 
-UpdateNode* updateList;
+constinit UpdateNode* updateList = nullptr;
 
 void ReleaseUpdates() {
   while (updateList) {

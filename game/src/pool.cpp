@@ -4,7 +4,7 @@
 
 namespace game {
 
-Pool pool;
+constinit Pool pool{};
 
 bool RemoveParticle(int32_t slot) {
   Pool& p = pool;
