@@ -22,8 +22,9 @@
 
 namespace platform::headless {
 
-// Thrown by EndProcess instead of ending the process. Not a RuntimeError, so the program's own
-// error trap never catches it; a test catches it around the program's start.
+// Thrown by EndProcess (and by the idle limit) instead of ending the process. Not a RuntimeError,
+// so the program's own error trap never catches it; a test catches it around the program's start.
+// Code between must let it pass (a catch (...) must rethrow).
 struct ProcessEnded {
   int32_t Status = 0;
 };
@@ -87,10 +88,11 @@ class HeadlessBackend : public Backend {
   // "CreateSurface", "GetAttachedSurface", "CreateSurfaceFromFile", "Lock", "Unlock", "BltFast",
   // "SetFont", "DrawText", "Flip", "RestoreAllSurfaces", "DirectInputCreate", "CreateDevice",
   // "SetCommonDataFormat", "SetProperty", "SetEventNotification", "Acquire", "Unacquire",
-  // "GetDeviceState", "GetDeviceData", "CreateEvent", "DestroyEvent", "LoadLibrary", "GetProcAddress",
-  // "ReadFileBytes", "WriteTextLine", and "TestCooperativeLevel" (which returns the status instead
-  // of throwing). Device operations also match a name qualified by the device,
-  // "Keyboard.Acquire" or "Mouse.Acquire", which fails that device only.
+  // "GetDeviceState", "GetDeviceData", "CreateEvent", "DestroyEvent", "LoadLibrary",
+  // "GetProcAddress", "ReadFileBytes", "WriteTextLine", and "TestCooperativeLevel" (which returns
+  // the status instead of throwing). A plain name fails every object that has the operation (the
+  // display's and the devices' "SetCooperativeLevel" alike); device operations also match a name
+  // qualified by the device, "Keyboard.Acquire" or "Mouse.Acquire", which fails that device only.
   void FailOperation(const std::string& operation, int32_t status, int32_t times = -1);
   void ClearFailures();
 

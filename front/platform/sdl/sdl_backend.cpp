@@ -46,9 +46,9 @@ class SdlBackend final : public Backend {
 
   void PollEvents(std::vector<BackendEvent>& events) override {
     SDL_Event sdlEvent;
-    while (SDL_PollEvent(&sdlEvent)) {
-      if (const std::optional<BackendEvent> event = Translate(sdlEvent)) events.push_back(*event);
-    }
+    // A program waiting for a lost display pumps without pause: let it sleep a little instead.
+    if (DisplayLost() && SDL_WaitEventTimeout(&sdlEvent, kLostDisplayWaitMs)) Take(sdlEvent, events);
+    while (SDL_PollEvent(&sdlEvent)) Take(sdlEvent, events);
   }
 
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override {
@@ -103,6 +103,12 @@ class SdlBackend final : public Backend {
   }
 
  private:
+  static constexpr int kLostDisplayWaitMs = 10;
+
+  static void Take(const SDL_Event& sdlEvent, std::vector<BackendEvent>& events) {
+    if (const std::optional<BackendEvent> event = Translate(sdlEvent)) events.push_back(*event);
+  }
+
   static std::optional<BackendEvent> Translate(const SDL_Event& sdlEvent) {
     using Kind = BackendEvent::Kind;
     BackendEvent event;
