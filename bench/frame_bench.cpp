@@ -1,0 +1,116 @@
+// A whole frame of the program on the headless back end at a full pool: input, the step, the
+// player, both emitters, the crater updates, the render with its read-outs and the flip. The
+// floor copies the frame's two full pictures (the view into a back buffer and that into a
+// presenter) with memcpy.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "error_logging.h"
+#include "main_window.h"
+#include "particle_system.h"
+#include "platform/headless/headless.h"
+#include "timing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kLeftCtrl = 29;
+constexpr int32_t kWarmUpFrames = 300;
+// The pool is topped up between frames to this many particles, which leaves the weapon room
+// for its bursts of at most two.
+constexpr int32_t kTopUpTo = skarrow::kPoolCapacity - 1 - 2;
+
+// A program folder of the benchmark's own: copies of the library and the terrain from the
+// build's program folder, and the run's Error.log.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    std::string pattern = (fs::temp_directory_path() / "skarrow-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+    for (const char* file : {"libGame.so", "black.bmp"}) {
+      fs::copy_file(fs::path(SKARROW_PROGRAM_FOLDER) / file, path_ / file);
+    }
+  }
+  ~ProgramFolder() { fs::remove_all(path_); }
+  std::string Path() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+// Adds fountain particles, the game's own, until the pool holds `live` of them.
+void TopUp(skarrow::State& s, int32_t live) {
+  while (s.Game.ReturnParticlesUsed() < live) skarrow::EmitFountain(s);
+}
+
+void BM_Frame(benchmark::State& state) {
+  ProgramFolder folder;
+  auto owned = std::make_unique<platform::headless::HeadlessBackend>();
+  platform::headless::HeadlessBackend& machine = *owned;
+  machine.SetAppPath(folder.Path());
+  machine.SetIdleLimit(0);
+  machine.KeyDown(0, kLeftCtrl);  // the weapon fires from the first frame on
+  platform::Platform platform(std::move(owned));
+  skarrow::MainWindow window(platform);
+  skarrow::State& s = window.Shared();
+
+  bench::FloorComparison comparison;
+  double particles = 0;
+  double forces = 0;
+  try {
+    skarrow::StartLog(platform.HostServices());
+    window.StartUp();
+    window.BeginLoop();
+    // The pool fills over the warm-up, so that the particles spread as a fountain's do.
+    for (int32_t frame = 1; frame <= kWarmUpFrames; ++frame) {
+      TopUp(s, kTopUpTo * frame / kWarmUpFrames);
+      window.RunFrame();
+    }
+
+    const std::vector<uint32_t>& terrain = s.TerrainSurface->Pixels();
+    const int32_t terrainWidth = s.Terrain.Width;
+    std::vector<uint32_t> backBuffer(static_cast<size_t>(s.ViewWidth) * s.ViewHeight);
+    std::vector<uint32_t> presented(backBuffer.size());
+    const size_t rowBytes = static_cast<size_t>(s.ViewWidth) * sizeof(uint32_t);
+    for (auto _ : state) {
+      TopUp(s, kTopUpTo);
+      particles += s.Game.ReturnParticlesUsed();
+      comparison.TimeWork(state, [&] { window.RunFrame(); });
+      forces += s.Game.ReturnForcesUsed();
+      comparison.TimeFloor([&] {
+        for (int32_t row = 0; row < s.ViewHeight; ++row) {
+          std::memcpy(backBuffer.data() + static_cast<size_t>(row) * s.ViewWidth,
+                      terrain.data() + static_cast<size_t>(row) * terrainWidth, rowBytes);
+        }
+        std::memcpy(presented.data(), backBuffer.data(), backBuffer.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+      });
+    }
+  } catch (const platform::RuntimeError& error) {
+    state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
+                         error.Description()).c_str());
+    return;
+  } catch (const platform::headless::ProcessEnded& end) {
+    state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
+    return;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["fps"] = frames / comparison.WorkSeconds();
+  state.counters["us/frame"] = comparison.WorkSeconds() * 1e6 / frames;
+  state.counters["floor us/frame"] = comparison.FloorSeconds() * 1e6 / frames;
+  state.counters["ratio"] = comparison.WorkSeconds() / comparison.FloorSeconds();
+  state.counters["particles"] = particles / frames;
+  state.counters["forces"] = forces / frames;
+}
+BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
