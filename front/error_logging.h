@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/runtime_error.h"
 #include "platform/window.h"
 
 namespace skarrow {

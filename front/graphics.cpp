@@ -131,11 +131,11 @@ void DrawParticles(State& state, const ViewOrigin& view) {
 
 void DrawReadouts(State& state) {
   Surface& back = Existing(state.BackBuffer);
-  back.DrawText(550, 5, "FPS: " + std::to_string(state.FrameRate), false);
-  back.DrawText(550, 20, state.FlipFlags == platform::DDFLIP_NOVSYNC ? "VSYNC OFF" : "VSYNC ON",
-                false);
-  back.DrawText(550, 35, SignedText(state.Game.ReturnParticlesUsed()), false);
-  back.DrawText(550, 50, SignedText(state.Game.ReturnForcesUsed()), false);
+  int32_t y = 5;
+  for (const std::string& text : Readouts(state)) {
+    back.DrawText(550, y, text, false);
+    y += 15;
+  }
 }
 
 void DrawFrame(State& state) {
@@ -266,8 +266,15 @@ ViewOrigin ClampView(const State& state) {
   return {left, top};
 }
 
+std::array<std::string, 4> Readouts(State& state) {
+  return {"FPS: " + std::to_string(state.FrameRate),
+          state.FlipFlags == platform::DDFLIP_NOVSYNC ? "VSYNC OFF" : "VSYNC ON",
+          SignedText(state.Game.ReturnParticlesUsed()), SignedText(state.Game.ReturnForcesUsed())};
+}
+
 std::string SignedText(int32_t value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  const std::string digits = std::to_string(value);
+  return value < 0 ? digits : std::string(1, ' ').append(digits);
 }
 
 }  // namespace skarrow

@@ -2,6 +2,7 @@
 // and the terrain grid, and the drawing of every frame with its markers and read-outs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,10 @@ struct ViewOrigin {
   int32_t Top;
 };
 ViewOrigin ClampView(const State& state);
+
+// The four read-outs of the top-right corner, top to bottom: frame rate, vertical sync, live
+// particles and forces in use.
+std::array<std::string, 4> Readouts(State& state);
 
 // A non-negative number with a leading blank for its sign, a negative one with its minus.
 std::string SignedText(int32_t value);

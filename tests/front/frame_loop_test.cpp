@@ -1,0 +1,199 @@
+// The frame loop's steps, one frame at a time, on the real library.
+#include <gtest/gtest.h>
+
+#include "graphics.h"
+#include "program.h"
+
+namespace skarrow::testing {
+namespace {
+
+constexpr uint32_t kWhite = 0x00FFFFFF;
+
+// White where inside(x, y), black elsewhere.
+std::vector<uint8_t> TerrainWhere(std::function<bool(int32_t, int32_t)> inside) {
+  return MakeBitmap(640, 480,
+                    [inside](int32_t x, int32_t y) { return inside(x, y) ? kWhite : 0u; });
+}
+
+class FrameLoop : public ::testing::Test {
+ protected:
+  explicit FrameLoop(std::vector<uint8_t> bitmap = MakeBitmap(640, 480))
+      : program_(std::move(bitmap)) {}
+  State& S() { return program_.Shared(); }
+  void Frame() { ASSERT_EQ(program_.Frames(1), -1) << "the process ended"; }
+
+  Program program_;
+};
+
+TEST_F(FrameLoop, FrameRateIsMeasuredEveryTwentyFrames) {
+  program_.Machine().SetTimeSteps(20, 0);  // 20 ms a frame
+  program_.Start();
+  for (int i = 0; i < 19; ++i) Frame();
+  EXPECT_EQ(S().FrameRate, 0);
+  Frame();
+  EXPECT_EQ(S().FrameRate, 50);
+  // Twenty frames within the same millisecond keep the last rate instead of dividing by zero.
+  program_.Machine().SetTimeSteps(0, 0);
+  for (int i = 0; i < 20; ++i) Frame();
+  EXPECT_EQ(S().FrameRate, 50);
+}
+
+TEST_F(FrameLoop, WalkingAccumulatesThenIsDampedAndSetsTheFacing) {
+  program_.Start();
+  S().WalkRight = kTrue;
+  // In the open air MovePlayer keeps the horizontal velocity that it is handed.
+  for (float seen : {2.0f, 3.0f, 3.5f, 3.75f}) {
+    Frame();
+    EXPECT_FLOAT_EQ(S().Exchange.VX, seen);
+    EXPECT_FLOAT_EQ(S().PlayerVX, std::min(seen / 2, 2.0f));
+  }
+  EXPECT_EQ(S().Facing, 1);
+
+  S().WalkLeft = kTrue;  // both held: +2 then -2, and the facing stays
+  const float before = S().PlayerVX;
+  Frame();
+  EXPECT_FLOAT_EQ(S().Exchange.VX, before);
+  EXPECT_EQ(S().Facing, 1);
+
+  S().WalkRight = kFalse;
+  Frame();
+  EXPECT_EQ(S().Facing, -1);
+  S().WalkLeft = kFalse;
+  Frame();
+  EXPECT_EQ(S().Facing, -1);
+}
+
+TEST_F(FrameLoop, AJumpIsTakenOnceAndOnlyThen) {
+  program_.Start();
+  S().PlayerY = 200.0f;  // room to rise
+  Frame();
+  const float falling = S().PlayerVY;
+  S().JumpRequested = kTrue;
+  Frame();
+  EXPECT_EQ(S().JumpRequested, kFalse);
+  EXPECT_FLOAT_EQ(S().Exchange.VY, falling - 6.0f + 0.27f);  // MovePlayer added gravity
+  const float rising = S().PlayerVY;
+  Frame();
+  EXPECT_FLOAT_EQ(S().PlayerVY, rising + 0.27f);
+}
+
+TEST_F(FrameLoop, AimIsKeptWithinNinetyDegrees) {
+  struct Case {
+    float start;
+    bool up, down;
+    float expected;
+  };
+  const Case cases[] = {
+      {88, false, true, 90}, {-90, true, false, -90}, {10, true, true, 10}, {0, true, false, -4}};
+  program_.Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    S().AimAngle = c.start;
+    S().AimUp = c.up ? kTrue : kFalse;
+    S().AimDown = c.down ? kTrue : kFalse;
+    Frame();
+    EXPECT_FLOAT_EQ(S().AimAngle, c.expected);
+  }
+}
+
+class FrameLoopOnAFloor : public FrameLoop {
+ protected:
+  // Solid from row 55 down: a player at y 50 rests there.
+  FrameLoopOnAFloor() : FrameLoop(TerrainWhere([](int32_t, int32_t y) { return y >= 55; })) {}
+};
+
+TEST_F(FrameLoopOnAFloor, AimPointAndCameraFollowThePlayer) {
+  program_.Start();
+  S().PlayerX = 100.0f;
+  S().PlayerY = 50.0f;
+  S().Facing = -1;
+  Frame();
+  ASSERT_FLOAT_EQ(S().PlayerX, 100.0f);
+  ASSERT_FLOAT_EQ(S().PlayerY, 50.0f);
+  EXPECT_EQ(S().AimX, 65);
+  EXPECT_EQ(S().AimY, 50);
+  EXPECT_EQ(S().CameraX, 100 - 320);
+  EXPECT_EQ(S().CameraY, 50 - 240);
+
+  S().AimAngle = -90;  // straight up, whatever the facing
+  Frame();
+  EXPECT_EQ(S().AimX, 100);
+  EXPECT_EQ(S().AimY, 15);
+}
+
+class FrameLoopOnWhiteColumns : public FrameLoop {
+ protected:
+  // White at both side edges (x < 12 and x >= 600), away from the player's start at (15, 10).
+  FrameLoopOnWhiteColumns()
+      : FrameLoop(TerrainWhere([](int32_t x, int32_t) { return x < 12 || x >= 600; })) {}
+};
+
+TEST_F(FrameLoopOnWhiteColumns, DiggingClearsTheCellsInsideTheTerrainOnly) {
+  program_.Start();
+  S().CursorX = -5.0f;
+  S().CursorY = 3.0f;
+  S().LeftButtonDown = kTrue;
+  Frame();
+  for (int32_t x = 0; x < 12; ++x) {
+    for (int32_t y = 0; y < 16; ++y) {
+      const bool dug = x <= 4 && y >= 3 && y <= 12;
+      ASSERT_EQ(Cell(S(), x, y), dug ? 0u : kWhite) << x << ", " << y;
+    }
+  }
+  // The terrain surface was refreshed from the grid in the same frame.
+  EXPECT_EQ(S().TerrainSurface->Pixels()[4 + 3 * 640] & 0xFFFFFF, 0u);
+}
+
+TEST_F(FrameLoopOnWhiteColumns, TheLastColumnIsReachedOnlyWithinItsBounds) {
+  program_.Start();
+  // 638.6 rounds to the last column 639; 639.6 lies beyond it and is skipped.
+  S().CursorX = 640 - 1.4f;
+  S().CursorY = 100.0f;
+  S().LeftButtonDown = kTrue;
+  Frame();
+  EXPECT_EQ(Cell(S(), 639, 100), 0u);
+  EXPECT_EQ(Cell(S(), 638, 100), kWhite);
+  EXPECT_EQ(Cell(S(), 637, 100), kWhite);
+}
+
+TEST_F(FrameLoop, BuildingSetsTheBlueChannelOnly) {
+  program_.Start();
+  const size_t red = 4 * (200 + 100 * 640);
+  S().TerrainBytes[red + 2] = 255;  // one red cell inside the block
+  S().CursorX = 195.0f;
+  S().CursorY = 95.0f;
+  S().RightButtonDown = kTrue;
+  Frame();
+  EXPECT_EQ(Cell(S(), 195, 95), 0x000000FFu);   // pure blue on empty space
+  EXPECT_EQ(Cell(S(), 200, 100), 0x00FF00FFu);  // magenta on red
+  EXPECT_EQ(Cell(S(), 205, 95), 0u);
+}
+
+TEST_F(FrameLoop, AToolHeldWhollyOutsideStillRefreshesTheTerrainSurface) {
+  program_.Start();
+  const size_t cell = 300 + 300 * 640;
+  S().TerrainBytes[4 * cell + 1] = 255;  // a change the surface has not seen yet
+  Frame();
+  EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0u);
+  S().CursorX = -100.0f;
+  S().CursorY = -100.0f;
+  S().RightButtonDown = kTrue;
+  Frame();
+  EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(FrameLoop, WeaponParticlesFollowTheInertSwitch) {
+  program_.Start();
+  program_.Machine().SetRandomSequence({0.75f});  // a burst of two every frame
+  S().FireKeyDown = kTrue;
+  Frame();
+  EXPECT_EQ(S().EmitterDefs[0].Explosive, 1);
+  S().InertShots = kTrue;
+  Frame();
+  EXPECT_EQ(S().EmitterDefs[0].Explosive, 0);
+  // Two frames of two shots and one fountain particle each.
+  EXPECT_EQ(S().Game.ReturnParticlesUsed(), 6);
+}
+
+}  // namespace
+}  // namespace skarrow::testing

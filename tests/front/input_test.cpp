@@ -1,0 +1,158 @@
+// The input handler on the headless devices: each pump delivers the scripted events and runs
+// one callback per device change.
+#include "input.h"
+
+#include <gtest/gtest.h>
+
+#include "program.h"
+
+namespace skarrow::testing {
+namespace {
+
+using platform::MouseButton;
+
+class InputHandler : public ::testing::Test {
+ protected:
+  InputHandler() : program_(MakeBitmap(640, 480)) { program_.Start(); }
+
+  platform::headless::HeadlessBackend& Machine() { return program_.Machine(); }
+  State& S() { return program_.Shared(); }
+  uint32_t Now() { return program_.Now(); }
+  // Delivers what is due and runs the callbacks, without a frame.
+  void Pump() { S().Machine.MainWindow().DoEvents(); }
+
+  Program program_;
+};
+
+TEST_F(InputHandler, CursorMovesByTheMeanOfTheLastThreeDeltas) {
+  for (float expected : {2.0f, 6.0f, 12.0f}) {
+    Machine().MouseMove(Now(), 6, 0);
+    Pump();
+    EXPECT_FLOAT_EQ(S().CursorX, expected);
+  }
+  EXPECT_FLOAT_EQ(S().CursorY, 0.0f);
+}
+
+TEST_F(InputHandler, AnAxisWithoutAnItemRecordsZeroForItsCallback) {
+  // Each move carries an x item and then a y item in one callback.
+  Machine().MouseMove(Now(), 3, 3);
+  Pump();
+  EXPECT_FLOAT_EQ(S().CursorX, 1.0f);
+  EXPECT_FLOAT_EQ(S().CursorY, 1.0f);
+  Machine().MouseMove(Now(), 3, 3);
+  Pump();
+  EXPECT_FLOAT_EQ(S().CursorX, 1.0f + 3.0f);
+  EXPECT_FLOAT_EQ(S().CursorY, 1.0f + 2.0f);
+}
+
+TEST_F(InputHandler, AButtonItemAgesTheHistoryAndSetsItsFlag) {
+  Machine().MouseMove(Now(), 6, 0);
+  Machine().MouseButtonDown(Now(), MouseButton::Left);
+  Machine().MouseButtonDown(Now(), MouseButton::Right);
+  Pump();
+  EXPECT_FLOAT_EQ(S().CursorX, 2.0f);
+  EXPECT_EQ(S().LeftButtonDown, kTrue);
+  EXPECT_EQ(S().RightButtonDown, kTrue);
+  // Both button items recorded dx = 6 and the y axis 0: (6 + 6 + 6) / 3.
+  Machine().MouseMove(Now(), 6, 0);
+  Machine().MouseButtonUp(Now(), MouseButton::Left);
+  Pump();
+  EXPECT_FLOAT_EQ(S().CursorX, 8.0f);
+  EXPECT_EQ(S().LeftButtonDown, kFalse);
+  EXPECT_EQ(S().RightButtonDown, kTrue);
+}
+
+TEST_F(InputHandler, HoldingTheJumpKeyRequestsOneJumpPerPress) {
+  Machine().KeyDown(Now(), key::kLeftAlt);
+  Pump();
+  EXPECT_EQ(S().JumpRequested, kTrue);
+  S().JumpRequested = kFalse;        // as the frame consumes it
+  Machine().MouseMove(Now(), 1, 0);  // another callback while the key is held
+  Pump();
+  EXPECT_EQ(S().JumpRequested, kFalse);
+  Machine().KeyUp(Now(), key::kLeftAlt);
+  Pump();
+  Machine().KeyDown(Now(), key::kLeftAlt);
+  Pump();
+  EXPECT_EQ(S().JumpRequested, kTrue);
+}
+
+TEST_F(InputHandler, KeysSetTheirFlagsInEveryCallback) {
+  struct Held {
+    int code;
+    Flag State::*flag;
+  };
+  const Held keys[] = {{key::kR, &State::AimUp},
+                       {key::kG, &State::WalkRight},
+                       {key::kD, &State::WalkLeft},
+                       {key::kF, &State::AimDown},
+                       {key::kLeftCtrl, &State::FireKeyDown},
+                       {key::kSpace, &State::PushKeyDown}};
+  for (const Held& held : keys) {
+    SCOPED_TRACE(held.code);
+    Machine().KeyDown(Now(), held.code);
+    Pump();
+    EXPECT_EQ(S().*held.flag, kTrue);
+    Machine().KeyUp(Now(), held.code);
+    Pump();
+    EXPECT_EQ(S().*held.flag, kFalse);
+  }
+}
+
+TEST_F(InputHandler, ToggleKeysActInEveryCallbackThatSeesThemDown) {
+  Machine().KeyDown(Now(), key::kV);
+  Pump();
+  EXPECT_EQ(S().FlipFlags, platform::DDFLIP_WAIT);
+  Machine().MouseMove(Now(), 1, 0);
+  Pump();
+  EXPECT_EQ(S().FlipFlags, platform::DDFLIP_NOVSYNC);
+  Machine().MouseMove(Now(), 1, 0);
+  Pump();
+  EXPECT_EQ(S().FlipFlags, platform::DDFLIP_WAIT);
+
+  Machine().KeyUp(Now(), key::kV);
+  Machine().KeyDown(Now(), key::kC);
+  Machine().KeyDown(Now(), key::kB);
+  // Three changes, three callbacks, each reading the keyboard with C and B down.
+  Pump();
+  EXPECT_EQ(S().FlipFlags, platform::DDFLIP_WAIT);
+  EXPECT_EQ(S().RefreshAlways, kTrue);  // toggled three times
+  EXPECT_EQ(S().InertShots, kTrue);
+}
+
+TEST_F(InputHandler, QuitKeyEndsBeforeAnythingElseOfItsCallback) {
+  Machine().KeyDown(Now(), key::kG);
+  Machine().KeyDown(Now(), key::kQ);
+  Machine().MouseMove(Now(), 6, 0);
+  try {
+    Pump();
+    ADD_FAILURE() << "the process did not end";
+  } catch (const platform::headless::ProcessEnded& end) {
+    EXPECT_EQ(end.Status, 0);
+  }
+  EXPECT_EQ(S().WalkRight, kFalse);
+  EXPECT_FLOAT_EQ(S().CursorX, 0.0f);
+}
+
+TEST_F(InputHandler, RegainingTheFocusAcquiresTheMouseAgain) {
+  EXPECT_TRUE(Machine().MouseCaptured());
+  Machine().FocusLost(Now());
+  Pump();
+  // The lost mouse is let go and the cursor put at the centre of the 1920 x 1080 screen.
+  EXPECT_FALSE(Machine().MouseCaptured());
+  ASSERT_FALSE(Machine().CursorMoves().empty());
+  EXPECT_EQ(Machine().CursorMoves().back().X, 960);
+  EXPECT_EQ(Machine().CursorMoves().back().Y, 540);
+
+  Machine().FocusGained(Now());
+  Pump();
+  EXPECT_TRUE(Machine().MouseCaptured());
+  Machine().KeyDown(Now(), key::kG);
+  Machine().MouseMove(Now(), 6, 0);
+  Pump();
+  EXPECT_EQ(S().WalkRight, kTrue);
+  EXPECT_FLOAT_EQ(S().CursorX, 2.0f);
+}
+
+}  // namespace
+}  // namespace skarrow::testing

@@ -1,0 +1,57 @@
+// A program run on the headless back end in a folder of its own: a fresh copy of the library
+// (a fresh instance of its module state), the test's terrain bitmap and the run's Error.log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main_window.h"
+#include "platform/headless/headless.h"
+
+namespace skarrow::testing {
+
+// A 24-bit bottom-up Windows bitmap whose pixel (x, y), counted from the top-left corner of
+// the image, has the colour colour(x, y) as 0xRRGGBB.
+using Colouring = std::function<uint32_t(int32_t x, int32_t y)>;
+std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height, const Colouring& colour = {});
+// The same bitmap with the header's width and height fields overwritten.
+std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bitmap, int32_t width, int32_t height);
+
+// The terrain grid cell (x, y) as a little-endian word.
+uint32_t Cell(const State& state, int32_t x, int32_t y);
+
+class Program {
+ public:
+  enum class Library { Copy, Missing, WithoutAdvancePState };
+
+  explicit Program(const std::vector<uint8_t>& bitmap, Library library = Library::Copy);
+  ~Program();
+
+  platform::headless::HeadlessBackend& Machine() { return *machine_; }
+  MainWindow& Window() { return *window_; }
+  State& Shared() { return window_->Shared(); }
+  const std::string& Folder() const { return folder_; }
+
+  // Runs the program from its load event to the process end and returns the exit status.
+  int32_t Run();
+  // Start-up and the frame loop's own set-up, so that frames can be run one at a time.
+  void Start();
+  // Runs frames; returns the exit status when the process ended in them, -1 otherwise.
+  int32_t Frames(int32_t count = 1);
+  // The time of the back end's clock, for scheduling input just before the next pump.
+  uint32_t Now();
+
+  // Error.log's lines, which must each end with a carriage return and line feed.
+  std::vector<std::string> Log() const;
+
+ private:
+  std::string folder_;
+  platform::headless::HeadlessBackend* machine_;
+  std::unique_ptr<platform::Platform> platform_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace skarrow::testing

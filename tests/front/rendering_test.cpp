@@ -1,0 +1,197 @@
+// Drawing a frame: the clamped view, the markers, the read-outs, a dropped frame, and a lost
+// display that comes back with the terrain of the run.
+#include <gtest/gtest.h>
+
+#include "graphics.h"
+#include "input.h"
+#include "program.h"
+
+namespace skarrow::testing {
+namespace {
+
+constexpr uint32_t kMarker = 0x007FFFFF;
+
+// Every pixel a colour of its own, never black and never the marker's.
+uint32_t Pattern(int32_t x, int32_t y) { return 0x010000u | (x & 0xFF) << 8 | (y & 0xFF); }
+
+class Rendering : public ::testing::Test {
+ protected:
+  explicit Rendering(std::vector<uint8_t> bitmap = MakeBitmap(1280, 960, Pattern))
+      : program_(std::move(bitmap)) {
+    program_.Start();
+  }
+  State& S() { return program_.Shared(); }
+  uint32_t Pixel(int32_t x, int32_t y) {
+    const std::vector<uint32_t>& frame = program_.Machine().LastFrame();
+    if (frame.size() != 640u * 480u) {
+      ADD_FAILURE() << "no frame was shown";
+      return 0xDEADBEEF;
+    }
+    return frame[static_cast<size_t>(x + y * 640)] & 0xFFFFFF;
+  }
+  // The markers' own places, far from those under test.
+  void PlaceMarkersAway() {
+    S().PlayerX = 600;
+    S().PlayerY = 400;
+    S().CursorX = 600;
+    S().CursorY = 300;
+    S().AimX = 600;
+    S().AimY = 200;
+  }
+  void Render() {
+    const int32_t flips = program_.Machine().FlipCount();
+    RenderFrame(S());
+    ASSERT_EQ(program_.Machine().FlipCount(), flips + 1) << "the frame was dropped";
+  }
+
+  Program program_;
+};
+
+TEST_F(Rendering, TheViewIsClampedToTheTerrain) {
+  struct Case {
+    int32_t cameraX, cameraY, left, top;
+  };
+  const Case cases[] = {{0, 0, 0, 0},         {-50, -30, 0, 0},     {700, 500, 640, 480},
+                        {639, 479, 639, 479}, {640, 480, 640, 480}, {641, 10, 640, 10}};
+  PlaceMarkersAway();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.cameraX << ", " << c.cameraY);
+    S().CameraX = c.cameraX;
+    S().CameraY = c.cameraY;
+    const ViewOrigin view = ClampView(S());
+    EXPECT_EQ(view.Left, c.left);
+    EXPECT_EQ(view.Top, c.top);
+    Render();
+    EXPECT_EQ(Pixel(0, 0), Pattern(c.left, c.top));
+    EXPECT_EQ(Pixel(300, 100), Pattern(c.left + 300, c.top + 100));
+  }
+  S().CameraX = INT32_MAX;  // left + width overflows
+  EXPECT_THROW(ClampView(S()), platform::RuntimeError);
+}
+
+TEST_F(Rendering, MarkersRoundHalvesToEven) {
+  struct Case {
+    float playerX, playerY, cursorX, cursorY;
+    int32_t boxLeft, boxTop, cursorLeft, cursorTop;
+  };
+  const Case cases[] = {
+      {320.0f, 240.0f, 50.0f, 60.0f, 317, 235, 50, 60},
+      {100.5f, 240.5f, 50.5f, 60.5f, 98, 236, 50, 60},  // 97.5 -> 98, 235.5 -> 236, 50.5 -> 50
+      {101.5f, 241.5f, 51.5f, 61.5f, 98, 236, 52, 62},  // 98.5 -> 98, 236.5 -> 236
+  };
+  S().CameraX = 0;
+  S().CameraY = 0;
+  S().AimX = 400;
+  S().AimY = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.playerX);
+    S().PlayerX = c.playerX;
+    S().PlayerY = c.playerY;
+    S().CursorX = c.cursorX;
+    S().CursorY = c.cursorY;
+    Render();
+    // The player's box is 6 x 10, the cursor's and the aim point's 3 x 3.
+    for (int32_t dy = -1; dy <= 10; ++dy) {
+      for (int32_t dx = -1; dx <= 6; ++dx) {
+        const bool inside = dx >= 0 && dx < 6 && dy >= 0 && dy < 10;
+        EXPECT_EQ(Pixel(c.boxLeft + dx, c.boxTop + dy) == kMarker, inside) << dx << ", " << dy;
+      }
+    }
+    for (int32_t d = -1; d <= 3; ++d) {
+      const bool inside = d >= 0 && d < 3;
+      EXPECT_EQ(Pixel(c.cursorLeft + d, c.cursorTop + d) == kMarker, inside) << d;
+      EXPECT_EQ(Pixel(400 + d, 300 + d) == kMarker, inside) << d;
+    }
+  }
+}
+
+TEST_F(Rendering, ReadoutsShowRateSyncAndCounts) {
+  EXPECT_EQ(Readouts(S()), (std::array<std::string, 4>{"FPS: 0", "VSYNC OFF", " 0", " 0"}));
+  ASSERT_EQ(program_.Frames(1), -1);  // a fountain particle, and gravity merged into the forces
+  S().FrameRate = 57;
+  EXPECT_EQ(Readouts(S()), (std::array<std::string, 4>{"FPS: 57", "VSYNC OFF", " 1", " 1"}));
+  for (uint32_t flags : {1u, 5u}) {
+    S().FlipFlags = flags;
+    EXPECT_EQ(Readouts(S())[1], "VSYNC ON");
+  }
+  EXPECT_EQ(SignedText(-3), "-3");
+}
+
+class RenderingOnBlack : public Rendering {
+ protected:
+  RenderingOnBlack() : Rendering(MakeBitmap(640, 480)) {}
+};
+
+TEST_F(RenderingOnBlack, ReadoutsAreDrawnInTheTopRightCorner) {
+  PlaceMarkersAway();
+  Render();
+  int32_t lit = 0;
+  for (int32_t y = 0; y < 480; ++y) {
+    for (int32_t x = 0; x < 640; ++x) {
+      if (Pixel(x, y) == 0 || Pixel(x, y) == kMarker) continue;
+      EXPECT_TRUE(x >= 550 && y >= 5 && y < 5 + 4 * 15) << x << ", " << y;
+      ++lit;
+    }
+  }
+  EXPECT_GT(lit, 50);
+}
+
+TEST_F(Rendering, AFailingStepDropsTheRestOfTheFrameSilently) {
+  program_.Machine().FailOperation("BltFast", platform::status::kGeneric, 1);
+  const int32_t flips = program_.Machine().FlipCount();
+  RenderFrame(S());
+  EXPECT_EQ(program_.Machine().FlipCount(), flips);
+  Render();
+}
+
+TEST_F(Rendering, NothingIsDrawnBeforeTheLoopRuns) {
+  S().GameRunning = kFalse;
+  const int32_t flips = program_.Machine().FlipCount();
+  RenderFrame(S());
+  EXPECT_EQ(program_.Machine().FlipCount(), flips);
+}
+
+class RenderingOnAWhiteBand : public Rendering {
+ protected:
+  RenderingOnAWhiteBand()
+      : Rendering(MakeBitmap(
+            640, 480, [](int32_t, int32_t y) { return y >= 100 && y < 110 ? 0xFFFFFFu : 0u; })) {}
+};
+
+TEST_F(RenderingOnAWhiteBand, ALostDisplayComesBackWithTheTerrainOfTheRun) {
+  auto& machine = program_.Machine();
+  machine.SetTimeSteps(1, 1);
+  // A hole and a red block of the run, in the grid and on the terrain surface.
+  S().TerrainBytes[4 * (200 + 105 * 640) + 0] = 0;
+  S().TerrainBytes[4 * (200 + 105 * 640) + 1] = 0;
+  S().TerrainBytes[4 * (200 + 105 * 640) + 2] = 0;
+  S().TerrainBytes[4 * (210 + 105 * 640) + 0] = 0;
+  S().TerrainBytes[4 * (210 + 105 * 640) + 1] = 0;
+  RefreshTerrainSurface(S());
+
+  const size_t logBefore = program_.Log().size();
+  machine.DisplayLostAt(program_.Now());
+  machine.DisplayRegainedAt(program_.Now() + 50);
+  // The first frame's pump delivers the loss and its flip fails; the second waits it out.
+  ASSERT_EQ(program_.Frames(2), -1);
+  EXPECT_GE(program_.Now(), 50u) << "the frame did not wait for the display";
+
+  EXPECT_EQ(Cell(S(), 200, 105), 0u);
+  EXPECT_EQ(Cell(S(), 210, 105), 0x00FF0000u);
+  EXPECT_EQ(Pixel(200, 105), 0u);  // the view starts at (0, 0)
+  EXPECT_EQ(Pixel(210, 105), 0x00FF0000u);
+  EXPECT_EQ(Pixel(220, 105), 0x00FFFFFFu);
+  const std::vector<std::string> log = program_.Log();
+  EXPECT_EQ(
+      std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(logBefore), log.end()),
+      (std::vector<std::string>{"Creating another surface..", "    Done.",
+                                "Copying blue boxes to other surface..", "    Done."}));
+  // The markers are cut from the rebuilt sprite surface.
+  EXPECT_EQ(Pixel(round32(double{S().PlayerX} - 3), round32(double{S().PlayerY} - 5)), kMarker);
+
+  machine.KeyDown(program_.Now(), key::kQ);
+  EXPECT_EQ(program_.Frames(1), 0);
+}
+
+}  // namespace
+}  // namespace skarrow::testing

@@ -1,0 +1,205 @@
+// Start-up and shutdown of whole runs: the log line for line, the error trap's lines for each
+// way a start-up can fail, and the exit statuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "input.h"
+#include "program.h"
+
+namespace skarrow::testing {
+namespace {
+
+const std::vector<std::string> kStartupLines = {
+    "Entering DirectDraw Initialization..",
+    "Starting DirectDraw..",
+    "    Done.",
+    "Setting fullscreen..",
+    "    Done.",
+    "Setting 640x480x32..",
+    "    Done.",
+    "Setting up Primary surface..",
+    "    Done.",
+    "Setting up backbuffer..",
+    "    Done.",
+    "Creating another surface..",
+    "    Done.",
+    "Creating Terrain surface from bitmap..",
+    "    Done.",
+    "Copying blue boxes to other surface..",
+    "    Done.",
+    "Copying Terrain to Zunt array..",
+    "    Done.",
+    "DirectDraw Initialization done.",
+    "Initializing keyboard..",
+    "    Done.",
+    "Initializing mouse..",
+    "    Done.",
+    "Initializing force system..",
+    "    Done.",
+    "Inserting force: Gravity..",
+    "    Done.",
+    "Setting up particles in Zunt..",
+    "    Done.",
+    "Initializing DLL Particle system and terrain..",
+    "    Done.",
+    "Starting game!",
+};
+
+const std::vector<std::string> kShutdownLines = {
+    "Quitting game..", "Clearing Forces..",
+    "    Done.",       "Closing down DirectInput..",
+    "    Done.",       "Destroying buffers..",
+    "    Done.",       "Restoring display mode..",
+    "    Done.",       "Resetting DirectX Cooperative level",
+    "    Done.",       "Game end.",
+};
+
+const std::regex kStampLine(R"((Log started|Log ended) - .+, .+)");
+
+// The log of a run: the stamped first line, the first `startupLines` start-up lines, the error
+// lines (an empty expected description accepts any non-empty one), the shutdown lines and the
+// stamped last line.
+void ExpectLog(const std::vector<std::string>& log, size_t startupLines,
+               std::vector<std::string> errorLines = {}) {
+  std::vector<std::string> expected = {"Log started - "};
+  expected.insert(expected.end(), kStartupLines.begin(),
+                  kStartupLines.begin() + static_cast<std::ptrdiff_t>(startupLines));
+  const size_t errorAt = expected.size();
+  expected.insert(expected.end(), errorLines.begin(), errorLines.end());
+  expected.insert(expected.end(), kShutdownLines.begin(), kShutdownLines.end());
+  expected.push_back("Log ended - ");
+
+  ASSERT_EQ(log.size(), expected.size()) << ::testing::PrintToString(log);
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (i == 0 || i + 1 == log.size()) {
+      EXPECT_TRUE(log[i].starts_with(expected[i]) && std::regex_match(log[i], kStampLine))
+          << "line " << i + 1 << ": " << log[i];
+    } else if (i == errorAt + 1 && expected[i].empty()) {
+      EXPECT_FALSE(log[i].empty()) << "the error's description";
+    } else {
+      EXPECT_EQ(log[i], expected[i]) << "line " << i + 1;
+    }
+  }
+}
+
+std::vector<uint8_t> Black() { return MakeBitmap(640, 480); }
+
+TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
+  Program program(Black());
+  // A log from an earlier run is replaced, not appended to.
+  { std::ofstream(program.Folder() + "/Error.log") << "an older run\r\n"; }
+  program.Machine().KeyDown(50, key::kQ);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ExpectLog(program.Log(), kStartupLines.size());
+  EXPECT_GT(program.Machine().FlipCount(), 0);
+}
+
+TEST(Run, ClosingTheWindowEndsLikeTheQuitKey) {
+  Program program(Black());
+  program.Machine().Close(50);
+  EXPECT_EQ(program.Run(), 0);
+  ExpectLog(program.Log(), kStartupLines.size());
+}
+
+struct FailingStart {
+  const char* name;
+  std::function<std::vector<uint8_t>()> bitmap;  // none: no black.bmp at all
+  Program::Library library;
+  std::function<void(platform::headless::HeadlessBackend&)> arrange;
+  size_t startupLines;  // how many start-up lines come before the error's
+  int32_t number;
+  const char* description;  // empty: the platform's own text
+};
+
+TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
+  using Library = Program::Library;
+  // Start-up lines 13, 14 and 15 are "Creating another surface.." and its "    Done.", and
+  // "Creating Terrain surface from bitmap..".
+  // clang-format off
+  const std::vector<FailingStart> cases = {
+      {"no terrain file", {}, Library::Copy, {}, 13, platform::error::kFileNotFound, ""},
+      {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy, {},
+       13, 62, "Input past end of file"},
+      {"width 32768", [] { return WithHeaderSize(Black(), 32768, 480); }, Library::Copy, {},
+       13, platform::error::kOverflow, "Overflow"},
+      {"negative height", [] { return WithHeaderSize(Black(), 640, -480); }, Library::Copy, {},
+       14, platform::status::kInvalidArgument, ""},
+      {"zero size", [] { return MakeBitmap(0, 0); }, Library::Copy, {},
+       14, platform::status::kInvalidArgument, ""},
+      {"terrain smaller than the view", [] { return MakeBitmap(640, 479); }, Library::Copy, {},
+       15, platform::error::kInvalidCall,
+       "The terrain black.bmp is 640 x 479 pixels, smaller than the 640 x 480 view"},
+      // Through "Setting 640x480x32..": the first call into the library selects its pixel mode.
+      {"no library", Black, Library::Missing, {}, 7, platform::error::kDllLoad, ""},
+      {"library without AdvancePState", Black, Library::WithoutAdvancePState, {},
+       kStartupLines.size(), platform::error::kEntryPoint,
+       "Can't find DLL entry point AdvancePState in Game"},
+      {"keyboard cannot be created", Black, Library::Copy,
+       [](auto& machine) { machine.FailOperation("CreateDevice", platform::status::kGeneric); },
+       21, platform::status::kGeneric, ""},
+      {"mouse format refused", Black, Library::Copy,
+       [](auto& machine) {
+         machine.FailOperation("Mouse.SetCommonDataFormat", platform::status::kInvalidArgument);
+       },
+       23, platform::status::kInvalidArgument, ""},
+  };
+  // clang-format on
+  for (const FailingStart& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(c.bitmap ? c.bitmap() : std::vector<uint8_t>{}, c.library);
+    if (!c.bitmap) std::filesystem::remove(program.Folder() + "/black.bmp");
+    if (c.arrange) c.arrange(program.Machine());
+
+    ::testing::internal::CaptureStderr();
+    const int32_t status = program.Run();
+    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
+    ExpectLog(program.Log(), c.startupLines,
+              {"Error no: " + std::to_string(c.number), c.description});
+  }
+}
+
+TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
+  Program program(Black());
+  program.Machine().FailOperation("DirectInputCreate", platform::status::kGeneric);
+  EXPECT_EQ(program.Run(), 1);
+  EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
+  const std::vector<std::string> log = program.Log();
+  ASSERT_EQ(log.size(), 22u);
+  EXPECT_EQ(log.back(), "Initializing keyboard..");
+}
+
+TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
+  // Either the log cannot be begun, or it becomes unwritable during play, so that the
+  // shutdown's first line fails.
+  for (bool fromTheStart : {true, false}) {
+    SCOPED_TRACE(fromTheStart ? "from the start" : "during play");
+    Program program(Black());
+    auto& machine = program.Machine();
+    auto refuse = [&machine] {
+      machine.FailOperation("WriteTextLine", platform::error::kPathAccess);
+    };
+    if (fromTheStart) {
+      refuse();
+    } else {
+      machine.OnFlip([&](const std::vector<uint32_t>&) { refuse(); });
+      machine.KeyDown(50, key::kQ);
+    }
+    ::testing::internal::CaptureStderr();
+    const int32_t status = program.Run();
+    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
+    EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
+  }
+}
+
+}  // namespace
+}  // namespace skarrow::testing
