@@ -43,8 +43,12 @@ void BM_MovePlayer(benchmark::State& state, Move move) {
                      static_cast<double>(kCallsPerTiming) * state.iterations());
 }
 
-BENCHMARK_CAPTURE(BM_MovePlayer, free_fall, Move::FreeFall)->UseManualTime();
-BENCHMARK_CAPTURE(BM_MovePlayer, walk_on_floor, Move::Walk)->UseManualTime();
-BENCHMARK_CAPTURE(BM_MovePlayer, climb_step, Move::Climb)->UseManualTime();
+// Timed in batches of 1000 calls: the time column in microseconds reads as nanoseconds a call.
+void InBatches(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK_CAPTURE(BM_MovePlayer, free_fall, Move::FreeFall)->Apply(InBatches);
+BENCHMARK_CAPTURE(BM_MovePlayer, walk_on_floor, Move::Walk)->Apply(InBatches);
+BENCHMARK_CAPTURE(BM_MovePlayer, climb_step, Move::Climb)->Apply(InBatches);
 
 }  // namespace

@@ -157,7 +157,8 @@ class StepWorkload {
   int64_t steps_ = 0;
 };
 
-// Arguments: the pool's capacity and the number of point forces besides gravity.
+// Arguments: the pool's capacity and the number of point forces besides gravity. The counter
+// "forces" is the mean of the active forces in a step: gravity, those and any impact forces.
 void BM_AdvancePState(benchmark::State& state, Scene scene) {
   StepWorkload workload(scene, static_cast<int32_t>(state.range(0)),
                         static_cast<int32_t>(state.range(1)));
@@ -166,6 +167,8 @@ void BM_AdvancePState(benchmark::State& state, Scene scene) {
   double cells = 0;
   double floorCells = 0;
   double forces = 0;
+  // The floor walks the pool as the next step will find it, so its cell count is also the
+  // count of cells that step visits.
   int64_t cellsAhead = workload.WalkFloor();
   for (auto _ : state) {
     const int32_t live = ReturnParticlesUsed();
@@ -177,17 +180,17 @@ void BM_AdvancePState(benchmark::State& state, Scene scene) {
     comparison.TimeFloor([&] { cellsAhead = workload.WalkFloor(); });
     floorCells += static_cast<double>(cellsAhead);
   }
+  const double meanForces = forces / static_cast<double>(state.iterations());
   comparison.Report(state, "particle", particles);
   bench::SetNanosPer(state, "ns/cell", comparison.WorkSeconds(), cells);
   bench::SetNanosPer(state, "floor ns/cell", comparison.FloorSeconds(), floorCells);
-  bench::SetNanosPer(state, "ns/particle/force", comparison.WorkSeconds(), particles * forces /
-                                                                               state.iterations());
+  bench::SetNanosPer(state, "ns/particle/force", comparison.WorkSeconds(), particles * meanForces);
   state.counters["cells/particle"] = cells / particles;
-  state.counters["forces"] = forces / static_cast<double>(state.iterations());
+  state.counters["forces"] = meanForces;
 }
 
 void ForceCounts(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"capacity", "forces"});
+  b->ArgNames({"capacity", "point_forces"});
   for (int64_t forces : {1, 8, 64}) b->Args({3000, forces});
   b->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
@@ -197,13 +200,13 @@ BENCHMARK_CAPTURE(BM_AdvancePState, closed_box, Scene::ClosedBox)->Apply(ForceCo
 BENCHMARK_CAPTURE(BM_AdvancePState, craters, Scene::Craters)->Apply(ForceCounts);
 
 BENCHMARK_CAPTURE(BM_AdvancePState, capacity_sweep, Scene::FreeFlight)
-    ->ArgNames({"capacity", "forces"})
+    ->ArgNames({"capacity", "point_forces"})
     ->ArgsProduct({{1000, 3000, 10000, 30000, 100000, 300000, 1000000}, {1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(BM_AdvancePState, force_sweep, Scene::FreeFlight)
-    ->ArgNames({"capacity", "forces"})
+    ->ArgNames({"capacity", "point_forces"})
     ->ArgsProduct({{3000}, {1, 4, 16, 64, 256, 1024}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
