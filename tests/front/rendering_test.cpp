@@ -144,6 +144,13 @@ TEST_F(Rendering, AFailingStepDropsTheRestOfTheFrameSilently) {
   Render();
 }
 
+TEST_F(Rendering, APaintEventDrawsAFrameOfItsOwn) {
+  const int32_t flips = program_.Machine().FlipCount();
+  program_.Machine().Paint(program_.Now());
+  ASSERT_EQ(program_.Frames(1), -1);
+  EXPECT_EQ(program_.Machine().FlipCount(), flips + 2);
+}
+
 TEST_F(Rendering, NothingIsDrawnBeforeTheLoopRuns) {
   S().GameRunning = kFalse;
   const int32_t flips = program_.Machine().FlipCount();
