@@ -177,17 +177,18 @@ void InitDisplay(State& state) {
 
   LogLine(host, "Starting DirectDraw..");
   state.Display = state.Machine.Dx().DirectDrawCreate("");
+  platform::DirectDraw& display = Existing(state.Display);
   window.Show();
   LogLine(host, kDone);
 
   LogLine(host, "Setting fullscreen..");
-  Existing(state.Display)
-      .SetCooperativeLevel(window.Handle(), platform::DDSCL_FULLSCREEN | platform::DDSCL_EXCLUSIVE |
-                                                platform::DDSCL_ALLOWMODEX);
+  display.SetCooperativeLevel(window.Handle(), platform::DDSCL_FULLSCREEN |
+                                                   platform::DDSCL_EXCLUSIVE |
+                                                   platform::DDSCL_ALLOWMODEX);
   LogLine(host, kDone);
 
   LogLine(host, "Setting 640x480x32..");
-  Existing(state.Display).SetDisplayMode(kDisplayWidth, kDisplayHeight, 32, 0, 0);
+  display.SetDisplayMode(kDisplayWidth, kDisplayHeight, 32, 0, 0);
   LogLine(host, kDone);
 
   state.Game.InitGfxMode(1);
@@ -200,7 +201,7 @@ void InitDisplay(State& state) {
   primary.Caps =
       platform::DDSCAPS_PRIMARYSURFACE | platform::DDSCAPS_FLIP | platform::DDSCAPS_COMPLEX;
   primary.BackBufferCount = 1;
-  state.PrimarySurface = Existing(state.Display).CreateSurface(primary);
+  state.PrimarySurface = display.CreateSurface(primary);
   LogLine(host, kDone);
 
   LogLine(host, "Setting up backbuffer..");
