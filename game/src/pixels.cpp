@@ -20,6 +20,8 @@ int32_t PixelBytes() {
 
 // Row copiers: n pixels from src to dst, which never overlap.
 void CopyRow4(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t n) {
+  // Unrolled so that a whole-terrain copy runs at the speed of memcpy.
+#pragma GCC unroll 4
   for (int32_t i = 0; i < n; ++i) {
     uint32_t pixel;
     std::memcpy(&pixel, src + 4 * i, 4);

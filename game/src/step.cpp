@@ -146,6 +146,9 @@ GAME_API int32_t AdvancePState(void) {
   while (ref != 0) {
     const int32_t slot = static_cast<int32_t>(ref - 1);
     Particle& p = records[slot];
+    // Slots of the live list lie scattered in a large pool: fetch the next record while this
+    // one is stepped. A hint only; the order and the results stay the same.
+    if (p.Next != 0) __builtin_prefetch(&records[p.Next - 1], 1);
 
     const Acceleration a = SumForces(p.X, p.Y, 1.0f);
     p.VX += a.x;
