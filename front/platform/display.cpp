@@ -145,7 +145,9 @@ void Surface::Flip(Surface* target, uint32_t flags) {
     detail::Fail(status::kInvalidArgument, "Flip", "invalid flags " + std::to_string(flags));
   }
   if (core_->backend->DisplayLost()) detail::Fail(status::kSurfaceLost, "Flip", "the display is lost");
-  pixels_ = backBuffer_->pixels_;
+  // A flip swaps the two buffers, as a flipping chain does: the back buffer now holds the
+  // picture shown before, and nothing is copied on the way to the presenter.
+  pixels_.swap(backBuffer_->pixels_);
   core_->backend->Present(pixels_.data(), width_, height_, (flags & DDFLIP_NOVSYNC) == 0);
 }
 

@@ -183,6 +183,7 @@ TEST_F(Display, FlipPresentsTheBackBufferWithItsVsyncFlag) {
   ASSERT_EQ(machine.backend.FrameWidth(), 640);
   EXPECT_EQ(machine.backend.LastFrame()[640 * 2 + 3], 0x00ABCDEFU);
   EXPECT_EQ(primary->Pixels()[640 * 2 + 3], 0x00ABCDEFU) << "the primary shows what was flipped";
+  EXPECT_EQ(back->Pixels()[640 * 2 + 3], 0u) << "the back buffer holds the picture shown before";
   EXPECT_EQ(StatusOf([&] { back->Flip(nullptr, DDFLIP_WAIT); }), status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { primary->Flip(nullptr, 2); }), status::kInvalidArgument);
 }
