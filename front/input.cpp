@@ -136,6 +136,13 @@ void ReleaseMouse(State& state) {
   host.SetCursorPos(host.ScreenWidth() / 2, host.ScreenHeight() / 2);
 }
 
+void RegainInput(State& state, WindowProcedures& window) {
+  state.LeftButtonDown = kFalse;
+  state.RightButtonDown = kFalse;
+  AcquireMouse(state);
+  HandleInput(state, window);
+}
+
 void HandleInput(State& state, WindowProcedures& window) {
   if (!state.Mouse) return;
   std::array<platform::DeviceItem, kMouseBufferItems> items{};

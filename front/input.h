@@ -31,6 +31,10 @@ void InitMouse(State& state, platform::DirectXEvent& callback);
 void AcquireMouse(State& state);
 // Unacquires the mouse and puts the system cursor at the centre of the screen.
 void ReleaseMouse(State& state);
+// When the window has the focus again. While the mouse was lost nothing was read, so a button
+// or key released meanwhile would still count as held: both buttons count as released (their
+// state is unknown), the mouse is acquired again and the input handler reads both devices.
+void RegainInput(State& state, WindowProcedures& window);
 
 // The input handler, run once for every signal of either device. Handles its own failures.
 void HandleInput(State& state, WindowProcedures& window);

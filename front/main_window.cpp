@@ -42,7 +42,7 @@ MainWindow::MainWindow(platform::Platform& machine) : state_(std::make_unique<St
   platform::Window& window = machine.MainWindow();
   window.OnPaint = [this] { Form_Paint(); };
   // The mouse is lost with the focus; without this no key would be read any more.
-  window.OnFocusGained = [this] { AcquireMouse(*state_); };
+  window.OnFocusGained = [this] { RegainInput(*state_, *this); };
   window.OnClose = [this] { EndIt(); };
 }
 

@@ -154,5 +154,35 @@ TEST_F(InputHandler, RegainingTheFocusAcquiresTheMouseAgain) {
   EXPECT_FLOAT_EQ(S().CursorX, 2.0f);
 }
 
+TEST_F(InputHandler, InputChangedWhileTheFocusWasAwayIsReadAfreshWhenItComesBack) {
+  Machine().MouseButtonDown(Now(), MouseButton::Left);
+  Machine().MouseButtonDown(Now(), MouseButton::Right);
+  Machine().KeyDown(Now(), key::kG);
+  Pump();
+  ASSERT_EQ(S().LeftButtonDown, kTrue);
+  ASSERT_EQ(S().RightButtonDown, kTrue);
+  ASSERT_EQ(S().WalkRight, kTrue);
+
+  Machine().FocusLost(Now());
+  Pump();
+  // Away from the window: the buttons and G are let go, D is pressed.
+  Machine().MouseButtonUp(Now(), MouseButton::Left);
+  Machine().MouseButtonUp(Now(), MouseButton::Right);
+  Machine().KeyUp(Now(), key::kG);
+  Machine().KeyDown(Now(), key::kD);
+  Pump();
+
+  Machine().FocusGained(Now());
+  Pump();
+  EXPECT_EQ(S().LeftButtonDown, kFalse);
+  EXPECT_EQ(S().RightButtonDown, kFalse);
+  EXPECT_EQ(S().WalkRight, kFalse);
+  EXPECT_EQ(S().WalkLeft, kTrue);
+  Machine().MouseMove(Now(), 6, 0);
+  Pump();
+  EXPECT_EQ(S().LeftButtonDown, kFalse);
+  EXPECT_EQ(S().RightButtonDown, kFalse);
+}
+
 }  // namespace
 }  // namespace skarrow::testing
