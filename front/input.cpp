@@ -96,7 +96,7 @@ void InitKeyboard(State& state, platform::DirectXEvent& callback) {
   if (!state.Input) {
     state.HostServices.MessageBox(kInputMissingText);
     std::fprintf(stderr, "Skarrow: %s\n", kInputMissingText);
-    state.HostServices.EndProcess(1);
+    state.HostServices.EndProcess(kExitUnlogged);
   }
 
   state.Keyboard = state.Input->CreateDevice("GUID_SysKeyboard");

@@ -12,7 +12,7 @@ int main() {
     backend = platform::CreateSdlBackend();
   } catch (const platform::RuntimeError& error) {
     std::fprintf(stderr, "Skarrow: %s\n", error.Description().c_str());
-    return 1;
+    return skarrow::kExitUnlogged;
   }
   platform::Platform machine(std::move(backend));
   skarrow::MainWindow window(machine);

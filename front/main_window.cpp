@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "error_logging.h"
 #include "graphics.h"
@@ -16,11 +18,18 @@ namespace {
 constexpr int32_t kToolSize = 10;
 constexpr int32_t kFramesPerMeasurement = 20;
 
-// Ends the process after a failure that the log could not record.
-[[noreturn]] void EndUnlogged(platform::Host& host, const platform::RuntimeError& error) {
-  std::fprintf(stderr, "Skarrow: %s (error %d)\n", error.Description().c_str(),
-               static_cast<int>(error.Number()));
-  host.EndProcess(2);
+// Ends the process after a failure that the log could not record, naming on the same line the
+// error that ended the run, if one did, since the log cannot show it either.
+[[noreturn]] void EndUnlogged(platform::Host& host, const platform::RuntimeError& error,
+                              const std::optional<platform::RuntimeError>& pending = {}) {
+  std::string line = "Skarrow: " + error.Description() + " (error " +
+                     std::to_string(error.Number()) + ")";
+  if (pending) {
+    line += "; the run ended on error " + std::to_string(pending->Number()) + ": " +
+            pending->Description();
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  host.EndProcess(kExitUnlogged);
 }
 
 // Shutdown calls into a library that cannot be bound are skipped: there is nothing to undo.
@@ -282,14 +291,14 @@ void MainWindow::EndIt() {
   try {
     Shutdown();
   } catch (const platform::RuntimeError& error) {
-    EndUnlogged(host, error);
+    EndUnlogged(host, error, state_->PendingError);
   }
   if (const auto& error = state_->PendingError) {
     std::fprintf(stderr, "Skarrow: error %d: %s (see Error.log)\n",
                  static_cast<int>(error->Number()), error->Description().c_str());
-    host.EndProcess(1);
+    host.EndProcess(kExitLoggedError);
   }
-  host.EndProcess(0);
+  host.EndProcess(kExitQuit);
 }
 
 void MainWindow::Shutdown() {

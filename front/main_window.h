@@ -20,8 +20,8 @@ class MainWindow final : public platform::DirectXEvent, public WindowProcedures 
   [[noreturn]] void Form_Load();
   // Start-up and the frame loop under one error trap, then the shutdown. Never returns.
   [[noreturn]] void Init();
-  // Undoes the set-up, closes the log and ends the process: status 0, or 1 after an error
-  // that the log recorded, or 2 when the log itself cannot be written.
+  // Undoes the set-up, closes the log and ends the process with kExitQuit, kExitLoggedError
+  // after an error that the log recorded, or kExitUnlogged when the log cannot be written.
   [[noreturn]] void EndIt() override;
   void Form_Paint();
   void DXCallback(int32_t eventId) override;

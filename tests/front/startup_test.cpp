@@ -94,7 +94,7 @@ TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
   { std::ofstream(program.Folder() + "/Error.log") << "an older run\r\n"; }
   program.Machine().KeyDown(50, key::kQ);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(program.Run(), 0);
+  EXPECT_EQ(program.Run(), kExitQuit);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_GT(program.Machine().FlipCount(), 0);
@@ -159,7 +159,7 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
     ::testing::internal::CaptureStderr();
     const int32_t status = program.Run();
     const std::string errorOutput = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, kExitLoggedError);
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
     ExpectLog(program.Log(), c.startupLines,
               {"Error no: " + std::to_string(c.number), c.description});
@@ -169,7 +169,7 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
 TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   Program program(Black());
   program.Machine().FailOperation("DirectInputCreate", platform::status::kGeneric);
-  EXPECT_EQ(program.Run(), 1);
+  EXPECT_EQ(program.Run(), kExitUnlogged);
   EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
   const std::vector<std::string> log = program.Log();
   ASSERT_EQ(log.size(), 22u);
@@ -177,16 +177,29 @@ TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
 }
 
 TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
-  // Either the log cannot be begun, or it becomes unwritable during play, so that the
-  // shutdown's first line fails.
-  for (bool fromTheStart : {true, false}) {
-    SCOPED_TRACE(fromTheStart ? "from the start" : "during play");
+  struct Case {
+    const char* name;
+    bool fromTheStart;         // else the log becomes unwritable after the first frame
+    bool errorDuringPlay;      // else Q ends the run
+    std::string pendingError;  // what the line must also say; empty: no error was pending
+  };
+  const Case cases[] = {
+      {"log refused from the start", true, false, ""},
+      {"log refused during play, then Q", false, false, ""},
+      // The terrain surface cannot be locked in the next frame, so the run ends on that error,
+      // whose lines the log cannot take either.
+      {"log refused during play, then an error", false, true,
+       "the run ended on error " + std::to_string(platform::status::kGeneric) + ": Lock: failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Program program(Black());
     auto& machine = program.Machine();
-    auto refuse = [&machine] {
+    auto refuse = [&machine, &c] {
       machine.FailOperation("WriteTextLine", platform::error::kPathAccess);
+      if (c.errorDuringPlay) machine.FailOperation("Lock", platform::status::kGeneric);
     };
-    if (fromTheStart) {
+    if (c.fromTheStart) {
       refuse();
     } else {
       machine.OnFlip([&](const std::vector<uint32_t>&) { refuse(); });
@@ -195,9 +208,14 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
     ::testing::internal::CaptureStderr();
     const int32_t status = program.Run();
     const std::string errorOutput = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 2);
+    EXPECT_EQ(status, kExitUnlogged);
     EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
+    if (!c.pendingError.empty()) {
+      EXPECT_NE(errorOutput.find(c.pendingError), std::string::npos) << errorOutput;
+    } else {
+      EXPECT_EQ(errorOutput.find("the run ended on error"), std::string::npos) << errorOutput;
+    }
   }
 }
 
