@@ -195,5 +195,52 @@ TEST_F(FrameLoop, WeaponParticlesFollowTheInertSwitch) {
   EXPECT_EQ(S().Game.ReturnParticlesUsed(), 6);
 }
 
+// The particles of the pool that carry the given life; the pool starts zeroed and nothing dies
+// in these tests.
+std::vector<Particle> ParticlesWithLife(const State& s, int32_t life) {
+  std::vector<Particle> found;
+  for (const Particle& p : s.ParticlePool) {
+    if (p.Life == life) found.push_back(p);
+  }
+  return found;
+}
+
+TEST_F(FrameLoop, ThePushRepelsFromWhereThePlayerStoodAtTheStartOfTheFrame) {
+  program_.Start();
+  S().PlayerX = 100.0f;
+  S().PlayerY = 50.0f;
+  // Two resting particles 10 pixels either side of the player.
+  for (float x : {90.0f, 110.0f}) {
+    Particle p{};
+    p.X = x;
+    p.Y = 50.0f;
+    p.Drag = 1.0f;
+    p.Life = 100;
+    S().Game.AddParticle(&p);
+  }
+  // The player jumps and walks in the same frame, so it moves away from where it stood.
+  S().PushKeyDown = kTrue;
+  S().JumpRequested = kTrue;
+  S().WalkRight = kTrue;
+  Frame();
+  ASSERT_NE(S().PlayerX, 100.0f);
+  ASSERT_NE(S().PlayerY, 50.0f);
+  EXPECT_EQ(S().Game.ReturnForcesUsed(), 2);  // gravity and the push
+
+  // Strength -300 at 10 pixels: 3 pixels a step straight away from (100, 50), plus gravity.
+  const std::vector<Particle> pushed = ParticlesWithLife(S(), 99);
+  ASSERT_EQ(pushed.size(), 2u);
+  for (const Particle& p : pushed) {
+    SCOPED_TRACE(p.X);
+    EXPECT_FLOAT_EQ(p.VX, p.X < 100.0f ? -3.0f : 3.0f);
+    EXPECT_FLOAT_EQ(p.VY, 0.27f);
+  }
+
+  // The push lives one step: without Space it is gone after the next.
+  S().PushKeyDown = kFalse;
+  Frame();
+  EXPECT_EQ(S().Game.ReturnForcesUsed(), 1);
+}
+
 }  // namespace
 }  // namespace skarrow::testing
