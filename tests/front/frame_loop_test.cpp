@@ -242,5 +242,23 @@ TEST_F(FrameLoop, ThePushRepelsFromWhereThePlayerStoodAtTheStartOfTheFrame) {
   EXPECT_EQ(S().Game.ReturnForcesUsed(), 1);
 }
 
+TEST_F(FrameLoop, TheWeaponFiresWithTheMovedPlayersVelocityBeforeItIsDamped) {
+  program_.Start();
+  S().PlayerX = 100.0f;
+  S().PlayerY = 50.0f;
+  // One particle straight along the aim at 7 pixels a step.
+  program_.Machine().SetRandomSequence({0.5f});
+  S().WalkRight = kTrue;
+  S().FireKeyDown = kTrue;
+  Frame();
+  // Walking gave 2.0, MovePlayer kept it and added gravity; only then was it halved.
+  ASSERT_FLOAT_EQ(S().PlayerVX, 1.0f);
+  ASSERT_FLOAT_EQ(S().PlayerVY, 0.27f);
+  const std::vector<Particle> shots = ParticlesWithLife(S(), 400);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_FLOAT_EQ(shots[0].VX, 7.0f + 2.0f);
+  EXPECT_FLOAT_EQ(shots[0].VY, 0.27f);
+}
+
 }  // namespace
 }  // namespace skarrow::testing
