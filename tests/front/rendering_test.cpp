@@ -69,26 +69,37 @@ TEST_F(Rendering, TheViewIsClampedToTheTerrain) {
   EXPECT_THROW(ClampView(S()), platform::RuntimeError);
 }
 
-TEST_F(Rendering, MarkersRoundHalvesToEven) {
+TEST_F(Rendering, MarkersRoundHalvesToEvenRelativeToTheClampedView) {
   struct Case {
+    int32_t cameraX, cameraY;
     float playerX, playerY, cursorX, cursorY;
-    int32_t boxLeft, boxTop, cursorLeft, cursorTop;
+    int16_t aimX, aimY;
+    int32_t boxLeft, boxTop, cursorLeft, cursorTop, aimLeft, aimTop;
   };
+  // clang-format off
   const Case cases[] = {
-      {320.0f, 240.0f, 50.0f, 60.0f, 317, 235, 50, 60},
-      {100.5f, 240.5f, 50.5f, 60.5f, 98, 236, 50, 60},  // 97.5 -> 98, 235.5 -> 236, 50.5 -> 50
-      {101.5f, 241.5f, 51.5f, 61.5f, 98, 236, 52, 62},  // 98.5 -> 98, 236.5 -> 236
+      {0, 0, 320.0f, 240.0f, 50.0f, 60.0f, 400, 300, 317, 235, 50, 60, 400, 300},
+      // 97.5 -> 98, 235.5 -> 236, 50.5 -> 50
+      {0, 0, 100.5f, 240.5f, 50.5f, 60.5f, 400, 300, 98, 236, 50, 60, 400, 300},
+      // 98.5 -> 98, 236.5 -> 236
+      {0, 0, 101.5f, 241.5f, 51.5f, 61.5f, 400, 300, 98, 236, 52, 62, 400, 300},
+      // The view is drawn from (0, 0) and from (640, 480), not from the camera.
+      {-50, -30, 100.5f, 240.5f, 50.5f, 60.5f, 400, 300, 98, 236, 50, 60, 400, 300},
+      // 357.5 -> 358, 235.5 -> 236, 310.5 -> 310, 320.5 -> 320
+      {700, 500, 1000.5f, 720.5f, 950.5f, 800.5f, 1100, 900, 358, 236, 310, 320, 460, 420},
   };
-  S().CameraX = 0;
-  S().CameraY = 0;
-  S().AimX = 400;
-  S().AimY = 300;
+  // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.playerX);
+    SCOPED_TRACE(::testing::Message() << "camera " << c.cameraX << ", " << c.cameraY
+                                      << ", player " << c.playerX);
+    S().CameraX = c.cameraX;
+    S().CameraY = c.cameraY;
     S().PlayerX = c.playerX;
     S().PlayerY = c.playerY;
     S().CursorX = c.cursorX;
     S().CursorY = c.cursorY;
+    S().AimX = c.aimX;
+    S().AimY = c.aimY;
     Render();
     // The player's box is 6 x 10, the cursor's and the aim point's 3 x 3.
     for (int32_t dy = -1; dy <= 10; ++dy) {
@@ -100,7 +111,7 @@ TEST_F(Rendering, MarkersRoundHalvesToEven) {
     for (int32_t d = -1; d <= 3; ++d) {
       const bool inside = d >= 0 && d < 3;
       EXPECT_EQ(Pixel(c.cursorLeft + d, c.cursorTop + d) == kMarker, inside) << d;
-      EXPECT_EQ(Pixel(400 + d, 300 + d) == kMarker, inside) << d;
+      EXPECT_EQ(Pixel(c.aimLeft + d, c.aimTop + d) == kMarker, inside) << d;
     }
   }
 }
