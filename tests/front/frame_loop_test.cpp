@@ -144,16 +144,36 @@ TEST_F(FrameLoopOnWhiteColumns, DiggingClearsTheCellsInsideTheTerrainOnly) {
   EXPECT_EQ(S().TerrainSurface->Pixels()[4 + 3 * 640] & 0xFFFFFF, 0u);
 }
 
-TEST_F(FrameLoopOnWhiteColumns, TheLastColumnIsReachedOnlyWithinItsBounds) {
+TEST_F(FrameLoopOnWhiteColumns, TheBoundsAreTestedBeforeTheCursorIsRounded) {
+  struct Column {
+    int32_t x;
+    bool dug;
+  };
+  struct Case {
+    float cursorX;
+    float cursorY;  // a row of its own for each case
+    std::vector<Column> columns;
+  };
+  const Case cases[] = {
+      // 638.6 rounds to the last column; 639.6 lies beyond it.
+      {640 - 1.4f, 100.0f, {{639, true}, {638, false}}},
+      // 639.4 rounds to the last column too, but lies beyond it.
+      {640 - 0.6f, 200.0f, {{639, false}, {638, false}}},
+      // -0.4 rounds to column 0 but lies left of it; 0.6 to 8.6 reach columns 1 to 9.
+      {-0.4f, 300.0f, {{0, false}, {1, true}, {9, true}, {10, false}}},
+  };
   program_.Start();
-  // 638.6 rounds to the last column 639; 639.6 lies beyond it and is skipped.
-  S().CursorX = 640 - 1.4f;
-  S().CursorY = 100.0f;
   S().LeftButtonDown = kTrue;
-  Frame();
-  EXPECT_EQ(Cell(S(), 639, 100), 0u);
-  EXPECT_EQ(Cell(S(), 638, 100), kWhite);
-  EXPECT_EQ(Cell(S(), 637, 100), kWhite);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cursorX);
+    S().CursorX = c.cursorX;
+    S().CursorY = c.cursorY;
+    Frame();
+    const int32_t row = static_cast<int32_t>(c.cursorY);
+    for (const Column& column : c.columns) {
+      EXPECT_EQ(Cell(S(), column.x, row), column.dug ? 0u : kWhite) << "column " << column.x;
+    }
+  }
 }
 
 TEST_F(FrameLoop, BuildingSetsTheBlueChannelOnly) {
