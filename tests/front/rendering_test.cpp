@@ -128,6 +128,20 @@ TEST_F(Rendering, ReadoutsShowRateSyncAndCounts) {
   EXPECT_EQ(SignedText(-3), "-3");
 }
 
+TEST_F(Rendering, TheVKeyTurnsTheFlipsVerticalSyncOnAndOff) {
+  auto& machine = program_.Machine();
+  ASSERT_EQ(program_.Frames(1), -1);
+  EXPECT_FALSE(machine.Flips().back().VSync);
+  for (bool vsync : {true, false}) {
+    SCOPED_TRACE(vsync);
+    machine.KeyDown(program_.Now(), key::kV);
+    ASSERT_EQ(program_.Frames(1), -1);
+    machine.KeyUp(program_.Now(), key::kV);
+    ASSERT_EQ(program_.Frames(1), -1);
+    EXPECT_EQ(machine.Flips().back().VSync, vsync);
+  }
+}
+
 class RenderingOnBlack : public Rendering {
  protected:
   RenderingOnBlack() : Rendering(MakeBitmap(640, 480)) {}
