@@ -98,6 +98,12 @@ TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_GT(program.Machine().FlipCount(), 0);
+  // The mouse is let go and the system cursor put at the centre of the 1920 x 1080 screen.
+  EXPECT_FALSE(program.Machine().MouseCaptured());
+  const std::vector<platform::headless::CursorMove>& moves = program.Machine().CursorMoves();
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].X, 960);
+  EXPECT_EQ(moves[0].Y, 540);
 }
 
 TEST(Run, ClosingTheWindowEndsLikeTheQuitKey) {
