@@ -120,6 +120,30 @@ TEST_F(InputHandler, ToggleKeysActInEveryCallbackThatSeesThemDown) {
   EXPECT_EQ(S().InertShots, kTrue);
 }
 
+TEST_F(InputHandler, AFailedKeyboardReadKeepsTheKeysAsTheyWere) {
+  Machine().KeyDown(Now(), key::kG);
+  Pump();
+  ASSERT_EQ(S().WalkRight, kTrue);
+  Machine().FailOperation("Keyboard.GetDeviceState", platform::status::kGeneric, 1);
+  Machine().KeyUp(Now(), key::kG);
+  Pump();
+  EXPECT_EQ(S().WalkRight, kTrue);
+  Machine().MouseMove(Now(), 1, 0);  // the next callback reads the keyboard again
+  Pump();
+  EXPECT_EQ(S().WalkRight, kFalse);
+}
+
+TEST_F(InputHandler, AKeyboardThatIsNotAcquiredIsAcquiredAgain) {
+  S().Keyboard->Unacquire();
+  Machine().KeyDown(Now(), key::kG);  // not signalled: the keyboard is not acquired
+  Machine().MouseMove(Now(), 1, 0);
+  Pump();
+  EXPECT_EQ(S().WalkRight, kFalse);  // this callback's read failed and acquired the keyboard
+  Machine().MouseMove(Now(), 1, 0);
+  Pump();
+  EXPECT_EQ(S().WalkRight, kTrue);
+}
+
 TEST_F(InputHandler, QuitKeyEndsBeforeAnythingElseOfItsCallback) {
   Machine().KeyDown(Now(), key::kG);
   Machine().KeyDown(Now(), key::kQ);

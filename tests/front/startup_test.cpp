@@ -113,6 +113,19 @@ TEST(Run, ClosingTheWindowEndsLikeTheQuitKey) {
   ExpectLog(program.Log(), kStartupLines.size());
 }
 
+TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
+  Program program(Black());
+  auto& machine = program.Machine();
+  machine.FailOperation("Mouse.Acquire", platform::status::kGeneric, 1);
+  std::vector<bool> captured;
+  machine.OnFlip([&](const std::vector<uint32_t>&) { captured.push_back(machine.MouseCaptured()); });
+  machine.Close(50);
+  EXPECT_EQ(program.Run(), kExitQuit);
+  ExpectLog(program.Log(), kStartupLines.size());
+  ASSERT_FALSE(captured.empty());
+  EXPECT_FALSE(captured.front());
+}
+
 struct FailingStart {
   const char* name;
   std::function<std::vector<uint8_t>()> bitmap;  // none: no black.bmp at all
