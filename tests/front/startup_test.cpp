@@ -118,7 +118,8 @@ TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   auto& machine = program.Machine();
   machine.FailOperation("Mouse.Acquire", platform::status::kGeneric, 1);
   std::vector<bool> captured;
-  machine.OnFlip([&](const std::vector<uint32_t>&) { captured.push_back(machine.MouseCaptured()); });
+  machine.OnFlip(
+      [&](const std::vector<uint32_t>&) { captured.push_back(machine.MouseCaptured()); });
   machine.Close(50);
   EXPECT_EQ(program.Run(), kExitQuit);
   ExpectLog(program.Log(), kStartupLines.size());
