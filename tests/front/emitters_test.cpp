@@ -90,6 +90,19 @@ TEST_F(Emitters, WeaponLaunchesAlongOrAgainstTheAimOrAFixedDirection) {
   }
 }
 
+TEST_F(Emitters, OneShotIsExactToTheBit) {
+  // Aim 17 facing left, r2 0.8 and r3 0.7: the angle 180 - 18.6, speed 7.2. Worked out apart
+  // from the program, in double precision with every stored step rounded to a 32-bit float.
+  // Each of pi taken at full precision, the radians kept as a double, or the sums done in
+  // single precision moves at least one of the two results.
+  program_.Machine().SetRandomSequence({0.5f, 0.8f, 0.7f});
+  const std::vector<Particle> added =
+      Emitted([&] { FireWeapon(S(), 0, 100, 50, 2.0f, -1.0f, 17.0f, -1); });
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(added[0].VX, -4.83979845f);
+  EXPECT_EQ(added[0].VY, 1.24881184f);
+}
+
 TEST_F(Emitters, WeaponParticlesCarryTheEmittersValues) {
   next_ = 0.5f;  // one particle, straight along the aim, at the mean speed
   const std::vector<Particle> live = Emitted([&] {
