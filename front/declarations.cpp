@@ -43,6 +43,14 @@ float DegreesToRadians(double degrees) {
   return static_cast<float>((degrees * 3.14159265) / 180.0);
 }
 
+void TerrainGrid::Allocate(size_t bytes) {
+  if (sized_) throw platform::RuntimeError(10, "This array is fixed or temporarily locked");
+  bytes_.assign(bytes, 0);
+  sized_ = true;
+}
+
+void TerrainGrid::Release() { std::vector<uint8_t>().swap(bytes_); }
+
 GameLibrary::GameLibrary(platform::Host& host, std::string path)
     : host_(host), path_(std::move(path)) {}
 

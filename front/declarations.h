@@ -95,6 +95,29 @@ class GameLibrary {
   std::array<void*, kExportCount> addresses_{};
 };
 
+// The terrain grid's memory: cell (x, y) at byte 4 * (x + y * width), bytes blue, green, red,
+// spare. The library keeps its address from the binding on, so the grid is sized once, at
+// start-up, and never moves or changes size after; the shutdown frees it once the library is done
+// with it. Nothing else can reallocate it.
+class TerrainGrid {
+ public:
+  // Zero-filled. Error 10 when the grid was sized before, even if it was freed since.
+  void Allocate(size_t bytes);
+  void Release();
+
+  uint8_t* data() { return bytes_.data(); }
+  const uint8_t* data() const { return bytes_.data(); }
+  size_t size() const { return bytes_.size(); }
+  uint8_t& operator[](size_t index) { return bytes_[index]; }
+  const uint8_t& operator[](size_t index) const { return bytes_[index]; }
+  // The whole grid, to read.
+  operator const std::vector<uint8_t>&() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  bool sized_ = false;
+};
+
 // A burst emitter: speeds in pixels per step, angles in degrees.
 struct EmitterDef {
   float SpeedMean = 0;
@@ -175,14 +198,13 @@ struct State {
   int32_t KeyboardEvent = 0;
   int32_t MouseEvent = 0;
 
-  // Display objects and the terrain. TerrainBytes is the terrain grid: cell (x, y) at byte
-  // 4 * (x + y * width), bytes blue, green, red, spare.
+  // Display objects and the terrain.
   std::shared_ptr<platform::DirectDraw> Display;
   std::shared_ptr<platform::Surface> PrimarySurface;
   std::shared_ptr<platform::Surface> BackBuffer;
   std::shared_ptr<platform::Surface> SpriteSurface;
   std::shared_ptr<platform::Surface> TerrainSurface;
-  std::vector<uint8_t> TerrainBytes;
+  TerrainGrid TerrainBytes;
   TerrainSize Terrain{};
   int32_t ScreenWidth = 0, ScreenHeight = 0;
 

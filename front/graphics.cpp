@@ -101,6 +101,26 @@ void RequireViewSize(const TerrainSize& size) {
   }
 }
 
+// The sprite and terrain surfaces from black.bmp, and the terrain grid sized and filled once.
+void LoadTerrain(State& state) {
+  platform::Host& host = state.HostServices;
+  CreateSpriteSurface(state);
+  state.TerrainSurface.reset();
+
+  const TerrainSize size = ReadTerrainSize(state);
+  state.Terrain = size;
+  LogLine(host, "Creating Terrain surface from bitmap..");
+  state.TerrainSurface =
+      Existing(state.Display)
+          .CreateSurfaceFromFile(TerrainPath(state), OffscreenDesc(size.Width, size.Height));
+  LogLine(host, kDone);
+  RequireViewSize(size);
+
+  state.TerrainBytes.Allocate(size_t{4} * size.Width * size.Height);
+  PaintMarkerBox(state);
+  CopyTerrainToGrid(state);
+}
+
 // After a lost display: both off-screen surfaces are made anew and the terrain surface is
 // filled from the grid, which keeps every crater, hole and block of the run.
 void RebuildSurfaces(State& state) {
@@ -137,6 +157,9 @@ void DrawReadouts(State& state) {
     y += 15;
   }
 }
+
+// True exactly when the display can be drawn on.
+bool DisplayReady(State& state) { return Existing(state.Display).TestCooperativeLevel() == 0; }
 
 void DrawFrame(State& state) {
   if (!state.GameRunning) return;
@@ -211,28 +234,6 @@ void InitDisplay(State& state) {
 
   LoadTerrain(state);
 }
-
-void LoadTerrain(State& state) {
-  platform::Host& host = state.HostServices;
-  CreateSpriteSurface(state);
-  state.TerrainSurface.reset();
-
-  const TerrainSize size = ReadTerrainSize(state);
-  state.Terrain = size;
-  LogLine(host, "Creating Terrain surface from bitmap..");
-  state.TerrainSurface =
-      Existing(state.Display)
-          .CreateSurfaceFromFile(TerrainPath(state), OffscreenDesc(size.Width, size.Height));
-  LogLine(host, kDone);
-  RequireViewSize(size);
-
-  // The grid is allocated once: the library keeps its address from the binding on.
-  state.TerrainBytes.assign(size_t{4} * size.Width * size.Height, 0);
-  PaintMarkerBox(state);
-  CopyTerrainToGrid(state);
-}
-
-bool DisplayReady(State& state) { return Existing(state.Display).TestCooperativeLevel() == 0; }
 
 void RenderFrame(State& state) {
   try {

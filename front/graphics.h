@@ -13,13 +13,9 @@ namespace skarrow {
 inline constexpr const char* kTerrainFile = "black.bmp";
 
 // Takes the screen at 640 x 480 x 32, creates the primary surface and its back buffer, then
-// loads the terrain.
-void InitDisplay(State& state);
-// Creates the sprite and terrain surfaces and fills the terrain grid from black.bmp. A terrain
+// creates the sprite and terrain surfaces and fills the terrain grid from black.bmp. A terrain
 // smaller than the view is refused: it could never be drawn.
-void LoadTerrain(State& state);
-// True exactly when the display can be drawn on.
-bool DisplayReady(State& state);
+void InitDisplay(State& state);
 
 // Draws and flips one frame; a failure drops the rest of the frame silently. Waits (pumping
 // the window) while the display is lost, then rebuilds the surfaces from the terrain grid.

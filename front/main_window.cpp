@@ -327,8 +327,7 @@ void MainWindow::Shutdown() {
   LogLine(host, "Destroying buffers..");
   s.SpriteSurface.reset();
   s.TerrainSurface.reset();
-  s.TerrainBytes.assign(1, 0);
-  s.TerrainBytes.shrink_to_fit();
+  s.TerrainBytes.Release();
   LogLine(host, kDone);
 
   LogLine(host, "Restoring display mode..");

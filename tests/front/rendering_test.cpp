@@ -202,12 +202,14 @@ TEST_F(RenderingOnAWhiteBand, ALostDisplayComesBackWithTheTerrainOfTheRun) {
   RefreshTerrainSurface(S());
 
   const size_t logBefore = program_.Log().size();
+  const uint8_t* bound = S().TerrainBytes.data();
   machine.DisplayLostAt(program_.Now());
   machine.DisplayRegainedAt(program_.Now() + 50);
   // The first frame's pump delivers the loss and its flip fails; the second waits it out.
   ASSERT_EQ(program_.Frames(2), -1);
   EXPECT_GE(program_.Now(), 50u) << "the frame did not wait for the display";
 
+  EXPECT_EQ(S().TerrainBytes.data(), bound);
   EXPECT_EQ(Cell(S(), 200, 105), 0u);
   EXPECT_EQ(Cell(S(), 210, 105), 0x00FF0000u);
   EXPECT_EQ(Pixel(200, 105), 0u);  // the view starts at (0, 0)

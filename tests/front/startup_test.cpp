@@ -127,6 +127,21 @@ TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   EXPECT_FALSE(captured.front());
 }
 
+TEST(Run, TheTerrainGridIsSizedOnlyOnce) {
+  Program program(Black());
+  program.Start();
+  TerrainGrid& grid = program.Shared().TerrainBytes;
+  const uint8_t* bound = grid.data();
+  try {
+    grid.Allocate(16);
+    ADD_FAILURE() << "the grid was sized again";
+  } catch (const platform::RuntimeError& error) {
+    EXPECT_EQ(error.Number(), 10);
+  }
+  EXPECT_EQ(grid.data(), bound);
+  EXPECT_EQ(grid.size(), 4u * 640 * 480);
+}
+
 struct FailingStart {
   const char* name;
   std::function<std::vector<uint8_t>()> bitmap;  // none: no black.bmp at all
