@@ -2,6 +2,8 @@
 // the library simulates on) and the frame renderer.
 #include "graphics.h"
 
+#include <cstring>
+
 #include "error_logging.h"
 
 namespace skarrow {
@@ -14,8 +16,11 @@ using platform::SurfaceDesc;
 
 constexpr int32_t kDisplayWidth = 640;
 constexpr int32_t kDisplayHeight = 480;
+// The markers are cut from the sprite surface's top-left 10 x 10 pixels. At start-up the box is
+// drawn larger into the grid's corner, copied from there, and covered by the terrain image.
 constexpr int32_t kMarkerBoxSize = 10;
-// Blue 255, green 255, red 127, spare 0 as one little-endian pixel.
+constexpr int32_t kGridBoxSize = 20;
+// Blue 255, green 255, red 127, spare 0 as one little-endian cell.
 constexpr uint32_t kMarkerColour = 0x007FFFFF;
 
 SurfaceDesc OffscreenDesc(int32_t width, int32_t height) {
@@ -70,14 +75,20 @@ void CreateSpriteSurface(State& state) {
   LogLine(state.HostServices, kDone);
 }
 
-// The markers are cut from the sprite surface's top-left 10 x 10 pixels.
-void PaintMarkerBox(State& state) {
+// Fills the top-left size x size cells of a grid of pitch cells a row with the marker colour.
+void FillMarkerBox(uint8_t* cells, int32_t pitch, int32_t size) {
+  for (int32_t y = 0; y < size; ++y) {
+    uint8_t* row = cells + size_t{4} * static_cast<size_t>(y) * static_cast<size_t>(pitch);
+    for (int32_t x = 0; x < size; ++x) std::memcpy(row + 4 * x, &kMarkerColour, 4);
+  }
+}
+
+// Copies the top-left 10 x 10 cells of box, pitch cells a row, into the sprite surface's corner.
+void CopyBoxToSprite(State& state, const uint8_t* box, int32_t pitch) {
   LogLine(state.HostServices, "Copying blue boxes to other surface..");
-  WithLocked(Existing(state.SpriteSurface), kDisplayWidth, kDisplayHeight, [](uint8_t* pixels) {
-    auto* row = reinterpret_cast<uint32_t*>(pixels);
-    for (int32_t y = 0; y < kMarkerBoxSize; ++y, row += kDisplayWidth) {
-      for (int32_t x = 0; x < kMarkerBoxSize; ++x) row[x] = kMarkerColour;
-    }
+  WithLocked(Existing(state.SpriteSurface), kDisplayWidth, kDisplayHeight, [&](uint8_t* pixels) {
+    state.Game.BltMe(pixels, box, kMarkerBoxSize, kMarkerBoxSize, 0, 0, kDisplayWidth, 0, 0,
+                     pitch);
   });
   LogLine(state.HostServices, kDone);
 }
@@ -101,6 +112,13 @@ void RequireViewSize(const TerrainSize& size) {
   }
 }
 
+// The marker box from the grid's corner into the sprite surface, then the terrain image over
+// the whole grid, which covers the box again.
+void CopyBoxAndTerrain(State& state) {
+  CopyBoxToSprite(state, state.TerrainBytes.data(), state.Terrain.Width);
+  CopyTerrainToGrid(state);
+}
+
 // The sprite and terrain surfaces from black.bmp, and the terrain grid sized and filled once.
 void LoadTerrain(State& state) {
   platform::Host& host = state.HostServices;
@@ -117,12 +135,13 @@ void LoadTerrain(State& state) {
   RequireViewSize(size);
 
   state.TerrainBytes.Allocate(size_t{4} * size.Width * size.Height);
-  PaintMarkerBox(state);
-  CopyTerrainToGrid(state);
+  FillMarkerBox(state.TerrainBytes.data(), size.Width, kGridBoxSize);
+  CopyBoxAndTerrain(state);
 }
 
 // After a lost display: both off-screen surfaces are made anew and the terrain surface is
-// filled from the grid, which keeps every crater, hole and block of the run.
+// filled from the grid, which keeps every crater, hole and block of the run. The grid is not
+// touched, so the marker box comes from a box of its own.
 void RebuildSurfaces(State& state) {
   Existing(state.Display).RestoreAllSurfaces();
   CreateSpriteSurface(state);
@@ -130,7 +149,9 @@ void RebuildSurfaces(State& state) {
   state.TerrainSurface =
       Existing(state.Display)
           .CreateSurface(OffscreenDesc(state.Terrain.Width, state.Terrain.Height));
-  PaintMarkerBox(state);
+  std::array<uint8_t, 4 * kMarkerBoxSize * kMarkerBoxSize> box;
+  FillMarkerBox(box.data(), kMarkerBoxSize, kMarkerBoxSize);
+  CopyBoxToSprite(state, box.data(), kMarkerBoxSize);
   RefreshTerrainSurface(state);
 }
 

@@ -127,6 +127,26 @@ TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   EXPECT_FALSE(captured.front());
 }
 
+TEST(Run, TheMarkerBoxReachesTheSpriteSurfaceButNotTheGrid) {
+  // Black with one white pixel inside the corner where the box is drawn into the grid.
+  Program program(MakeBitmap(640, 480, [](int32_t x, int32_t y) {
+    return x == 5 && y == 7 ? 0xFFFFFFu : 0u;
+  }));
+  program.Start();
+  const State& s = program.Shared();
+  for (int32_t y = 0; y < 480; ++y) {
+    for (int32_t x = 0; x < 640; ++x) {
+      ASSERT_EQ(Cell(s, x, y), x == 5 && y == 7 ? 0x00FFFFFFu : 0u) << x << ", " << y;
+    }
+  }
+  const std::vector<uint32_t>& sprite = s.SpriteSurface->Pixels();
+  for (int32_t y = 0; y < 10; ++y) {
+    for (int32_t x = 0; x < 10; ++x) {
+      ASSERT_EQ(sprite[static_cast<size_t>(x + y * 640)], 0x007FFFFFu) << x << ", " << y;
+    }
+  }
+}
+
 TEST(Run, TheTerrainGridIsSizedOnlyOnce) {
   Program program(Black());
   program.Start();
