@@ -117,8 +117,9 @@ void InitMouse(State& state, platform::DirectXEvent& callback) {
   mouse.SetCommonDataFormat(platform::DIFORMAT_MOUSE);
   mouse.SetCooperativeLevel(state.Machine.MainWindow().Handle(),
                             platform::DISCL_EXCLUSIVE | platform::DISCL_FOREGROUND);
-  platform::PropDword bufferSize;
-  bufferSize.Data = kMouseBufferItems;
+  // The record's size in bytes, no header, the whole device (no object, no how), then the
+  // buffer size in items.
+  const platform::PropDword bufferSize{20, 0, 0, 0, kMouseBufferItems};
   mouse.SetProperty("DIPROP_BUFFERSIZE", bufferSize);
   state.MouseEvent = dx.CreateEvent(&callback);
   mouse.SetEventNotification(state.MouseEvent);
