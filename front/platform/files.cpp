@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,7 +43,8 @@ class FileDescriptor {
 
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* operation) {
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* operation,
+                                   size_t maxBytes) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) FailRead(path, operation, errno);
   struct stat info {};
@@ -51,13 +53,15 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* operatio
 
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t count = ::read(file.Get(), chunk, sizeof chunk);
+  while (bytes.size() < maxBytes) {
+    const size_t wanted = std::min(sizeof chunk, maxBytes - bytes.size());
+    const ssize_t count = ::read(file.Get(), chunk, wanted);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) FailAccess(path, operation, errno);
-    if (count == 0) return bytes;
+    if (count == 0) break;
     bytes.insert(bytes.end(), chunk, chunk + count);
   }
+  return bytes;
 }
 
 void WriteLine(const std::string& path, const std::string& text, bool append, const char* operation) {

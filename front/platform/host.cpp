@@ -39,9 +39,9 @@ std::string Host::Date() { return LocalTime("%x"); }
 std::string Host::Time() { return LocalTime("%X"); }
 std::string Host::AppPath() { return core_->backend->AppPath(); }
 
-std::vector<uint8_t> Host::ReadFileBytes(const std::string& path) {
+std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxBytes) {
   core_->CheckFault("ReadFileBytes");
-  return detail::ReadWholeFile(path, "ReadFileBytes");
+  return detail::ReadWholeFile(path, "ReadFileBytes", maxBytes);
 }
 
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,10 @@ class Host {
   std::string Time();      // the local time in the user's time format
   std::string AppPath();   // the program's folder, without a trailing separator
 
-  // Raw bytes of a file; error 53 when it does not exist, 75 when it cannot be read.
-  std::vector<uint8_t> ReadFileBytes(const std::string& path);
+  // Raw bytes of a file, or only its first maxBytes (fewer when the file is shorter); error 53
+  // when it does not exist, 75 when it cannot be read.
+  std::vector<uint8_t> ReadFileBytes(const std::string& path,
+                                     size_t maxBytes = std::numeric_limits<size_t>::max());
   // Writes text and a carriage return and line feed, emptying the file first unless append.
   // Error 75 when the file cannot be opened or written.
   void WriteTextLine(const std::string& path, const std::string& text, bool append);

@@ -53,6 +53,11 @@ TEST_F(Host, FileErrorsHaveTheirNumbers) {
   const std::vector<uint8_t> binary = {0, 255, '\r', '\n', 26};
   std::ofstream(Path("raw"), std::ios::binary).write(reinterpret_cast<const char*>(binary.data()), 5);
   EXPECT_EQ(machine.host().ReadFileBytes(Path("raw")), binary);
+  // A bounded read takes the file's first bytes, or all of a shorter file.
+  EXPECT_EQ(machine.host().ReadFileBytes(Path("raw"), 3),
+            std::vector<uint8_t>(binary.begin(), binary.begin() + 3));
+  EXPECT_EQ(machine.host().ReadFileBytes(Path("raw"), 0), std::vector<uint8_t>{});
+  EXPECT_EQ(machine.host().ReadFileBytes(Path("raw"), 26), binary);
 }
 
 TEST_F(Host, RandomNumbersAreFixedUniformFloatsUnlessScripted) {
