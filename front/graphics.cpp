@@ -60,10 +60,13 @@ int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset) {
                               static_cast<uint32_t>(bytes[offset + 3]) << 24);
 }
 
-// The bitmap's width and height from its info header, bytes 18 to 25.
+// The bitmap's width and height from its info header, bytes 18 to 25; nothing after the
+// header is read.
 TerrainSize ReadTerrainSize(State& state) {
-  const std::vector<uint8_t> bytes = state.HostServices.ReadFileBytes(TerrainPath(state));
-  if (bytes.size() < 26) throw platform::RuntimeError(62, "Input past end of file");
+  constexpr size_t kHeaderBytes = 26;
+  const std::vector<uint8_t> bytes =
+      state.HostServices.ReadFileBytes(TerrainPath(state), kHeaderBytes);
+  if (bytes.size() < kHeaderBytes) throw platform::RuntimeError(62, "Input past end of file");
   return TerrainSize{checked16(ReadInt32(bytes, 18)), checked16(ReadInt32(bytes, 22))};
 }
 
