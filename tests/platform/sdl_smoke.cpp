@@ -49,7 +49,7 @@ int main() {
   auto primary = draw->CreateSurface(SurfaceDesc{DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
                                                  DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX,
                                                  0, 0, 1});
-  PaintKnownFrame(*primary->GetAttachedSurface(DDSCAPS_BACKBUFFER));
+  auto back = primary->GetAttachedSurface(DDSCAPS_BACKBUFFER);
 
   KeyWatcher watcher;
   watcher.keyboard = machine.Dx().DirectInputCreate()->CreateDevice("GUID_SysKeyboard");
@@ -68,6 +68,8 @@ int main() {
       host.EndProcess(0);
     }
     if (draw->TestCooperativeLevel() == status::kOk) {
+      // A flip swaps the buffers, so every frame is drawn afresh, as the game does.
+      PaintKnownFrame(*back);
       primary->Flip(nullptr, DDFLIP_WAIT);
       if (!announced) std::printf("FLIPPED\n"), std::fflush(stdout);
       announced = true;
