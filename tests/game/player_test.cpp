@@ -20,6 +20,8 @@ struct Move {
   // The result as the 32-bit arithmetic produces it, and the values as the table prints them.
   float endX, endY, endVX, endVY;
   double shownX, shownY, shownVX, shownVY;
+  uint32_t colour = Rock;  // of every solid cell
+  int32_t width = 64;      // as passed to MovePlayer
 };
 
 constexpr Block Floor{0, 37, 64, 64};
@@ -35,7 +37,7 @@ void RunMoves(const std::vector<Move>& moves) {
     ClearForcesList();
     InitForcesList();
     World world(64, 64);
-    for (const Block& b : m.terrain) world.Fill(b.x0, b.y0, b.x1, b.y1, Rock);
+    for (const Block& b : m.terrain) world.Fill(b.x0, b.y0, b.x1, b.y1, m.colour);
     world.Bind();
     if (m.gravity) {
       const Force gravity = MakeForce(ForceConstant, 0, 0.27f);
@@ -43,7 +45,7 @@ void RunMoves(const std::vector<Move>& moves) {
       AdvancePState();
     }
     PlayerState state{m.x, m.y, m.vx, m.vy, 3.0f, 5.0f};
-    MovePlayer(world.Grid(), &state, world.width);
+    MovePlayer(world.Grid(), &state, m.width);
     EXPECT_EQ(state.X, m.endX);
     EXPECT_EQ(state.Y, m.endY);
     EXPECT_EQ(state.VX, m.endVX);
@@ -90,6 +92,62 @@ TEST_F(Player, ReferenceMoves) {
   });
 }
 
+// The largest climb and side step that are taken, the smallest fall that is too short, and
+// climbs or ducks refused for want of room at the raised or lowered box.
+TEST_F(Player, LimitsOfClimbsAndSideSteps) {
+  const float b = -0.15f;
+  RunMoves({
+      {"climbs a four-row step", {Floor, {36, 33, 64, 37}}, false, 32.5f, 32.5f, 3.0f, 0,
+       32.5f + 3.0f * 0.9f, 27.0f, 3.0f * 0.9f, 0 * b, 35.2, 27.0, 2.7, -0.0},
+      {"no room above the step: the climb is refused", {Floor, TwoRowStep, {36, 26, 37, 27}},
+       false, 32.5f, 32.5f, 3.0f, 0, 33.0f, 32.0f, 3.0f * b, 0 * b, 33.0, 32.0, -0.45, -0.0},
+      {"no room below the overhang: the duck is refused", {Ceiling, Overhang, {36, 39, 37, 40}},
+       false, 32.5f, 32.5f, 3.0f, 0, 33.0f, 32.5f, 3.0f * b, 0, 33.0, 32.5, -0.45, 0},
+      {"side-steps three columns", {{32, 40, 64, 64}}, false, 32.5f, 32.5f, 0, 4.0f, 29.0f,
+       32.5f + 4.0f * 0.85f, 0, 4.0f * 0.85f, 29.0, 35.9, 0, 3.4},
+      {"a fall of two cells cannot side-step", {{34, 38, 64, 64}}, false, 32.5f, 32.5f, 0, 2.4f,
+       32.5f, 33.0f, 0, 2.4f * b, 32.5, 33.0, 0, -0.36},
+  });
+}
+
+// The program's colours and the width as a 32-bit word whose high half is not clear.
+TEST_F(Player, ReadsTheGridAsTheProgramPassesIt) {
+  const float b = -0.15f;
+  RunMoves({
+      {"a floor of red 1 is solid", {Floor}, false, 32.5f, 32.5f, 0, 0.5f, 32.5f, 32.0f, 0,
+       0.5f * b, 32.5, 32.0, 0, -0.075, 0x00010000u},
+      {"only the low 16 bits of the width count", {Floor, TwoRowStep}, false, 32.5f, 32.5f, 3.0f,
+       0, 32.5f + 3.0f * 0.9f, 29.0f, 3.0f * 0.9f, 0 * b, 35.2, 29.0, 2.7, -0.0, Rock,
+       static_cast<int32_t>(0xFFFF0000u | 64)},
+  });
+}
+
+// The headroom of a climb is read with the bound terrain width as row stride, the probes with
+// the width passed. The grid binds 64 columns but the player is moved with width 32; seen 32
+// wide, the world is a floor under a two-row step, and the one cell that leaves the climb no
+// room lies where only a 64-wide read of the step's column finds it.
+TEST_F(Player, ClimbHeadroomIsReadWithTheBoundWidth) {
+  constexpr int32_t Narrow = 32;
+  World world(64, 64);
+  const auto narrowCell = [&world](int32_t x, int32_t y) -> uint32_t& {
+    return world.cells[static_cast<size_t>(y) * Narrow + x];
+  };
+  for (int32_t y = 37; y < 41; ++y)
+    for (int32_t x = 0; x < Narrow; ++x) narrowCell(x, y) = Rock;
+  for (int32_t y = 35; y < 37; ++y)
+    for (int32_t x = 24; x < Narrow; ++x) narrowCell(x, y) = Rock;
+  world.At(24, 26) = Rock;
+  ASSERT_EQ(&world.At(24, 26), &narrowCell(24, 52)) << "far below anything the probes read";
+  world.Bind();
+
+  PlayerState state{20.5f, 32.5f, 3.0f, 0, 3.0f, 5.0f};
+  MovePlayer(world.Grid(), &state, Narrow);
+  EXPECT_EQ(state.X, 21.0f);
+  EXPECT_EQ(state.Y, 32.0f);
+  EXPECT_EQ(state.VX, 3.0f * -0.15f);
+  EXPECT_EQ(state.VY, 0 * -0.15f);
+}
+
 // Cells beyond the grid are solid: the box is stopped by the edges as by walls.
 TEST_F(Player, GridEdgesAreWalls) {
   const float b = -0.15f;
@@ -104,14 +162,17 @@ TEST_F(Player, GridEdgesAreWalls) {
 }
 
 // The target cell is truncated from the double-precision sum: just below 10, a float sum
-// would round up to 10 and put the leading column on the solid cells right of the box.
+// would round up to 10 and put the leading column on the solid cells right of the box, or
+// the leading row on the solid row below it.
 TEST_F(Player, TargetCellSumsInDoublePrecision) {
-  const float x = std::nextafter(10.0f, 0.0f);
-  const float vx = 6e-7f;
-  ASSERT_EQ(x + vx, 10.0f);
+  const float justBelow10 = std::nextafter(10.0f, 0.0f);
+  const float v = 6e-7f;
+  ASSERT_EQ(justBelow10 + v, 10.0f);
   RunMoves({
-      {"stays in its cell", {{12, 30, 13, 35}}, false, x, 32.5f, vx, 0, x + vx, 32.5f, vx, 0,
-       10.0, 32.5, 6e-7, 0},
+      {"stays in its column", {{12, 30, 13, 35}}, false, justBelow10, 32.5f, v, 0,
+       justBelow10 + v, 32.5f, v, 0, 10.0, 32.5, 6e-7, 0},
+      {"stays in its row", {{0, 15, 64, 16}}, false, 32.5f, justBelow10, 0, v, 32.5f,
+       justBelow10 + v, 0, v, 32.5, 10.0, 0, 6e-7},
   });
 }
 
