@@ -22,6 +22,7 @@ TEST_F(Step, WalksAndResponses) {
     Cells solid;  // further solid cells
     float x, y, vx, vy;
     float endX, endY, endVX, endVY;
+    uint32_t colour = Rock;  // of the floor and the further solid cells
   };
   const Row rows[] = {
       {"straight onto the floor: code 2", true, {}, 3, 1, 0, 7, 3, 4, 0, -3.5f},
@@ -50,13 +51,17 @@ TEST_F(Step, WalksAndResponses) {
       {"diagonal through a gap: the tie goes to both axes", false,
        {{1, 0}, {0, 1}, {2, 1}, {1, 2}, {3, 2}, {2, 3}}, 0, 0, 3, 3, 3, 3, 3, 3},
       {"a spare-byte cell is empty", false, {}, 0, 2, 6, 0, 6, 2, 6, 0},
+      {"onto a floor of red 1: code 2", true, {}, 3, 1, 0, 7, 3, 4, 0, -3.5f, 0x00010000u},
+      {"onto a floor of green 1: code 2", true, {}, 3, 1, 0, 7, 3, 4, 0, -3.5f, 0x00000100u},
+      {"half a cell left of the grid is in column 0: a free move", false, {}, -0.5f, 3, 0.25f, 0,
+       -0.25f, 3, 0.25f, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetUp();
     World world(12, 8);
-    if (row.floor) world.Fill(0, 5, 12, 8, Rock);
-    for (const auto& [x, y] : row.solid) world.At(x, y) = Rock;
+    if (row.floor) world.Fill(0, 5, 12, 8, row.colour);
+    for (const auto& [x, y] : row.solid) world.At(x, y) = row.colour;
     world.At(3, 2) |= 0xFF000000u;  // spare byte only: never solid
     world.Bind();
     const Particle p = MakeParticle(row.x, row.y, row.vx, row.vy, 0.5f);
@@ -178,18 +183,33 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
   }
 }
 
+// The bomb lands at (10, 7); a probe particle resting 10 cells to its right on the same row
+// shows the repelling force: none in the impact's own step, the push of -30 at distance 10
+// in the next, then a push in each of the following three steps and none after them.
 TEST_F(Step, ImpactForceActsFromTheNextStepForFourSteps) {
   World world(32, 16);
   world.Fill(0, 8, 32, 16, Rock);
   world.Bind();
   const Particle bomb = MakeParticle(10, 6, 0, 3, 0.5f, 1.0f, 1, 400);
+  const Particle probe = MakeParticle(20, 7, 0, 0, 1.0f, 1.0f, 0, 400);
   AddParticle(&bomb);
+  AddParticle(&probe);
+  const Particle& probed = world.records[1];
   std::vector<int32_t> counts;
-  for (int step = 0; step < 6; ++step) {
+  std::vector<float> pushes;
+  for (int step = 0; step < 7; ++step) {
+    const float vx = probed.VX;
     AdvancePState();
     counts.push_back(ReturnForcesUsed());
+    pushes.push_back(probed.VX - vx);
+    EXPECT_EQ(probed.VY, 0.0f) << "step " << step;
   }
-  EXPECT_EQ(counts, (std::vector<int32_t>{0, 1, 1, 1, 1, 0}));
+  EXPECT_EQ(counts, (std::vector<int32_t>{0, 1, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(pushes[0], 0.0f);
+  EXPECT_EQ(pushes[1], 0.3f);
+  for (int step = 2; step < 5; ++step) EXPECT_GT(pushes[step], 0.0f) << "step " << step;
+  EXPECT_EQ(pushes[5], 0.0f);
+  EXPECT_EQ(pushes[6], 0.0f);
   EXPECT_EQ(world.At(10, 8), 0u) << "the crater reaches the floor below the impact cell";
 }
 
