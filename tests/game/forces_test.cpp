@@ -29,12 +29,16 @@ TEST_F(Forces, PointAndConstantForcesSumAtAPoint) {
     Force force;
     float x, y;
     float divisor;  // 1 is a particle, 5 the player
-    float ax, ay;
+    float ax, ay;  // as single-precision arithmetic gives them, to the bit
   };
   const Row rows[] = {
       {"repel -30 at distance 10", MakeForce(ForcePoint, 20, 30, -30), 30, 30, 1, 0.3f, 0},
-      {"repel -30 at distance 10, player", MakeForce(ForcePoint, 20, 30, -30), 30, 30, 5, 0.06f, 0},
-      {"repel -30 at distance 1 counts 9", MakeForce(ForcePoint, 29, 30, -30), 30, 30, 1, 1.1111111f, 0},
+      {"repel -30 at distance 10, player", MakeForce(ForcePoint, 20, 30, -30), 30, 30, 5,
+       0.0600000024f, 0},
+      {"repel -30 at distance 1 counts 9", MakeForce(ForcePoint, 29, 30, -30), 30, 30, 1,
+       1.11111116f, 0},
+      {"off the axes, where double precision differs in the last bit",
+       MakeForce(ForcePoint, 20, 30, -30), 31.48f, 30.44f, 1, 0.227133512f, 0.0087054763f},
       {"attract +30 along y", MakeForce(ForcePoint, 30, 20, 30), 30, 30, 1, 0, -0.3f},
       {"centre on the point", MakeForce(ForcePoint, 30, 30, -300), 30, 30, 1, 0, 0},
       {"gravity", MakeForce(ForceConstant, 0, 0.27f), 30, 30, 1, 0, 0.27f},
@@ -60,8 +64,8 @@ TEST_F(Forces, PointAndConstantForcesSumAtAPoint) {
       ax = player.VX;
       ay = player.VY;
     }
-    EXPECT_NEAR(ax, row.ax, 1e-6f);
-    EXPECT_NEAR(ay, row.ay, 1e-6f);
+    EXPECT_EQ(ax, row.ax);
+    EXPECT_EQ(ay, row.ay);
   }
 }
 
@@ -117,6 +121,24 @@ TEST_F(Forces, NeighboursExpiringTogetherLeaveTheListIntact) {
     EXPECT_EQ(world.records[0].VX, e.vx);
     EXPECT_EQ(world.records[0].VY, e.vy);
   }
+}
+
+// Forces inserted after a step join the forces already active, in front of them.
+TEST_F(Forces, PendingForcesJoinTheActiveOnes) {
+  World world(64, 64);
+  world.Bind();
+  const Particle p = MakeParticle(30, 30, 0, 0);
+  AddParticle(&p);
+  const Force first = MakeForce(ForceConstant, 1.0f, 0.25f);
+  const Force second = MakeForce(ForceConstant, 0.5f, 2.0f);
+  InsertForce(&first);
+  AdvancePState();
+  InsertForce(&second);
+  const float vx = world.records[0].VX, vy = world.records[0].VY;
+  AdvancePState();
+  EXPECT_EQ(ReturnForcesUsed(), 2);
+  EXPECT_EQ(world.records[0].VX - vx, 1.5f);
+  EXPECT_EQ(world.records[0].VY - vy, 2.25f);
 }
 
 TEST_F(Forces, ClearReleasesActiveButKeepsPending) {
