@@ -1,5 +1,6 @@
 // Pixel transfers: BltMe's modes and pitches, particle drawing, the update queue.
 #include <string>
+#include <utility>
 
 #include "world.h"
 
@@ -98,24 +99,30 @@ TEST_F(Pixels, RenderParticlesDrawsTheViewOnly) {
       {"just above the view", 95.0f, 39.9f, -1},
       {"just below the view", 95.0f, 40.0f + ViewH, -1},
   };
-  for (int32_t mode : {1, 2}) {
-    for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(row.name) + ", mode " + std::to_string(mode));
-      SetUp();
-      InitGfxMode(mode);
-      World world(256, 128);
-      world.Bind();
-      const Particle p = MakeParticle(row.x, row.y, 0, 0);
-      AddParticle(&p);
-      const size_t bytes = mode == 1 ? 4 : 3;
-      std::vector<uint8_t> dst(ViewH * Pitch * bytes, Untouched);
-      RenderParticles(dst.data(), ViewW, ViewH, Left, Top, Pitch);
-      std::vector<uint8_t> expected(dst.size(), Untouched);
-      if (row.pixel >= 0) {
-        for (size_t c = 0; c < 3; ++c) expected[row.pixel * bytes + c] = 255;
-        if (mode == 1) expected[row.pixel * bytes + 3] = 0;
+  // Only the low 16 bits of each argument count.
+  for (const int32_t high : {0, 0x10000}) {
+    for (int32_t mode : {1, 2}) {
+      for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", mode " + std::to_string(mode) +
+                     (high ? ", high bits set" : ""));
+        SetUp();
+        InitGfxMode(mode);
+        World world(256, 128);
+        world.Bind();
+        const Particle p = MakeParticle(row.x, row.y, 0, 0);
+        AddParticle(&p);
+        const size_t bytes = mode == 1 ? 4 : 3;
+        // One row more than the view, to show a pixel drawn just below it.
+        std::vector<uint8_t> dst((ViewH + 1) * Pitch * bytes, Untouched);
+        RenderParticles(dst.data(), ViewW + high, ViewH + high, Left + high, Top + high,
+                        Pitch + high);
+        std::vector<uint8_t> expected(dst.size(), Untouched);
+        if (row.pixel >= 0) {
+          for (size_t c = 0; c < 3; ++c) expected[row.pixel * bytes + c] = 255;
+          if (mode == 1) expected[row.pixel * bytes + 3] = 0;
+        }
+        EXPECT_EQ(dst, expected);
       }
-      EXPECT_EQ(dst, expected);
     }
   }
 }
@@ -127,8 +134,9 @@ TEST_F(Pixels, RenderParticlesDrawsEveryLiveParticleAndNothingWhenEmptyOrModeles
   RenderParticles(dst.data(), 16, 16, 0, 0, 16);
   EXPECT_EQ(dst, std::vector<uint32_t>(16 * 16, 0)) << "empty pool";
 
-  for (float x : {1.0f, 2.0f, 3.0f}) {
-    const Particle p = MakeParticle(x, 1.0f, 0, 0);
+  // The last one is half a cell left of the grid: truncated toward zero, it is in column 0.
+  for (const auto& [x, y] : {std::pair{1.0f, 1.0f}, {2.0f, 1.0f}, {3.0f, 1.0f}, {-0.5f, 2.0f}}) {
+    const Particle p = MakeParticle(x, y, 0, 0);
     AddParticle(&p);
   }
   InitGfxMode(0);
@@ -138,7 +146,7 @@ TEST_F(Pixels, RenderParticlesDrawsEveryLiveParticleAndNothingWhenEmptyOrModeles
   InitGfxMode(1);
   RenderParticles(dst.data(), 16, 16, 0, 0, 16);
   std::vector<uint32_t> expected(16 * 16, 0);
-  expected[17] = expected[18] = expected[19] = 0x00FFFFFFu;
+  expected[17] = expected[18] = expected[19] = expected[32] = 0x00FFFFFFu;
   EXPECT_EQ(dst, expected);
 }
 
