@@ -81,18 +81,19 @@ TEST_F(Pool, AddCopiesTheTemplateWordsOnly) {
 
 // Three particles, some of which run out of life in the first step. The survivors must all
 // have moved in that step (the walk went on past every removed record), and a particle added
-// afterwards is appended after the newest survivor.
+// afterwards takes the slot freed last and is appended after the newest survivor.
 TEST_F(Pool, RemovalKeepsTheListAndTheWalkIntact) {
   struct Row {
     std::vector<int32_t> lives;
     std::vector<int32_t> survivors;
+    int32_t lateSlot;  // the slot of the particle added afterwards
   };
   const Row rows[] = {
-      {{1, 5, 5}, {1, 2}},
-      {{5, 1, 5}, {0, 2}},
-      {{5, 5, 1}, {0, 1}},
-      {{1, 5, 1}, {1}},
-      {{1, 1, 1}, {}},
+      {{1, 5, 5}, {1, 2}, 0},
+      {{5, 1, 5}, {0, 2}, 1},
+      {{5, 5, 1}, {0, 1}, 2},
+      {{1, 5, 1}, {1}, 2},
+      {{1, 1, 1}, {}, -1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("lives " + std::to_string(row.lives[0]) + " " + std::to_string(row.lives[1]) +
@@ -115,7 +116,7 @@ TEST_F(Pool, RemovalKeepsTheListAndTheWalkIntact) {
     const Particle late = MakeParticle(20, 20, 0, 0);
     AddParticle(&late);
     std::vector<int32_t> expected = row.survivors;
-    expected.push_back(world.freeSlots[row.survivors.size()]);
+    expected.push_back(row.lateSlot);
     EXPECT_EQ(LiveSlots(world, row.survivors.front()), expected);
   }
 }
