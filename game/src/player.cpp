@@ -1,5 +1,6 @@
 // Player movement: the box's walk from its cell to its target cell, with the probes that
 // climb, duck, side-step or block at every cell. Reads the grid, writes only the record.
+#include <algorithm>
 #include <cstdlib>
 
 #include "state.h"
@@ -17,58 +18,46 @@ constexpr int64_t MinSideStepFall = 3;   // cells of vertical motion a side step
 
 enum Flags : unsigned { BounceX = 1, BounceY = 2, SnapY = 4, SnapX = 8 };
 
-// A view of the grid with its row stride; cells beyond the stride or the bound height are solid.
-struct Cells {
-  const uint8_t* cells;
-  int32_t stride;
-  int32_t height;
-
-  bool Solid(int64_t x, int64_t y) const {
-    if (x < 0 || y < 0 || x >= stride || y >= height) return true;
-    return IsSolidWord(CellWord(cells, stride, static_cast<int32_t>(x), static_cast<int32_t>(y)));
-  }
-};
-
 // The player's box around cell (cx, cy) and the probes ahead of it. Each probe scans from
 // the box's middle outwards and gives the cells from the first solid one to the box's edge.
 struct Box {
-  const Cells& grid;
+  const Terrain& grid;
   int64_t hw;
   int64_t hh;
 
   int64_t Below(int64_t column, int64_t cy) const {
     for (int64_t j = 0; j < hh; ++j)
-      if (grid.Solid(column, cy + j)) return hh - j;
+      if (IsSolid(grid, column, cy + j)) return hh - j;
     return 0;
   }
   int64_t Above(int64_t column, int64_t cy) const {
     for (int64_t k = 1; k <= hh; ++k)
-      if (grid.Solid(column, cy - k)) return hh - k + 1;
+      if (IsSolid(grid, column, cy - k)) return hh - k + 1;
     return 0;
   }
   int64_t Left(int64_t cx, int64_t row) const {
     for (int64_t i = 0; i < hw; ++i)
-      if (grid.Solid(cx - 1 - i, row)) return hw - i;
+      if (IsSolid(grid, cx - 1 - i, row)) return hw - i;
     return 0;
   }
   int64_t Right(int64_t cx, int64_t row) const {
     for (int64_t i = 0; i < hw; ++i)
-      if (grid.Solid(cx + i, row)) return hw - i;
+      if (IsSolid(grid, cx + i, row)) return hw - i;
     return 0;
   }
 };
 
 // Any solid cell among the 2n - 1 cells centred on (column, row) along the column.
-bool ColumnBlocked(const Cells& grid, int64_t column, int64_t row, int64_t n) {
+bool ColumnBlocked(const Terrain& grid, int64_t column, int64_t row, int64_t n) {
   for (int64_t y = row - n + 1; y <= row + n - 1; ++y)
-    if (grid.Solid(column, y)) return true;
+    if (IsSolid(grid, column, y)) return true;
   return false;
 }
 
 // Any solid cell among the 2n - 1 cells centred on (column, row) along the row.
-bool RowBlocked(const Cells& grid, int64_t column, int64_t row, int64_t n) {
+bool RowBlocked(const Terrain& grid, int64_t column, int64_t row, int64_t n) {
   for (int64_t x = column - n + 1; x <= column + n - 1; ++x)
-    if (grid.Solid(x, row)) return true;
+    if (IsSolid(grid, x, row)) return true;
   return false;
 }
 
@@ -80,9 +69,10 @@ using namespace game;
 extern "C" {
 
 GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
-  const Cells probeGrid{grid, Low16(width), terrain.height};
-  // The climb and duck test steps its rows by the bound terrain width.
-  const Cells columnGrid{grid, terrain.width, terrain.height};
+  // The probes step their rows by the width passed, the climb and duck test by the bound
+  // terrain width; cells beyond the width or the bound height are solid.
+  const Terrain probeGrid{grid, std::max(Low16(width), 0), terrain.height};
+  const Terrain columnGrid{grid, terrain.width, terrain.height};
   const Box box{probeGrid, Truncate(state->HalfWidth), Truncate(state->HalfHeight)};
 
   const Acceleration a = SumForces(state->X, state->Y, 5.0f);

@@ -5,13 +5,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "game/game.h"
 
 namespace game {
 
-// The Terrain grid bound by InitParticleSystem: cell (x, y) is the 32-bit word at index
-// x + y * width. Width and height are the bound TerrainSize, 0 x 0 until it is bound.
+// A grid of width x height cells, cell (x, y) the 32-bit word at index x + y * width; the size
+// is never negative. The Terrain grid bound by InitParticleSystem is one (0 x 0 until it is
+// bound); MovePlayer reads the grid it is passed through another.
 struct Terrain {
   uint8_t* cells;
   int32_t width;
@@ -51,19 +53,28 @@ inline int32_t Truncate(double value) {
 // The nearest integer, halves to even (the default rounding mode).
 inline int32_t RoundNearest(float value) { return Truncate(std::rint(value)); }
 
-inline uint32_t CellWord(const uint8_t* cells, int32_t stride, int32_t x, int32_t y) {
+// Whether (x, y) is a cell of the grid: one unsigned compare an axis, as the size is never
+// negative, in the width of the coordinates.
+template <typename Int>
+inline bool InGrid(const Terrain& t, Int x, Int y) {
+  using Unsigned = std::make_unsigned_t<Int>;
+  return static_cast<Unsigned>(x) < static_cast<Unsigned>(t.width) &&
+         static_cast<Unsigned>(y) < static_cast<Unsigned>(t.height);
+}
+
+inline uint32_t CellWord(const uint8_t* cells, int32_t stride, int64_t x, int64_t y) {
   uint32_t word;
-  std::memcpy(&word, cells + 4 * (static_cast<ptrdiff_t>(y) * stride + x), sizeof word);
+  std::memcpy(&word, cells + 4 * (y * stride + x), sizeof word);
   return word;
 }
 
 // A cell is solid when any of its blue, green or red bytes is set; the spare byte never counts.
 inline bool IsSolidWord(uint32_t word) { return (word & 0x00FFFFFFu) != 0; }
 
-// Solidity of a cell of a grid of width x height cells; cells outside the grid are solid.
-inline bool IsSolid(const uint8_t* cells, int32_t width, int32_t height, int32_t x, int32_t y) {
-  if (x < 0 || y < 0 || x >= width || y >= height) return true;
-  return IsSolidWord(CellWord(cells, width, x, y));
+// Whether (x, y) is solid to the terrain tests: a solid cell, or any point outside the grid.
+template <typename Int>
+inline bool IsSolid(const Terrain& t, Int x, Int y) {
+  return !InGrid(t, x, y) || IsSolidWord(CellWord(t.cells, t.width, x, y));
 }
 
 // Clears the 3 x 3 cells whose top-left cell is (left, top), skipping row 0 and every cell

@@ -24,7 +24,7 @@ enum Collision : int {
 // The kind of surface around the last free cell (x, y) once the walk has met a solid cell.
 // Neighbours outside the grid count as solid.
 Collision Classify(const Terrain& t, int32_t x, int32_t y) {
-  auto solid = [&t](int32_t cx, int32_t cy) { return IsSolid(t.cells, t.width, t.height, cx, cy); };
+  auto solid = [&t](int32_t cx, int32_t cy) { return IsSolid(t, cx, cy); };
   const bool left = solid(x - 1, y);
   const bool right = solid(x + 1, y);
   if (solid(x, y - 1)) {
@@ -45,6 +45,9 @@ Collision Classify(const Terrain& t, int32_t x, int32_t y) {
 Collision TraceMove(const Terrain& t, int32_t& cx, int32_t& cy, int32_t tx, int32_t ty) {
   const int32_t w = t.width;
   const int32_t h = t.height;
+  // The walk's own bounds test, kept apart from InGrid: this is the step's hot loop, and the
+  // compiler arranges it best with the sizes in locals. A start outside the grid is no
+  // collision of its own: the walk's first point reports the edge.
   const auto outside = [w, h](int32_t x, int32_t y) {
     return static_cast<uint32_t>(x) >= static_cast<uint32_t>(w) ||
            static_cast<uint32_t>(y) >= static_cast<uint32_t>(h);
