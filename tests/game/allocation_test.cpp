@@ -44,12 +44,9 @@ TEST_F(Allocation, FailedInsertDropsTheForce) {
 TEST_F(Allocation, ImpactWithoutMemoryStillDigsButQueuesNothing) {
   World world(16, 16);
   world.Fill(0, 0, 16, 16, Rock);
-  world.At(5, 5) = 0;
   world.Bind();
-  const Particle bomb = MakeParticle(5, 5, 1, 0, 0.5f, 1.0f, 1, 400);
-  AddParticle(&bomb);
   failAllocations = true;
-  AdvancePState();
+  DropBomb(world, 5, 5);
   failAllocations = false;
   EXPECT_EQ(ReturnParticlesUsed(), 0);
   EXPECT_EQ(world.At(6, 6), 0u) << "the crater is dug";

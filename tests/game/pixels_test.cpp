@@ -150,15 +150,7 @@ TEST_F(Pixels, RenderParticlesDrawsEveryLiveParticleAndNothingWhenEmptyOrModeles
   EXPECT_EQ(dst, expected);
 }
 
-// Queued rectangles are made by impacts; a bomb in a pocket of rock queues one crater.
-void DropBomb(World& world, int32_t x, int32_t y) {
-  world.At(x, y) = 0;
-  const Particle bomb = MakeParticle(static_cast<float>(x), static_cast<float>(y), 1, 0, 0.5f,
-                                     1.0f, 1, 400);
-  AddParticle(&bomb);
-  AdvancePState();
-}
-
+// Queued rectangles are made by impacts: each bomb queues one crater.
 TEST_F(Pixels, DoBufferUpdateCopiesTheQueueAndEmptiesIt) {
   World world(16, 16);
   world.Fill(0, 0, 16, 16, Rock);

@@ -155,12 +155,8 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
     SetUp();
     World world(W, H);
     world.Fill(0, 0, W, H, Rock | 0x5A000000u);
-    world.At(row.x, row.y) = 0;
     world.Bind();
-    const Particle p = MakeParticle(static_cast<float>(row.x), static_cast<float>(row.y), row.vx,
-                                    row.vy, 0.5f, 1.0f, 1, 400);
-    AddParticle(&p);
-    AdvancePState();
+    DropBomb(world, row.x, row.y, row.vx, row.vy);
     EXPECT_EQ(ReturnParticlesUsed(), 0) << "the particle dies in the step it hits";
 
     const std::set<std::pair<int32_t, int32_t>> cleared(row.cleared.begin(), row.cleared.end());

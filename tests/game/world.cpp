@@ -46,6 +46,14 @@ Force MakeForce(int16_t kind, float x, float y, float strength, int32_t life) {
   return f;
 }
 
+void DropBomb(World& world, int32_t x, int32_t y, float vx, float vy) {
+  world.At(x, y) = 0;
+  const Particle bomb = MakeParticle(static_cast<float>(x), static_cast<float>(y), vx, vy, 0.5f,
+                                     1.0f, 1, 400);
+  AddParticle(&bomb);
+  AdvancePState();
+}
+
 void GameTest::SetUp() {
   ClearForcesList();
   InitForcesList();

@@ -34,6 +34,11 @@ Particle MakeParticle(float x, float y, float vx, float vy, float bounce = 1.0f,
                       float drag = 1.0f, int32_t explosive = 0, int32_t life = 100);
 Force MakeForce(int16_t kind, float x, float y, float strength = 0.0f, int32_t life = -1);
 
+// A bomb in a pocket of rock: clears cell (x, y) of the bound world, adds an explosive particle
+// there moving by (vx, vy) into the rock around it and runs one step, in which it hits at once
+// and blasts its crater.
+void DropBomb(World& world, int32_t x, int32_t y, float vx = 1.0f, float vy = 0.0f);
+
 // Resets the force lists, the update queue and the pixel mode, and unbinds the pool after.
 class GameTest : public testing::Test {
  protected:
