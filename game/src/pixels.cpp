@@ -36,18 +36,16 @@ void CopyRow4To3(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t
   for (int32_t i = 0; i < n; ++i) std::memcpy(dst + 3 * i, src + 4 * i, 3);
 }
 
-// A rectangle of width x height pixels; each buffer is given by its pixel (0, 0), its pitch
-// in pixels and its bytes a pixel.
-struct Surface {
-  uint8_t* origin;
+// A buffer given by its pixel (0, 0), its pitch in pixels and its bytes a pixel; a copy
+// writes a Surface and reads a Source.
+template <typename Byte>
+struct Buffer {
+  Byte* origin;
   ptrdiff_t pitch;
   int32_t bytes;
 };
-struct Source {
-  const uint8_t* origin;
-  ptrdiff_t pitch;
-  int32_t bytes;
-};
+using Surface = Buffer<uint8_t>;
+using Source = Buffer<const uint8_t>;
 
 template <void (*CopyRow)(uint8_t* __restrict, const uint8_t* __restrict, int32_t)>
 void CopyRect(Surface dst, int32_t dstX, int32_t dstY, Source src, int32_t srcX, int32_t srcY,

@@ -62,10 +62,11 @@ Collision TraceMove(const Terrain& t, int32_t& cx, int32_t& cy, int32_t tx, int3
   const int64_t minor = xMajor ? dy : dx;
   const int32_t sx = tx < cx ? -1 : 1;
   const int32_t sy = ty < cy ? -1 : 1;
-  const int32_t minorX = xMajor ? sx : 0;
-  const int32_t minorY = xMajor ? 0 : sy;
-  const int64_t minorGain = 2 * minor;
-  const int64_t majorGain = 2 * (minor - major);
+  // A straight step moves along the major axis only, a diagonal step along both.
+  const int32_t straightX = xMajor ? sx : 0;
+  const int32_t straightY = xMajor ? 0 : sy;
+  const int64_t straightGain = 2 * minor;
+  const int64_t diagonalGain = 2 * (minor - major);
   int64_t e = 2 * minor - major;
 
   int32_t px = cx, py = cy;
@@ -86,13 +87,13 @@ Collision TraceMove(const Terrain& t, int32_t& cx, int32_t& cy, int32_t tx, int3
     qx = px;
     qy = py;
     if (e < 0) {
-      px += minorX;
-      py += minorY;
-      e += minorGain;
+      px += straightX;
+      py += straightY;
+      e += straightGain;
     } else {
       px += sx;
       py += sy;
-      e += majorGain;
+      e += diagonalGain;
     }
   }
   return NoCollision;
