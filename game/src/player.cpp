@@ -82,6 +82,7 @@ GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
   const int64_t ix0 = Truncate(state->X);
   const int64_t iy0 = Truncate(state->Y);
   // The target sums are formed in double precision and truncated without a float rounding.
+  // The velocity is assumed finite: a NaN or infinite one would walk about 2^31 cells.
   const int64_t ix1 = Truncate(static_cast<double>(state->X) + static_cast<double>(vx));
   const int64_t iy1 = Truncate(static_cast<double>(state->Y) + static_cast<double>(vy));
   const int64_t dx = ix1 - ix0;
