@@ -1,5 +1,8 @@
-// Failed allocations drop the force or the update rectangle and change nothing else. The
-// library's non-throwing allocation resolves to the one defined here, which can be made to fail.
+// Failed allocations drop the force or the update rectangle and change nothing else, and every
+// node the library allocates is released again. The library's non-throwing allocation resolves
+// to the one defined here, which can be made to fail and keeps count of the nodes it handed out.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <new>
 
@@ -7,14 +10,34 @@
 
 namespace {
 bool failAllocations = false;
+// The library's nodes that are still allocated; a plain array, since the count must not allocate.
+std::array<void*, 64> liveNodes{};
+
+void Forget(void* p) {
+  const auto found = std::find(liveNodes.begin(), liveNodes.end(), p);
+  if (p && found != liveNodes.end()) *found = nullptr;
 }
+size_t LiveNodeCount() {
+  return static_cast<size_t>(std::count_if(liveNodes.begin(), liveNodes.end(),
+                                           [](void* p) { return p != nullptr; }));
+}
+}  // namespace
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (failAllocations) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  const auto slot = std::find(liveNodes.begin(), liveNodes.end(), nullptr);
+  if (p && slot != liveNodes.end()) *slot = p;
+  return p;
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  Forget(p);
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  Forget(p);
+  std::free(p);
+}
 void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
@@ -55,6 +78,26 @@ TEST_F(Allocation, ImpactWithoutMemoryStillDigsButQueuesNothing) {
   EXPECT_EQ(screen, std::vector<uint32_t>(16 * 16, 0xEEEEEEEEu)) << "nothing was queued";
   AdvancePState();
   EXPECT_EQ(ReturnForcesUsed(), 0) << "no repelling force";
+}
+
+// Starting the lists again releases what they still hold: active and pending forces, and
+// queued rectangles, instead of leaking them.
+TEST_F(Allocation, StartingTheListsAgainReleasesTheirNodes) {
+  World world(16, 16);
+  world.Fill(0, 0, 16, 16, Rock);
+  world.Bind();
+  const Force f = MakeForce(ForceConstant, 1, 0);
+  InsertForce(&f);
+  AdvancePState();
+  InsertForce(&f);
+  DropBomb(world, 5, 5);  // queues a rectangle and a pending impact force
+  ASSERT_EQ(LiveNodeCount(), 4u);
+
+  InitForcesList();
+  InitBufferUpdate();
+  EXPECT_EQ(LiveNodeCount(), 0u);
+  AdvancePState();
+  EXPECT_EQ(ReturnForcesUsed(), 0) << "no force survives, pending or active";
 }
 
 }  // namespace
