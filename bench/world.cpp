@@ -3,14 +3,6 @@
 
 namespace bench {
 
-uint32_t Rng::Next() {
-  const uint64_t old = state_;
-  state_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
-  const uint32_t xorShifted = static_cast<uint32_t>(((old >> 18) ^ old) >> 27);
-  const uint32_t rotation = static_cast<uint32_t>(old >> 59);
-  return (xorShifted >> rotation) | (xorShifted << ((32 - rotation) & 31));
-}
-
 World::World(int16_t width, int16_t height, int32_t capacity)
     : size_{width, height},
       grid_(static_cast<size_t>(width) * height, 0),
@@ -21,12 +13,9 @@ void World::Bind() {
   for (int32_t slot = 0; slot < Capacity(); ++slot) freeSlots_[slot] = slot;
   InitParticleSystem(pool_.data(), Capacity(), freeSlots_.data(),
                      reinterpret_cast<uint8_t*>(grid_.data()), kGravity, &size_);
-  // An earlier benchmark may have left impact forces pending: a step over the empty pool
-  // makes them active, and then they can be released.
-  AdvancePState();
-  ClearForcesList();
+  // Starting the lists again releases whatever an earlier benchmark left, pending forces and
+  // queued rectangles included.
   InitForcesList();
-  ClearBufferUpdate();
   InitBufferUpdate();
   InitGfxMode(1);
 }

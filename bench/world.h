@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "platform/random.h"
 #include "timing.h"
 
 namespace bench {
@@ -13,19 +14,19 @@ namespace bench {
 inline constexpr uint32_t kRock = 0x00806040;  // any colour with a non-zero byte is solid
 inline constexpr float kGravity = 0.27f;
 
-// A small PCG32 generator, so every run builds the same workload.
+// The program's PCG32 generator with a seed of its own, so every run builds the same workload.
 class Rng {
  public:
-  explicit Rng(uint64_t seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
-  uint32_t Next();
-  float Uniform() { return static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f); }
+  explicit Rng(uint64_t seed) : pcg_(seed) {}
+  uint32_t Next() { return pcg_.Next(); }
+  float Uniform() { return pcg_.NextFloat(); }
   float Uniform(float low, float high) { return low + (high - low) * Uniform(); }
   int32_t Int(int32_t low, int32_t high) {  // in [low, high)
     return low + static_cast<int32_t>(Next() % static_cast<uint32_t>(high - low));
   }
 
  private:
-  uint64_t state_;
+  platform::detail::Pcg32 pcg_;
 };
 
 class World {
