@@ -1,4 +1,5 @@
 # Fails unless the library's dynamic symbol table defines exactly the fifteen exports.
+# IGNORE, when set, is a regular expression for names that instrumentation adds.
 set(expected
   AddParticle AdvancePState BltMe ClearBufferUpdate ClearForcesList DoBufferUpdate
   InitBufferUpdate InitForcesList InitGfxMode InitParticleSystem InsertForce MovePlayer
@@ -12,6 +13,9 @@ string(REGEX MATCHALL "[^ \n]+\n" lines "${listing}")
 set(names)
 foreach(line IN LISTS lines)
   string(STRIP "${line}" name)
+  if(IGNORE AND name MATCHES "${IGNORE}")
+    continue()
+  endif()
   list(APPEND names "${name}")
 endforeach()
 list(SORT names)
