@@ -15,6 +15,10 @@ constexpr int64_t MaxClimb = 4;          // rows a climb or duck may take
 constexpr int64_t MaxSideStep = 3;       // columns a side step may take
 constexpr int64_t MinClimbRun = 2;       // cells of horizontal motion a climb needs
 constexpr int64_t MinSideStepFall = 3;   // cells of vertical motion a side step needs
+// The longest walk, in passes. A grid is at most 32,767 cells a side, so no move that starts
+// in one and stays there needs more; without the cap a NaN, infinite or huge velocity, whose
+// target truncates to INT32_MIN or beyond the grid, would take about 2^32 passes.
+constexpr int64_t MaxPasses = (int64_t{1} << 16) + 1;
 
 enum Flags : unsigned { BounceX = 1, BounceY = 2, SnapY = 4, SnapX = 8 };
 
@@ -61,6 +65,16 @@ bool RowBlocked(const Terrain& grid, int64_t column, int64_t row, int64_t n) {
   return false;
 }
 
+// The grid passed to MovePlayer as the probes see it: rows of the width passed, and only as
+// many of them as the bound grid's cells fill, so that every probed cell lies in the grid.
+// With the bound width (the program's) that is the bound height.
+Terrain ProbeGrid(uint8_t* cells, int32_t width) {
+  const int32_t stride = std::max(Low16(width), 0);
+  const int64_t boundCells = int64_t{terrain.width} * terrain.height;
+  const int64_t rows = stride == 0 ? terrain.height : boundCells / stride;
+  return Terrain{cells, stride, static_cast<int32_t>(std::min<int64_t>(rows, terrain.height))};
+}
+
 }  // namespace
 }  // namespace game
 
@@ -70,8 +84,8 @@ extern "C" {
 
 GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
   // The probes step their rows by the width passed, the climb and duck test by the bound
-  // terrain width; cells beyond the width or the bound height are solid.
-  const Terrain probeGrid{grid, std::max(Low16(width), 0), terrain.height};
+  // terrain width; cells beyond either grid are solid.
+  const Terrain probeGrid = ProbeGrid(grid, width);
   const Terrain columnGrid{grid, terrain.width, terrain.height};
   const Box box{probeGrid, Truncate(state->HalfWidth), Truncate(state->HalfHeight)};
 
@@ -82,7 +96,6 @@ GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
   const int64_t ix0 = Truncate(state->X);
   const int64_t iy0 = Truncate(state->Y);
   // The target sums are formed in double precision and truncated without a float rounding.
-  // The velocity is assumed finite: a NaN or infinite one would walk about 2^31 cells.
   const int64_t ix1 = Truncate(static_cast<double>(state->X) + static_cast<double>(vx));
   const int64_t iy1 = Truncate(static_cast<double>(state->Y) + static_cast<double>(vy));
   const int64_t dx = ix1 - ix0;
@@ -95,7 +108,7 @@ GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
   const int64_t oy = dy >= 0 ? box.hh : -box.hh - 1;
 
   const bool xMajor = adx >= ady;
-  const int64_t passes = (xMajor ? adx : ady) + 1;
+  const int64_t passes = std::min((xMajor ? adx : ady) + 1, MaxPasses);
   const int64_t minorGain = xMajor ? 2 * ady : 2 * adx;
   const int64_t majorGain = xMajor ? 2 * (ady - adx) : 2 * (adx - ady);
   int64_t err = xMajor ? 2 * ady - adx : 2 * adx - ady;

@@ -37,8 +37,9 @@ extern "C" {
 
 GAME_API void AddParticle(const Particle* particle) {
   Pool& p = pool;
-  // At most capacity - 1 particles live: the last free-slot entry is never popped.
-  if (p.liveCount >= p.capacity - 1) return;
+  // At most capacity - 1 particles live: the last free-slot entry is never popped. In 64 bits,
+  // so that any capacity below 2 (INT32_MIN included) adds nothing.
+  if (int64_t{p.liveCount} >= int64_t{p.capacity} - 1) return;
   const int32_t slot = p.freeSlots[p.liveCount];
   const uint32_t ref = static_cast<uint32_t>(slot) + 1;
   Particle& added = p.records[slot];

@@ -119,6 +119,9 @@ TEST_F(Player, ReadsTheGridAsTheProgramPassesIt) {
       {"only the low 16 bits of the width count", {Floor, TwoRowStep}, false, 32.5f, 32.5f, 3.0f,
        0, 32.5f + 3.0f * 0.9f, 29.0f, 3.0f * 0.9f, 0 * b, 35.2, 29.0, 2.7, -0.0, Rock,
        static_cast<int32_t>(0xFFFF0000u | 64)},
+      // Seen 128 wide, the 64 x 64 cells fill 32 rows; row 32 lies beyond the grid.
+      {"a width above the bound width sees only the rows the grid holds", {}, false, 32.5f,
+       25.5f, 0, 2.0f, 32.5f, 27.0f, 0, 2.0f * b, 32.5, 27.0, 0, -0.3, Rock, 128},
   });
 }
 
@@ -159,6 +162,51 @@ TEST_F(Player, GridEdgesAreWalls) {
       {"hits the top edge", {}, false, 32.5f, 5.5f, 0, -1.0f, 32.5f, 5.0f, 0, -1.0f * b, 32.5,
        5.0, 0, 0.15},
   });
+}
+
+// A fall of 2^17 rows with a drift of 3 columns: the box lands on the bottom edge at once, and
+// the drift moves it a column at the ends of passes 21,845 and 65,535 (and 109,225). The walk
+// stops after pass 65,536: a wall two columns on is met in that last pass, one three columns
+// on is never reached.
+TEST_F(Player, AWalkTakesAtMostTwoToTheSixteenPlusOnePasses) {
+  const float b = -0.15f;
+  const float fall = 131072.0f;
+  RunMoves({
+      {"the wall met at the last pass", {{37, 0, 38, 64}}, false, 32.5f, 32.5f, 3.0f, fall,
+       34.0f, 59.0f, 3.0f * b, fall * b, 34.0, 59.0, -0.45, -19660.80078125},
+      {"the wall beyond the last pass", {{38, 0, 39, 64}}, false, 32.5f, 32.5f, 3.0f, fall,
+       35.5f, 59.0f, 3.0f, fall * b, 35.5, 59.0, 3.0, -19660.80078125},
+  });
+}
+
+// A velocity whose target cell is NaN or beyond the 32-bit range takes the target INT32_MIN,
+// toward the left or top edge, whatever its sign; a far target in range is walked toward.
+// Each walk ends at the edge, within the longest walk.
+TEST_F(Player, NonFiniteAndHugeVelocitiesWalkToAnEdge) {
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  struct Row {
+    const char* name;
+    float vx, vy;
+    float endX, endY;
+  };
+  const Row rows[] = {
+      {"NaN across: to the left edge", nan, 0, 3.0f, 32.5f},
+      {"NaN down: to the top edge", 0, nan, 32.5f, 5.0f},
+      {"infinite right: to the left edge", inf, 0, 3.0f, 32.5f},
+      {"minus infinite down: to the top edge", 0, -inf, 32.5f, 5.0f},
+      {"3e9 right, beyond the range: to the left edge", 3e9f, 0, 3.0f, 32.5f},
+      {"1e9 right, in range: to the right edge", 1e9f, 0, 61.0f, 32.5f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    World world(64, 64);
+    world.Bind();
+    PlayerState state{32.5f, 32.5f, row.vx, row.vy, 3.0f, 5.0f};
+    MovePlayer(world.Grid(), &state, 64);
+    EXPECT_EQ(state.X, row.endX);
+    EXPECT_EQ(state.Y, row.endY);
+  }
 }
 
 // The target cell is truncated from the double-precision sum: just below 10, a float sum

@@ -49,6 +49,21 @@ TEST_F(Pool, HoldsAtMostCapacityMinusOne) {
   EXPECT_EQ(LiveSlots(world, 0), (std::vector<int32_t>{0, 1, 2}));
 }
 
+// A capacity below 2 holds nothing, however far below; the arrays here have room to spare.
+TEST_F(Pool, CapacitiesBelowTwoHoldNothing) {
+  for (int32_t capacity : {INT32_MIN, -1, 0, 1, 2}) {
+    SCOPED_TRACE("capacity " + std::to_string(capacity));
+    World world(64, 64, 2);
+    const TerrainSize size{64, 64};
+    InitParticleSystem(world.records.data(), capacity, world.freeSlots.data(), world.Grid(),
+                       0.27f, &size);
+    const Particle p = MakeParticle(5, 5, 0, 0);
+    AddParticle(&p);
+    AddParticle(&p);
+    EXPECT_EQ(ReturnParticlesUsed(), capacity == 2 ? 1 : 0);
+  }
+}
+
 TEST_F(Pool, AddCopiesTheTemplateWordsOnly) {
   World world(64, 64);
   // Stale links and values in the slot, as a reused record would have.
