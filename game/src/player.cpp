@@ -123,6 +123,7 @@ GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
   const auto blockY = [&] { flags |= BounceY | SnapY; yBlocked = true; };
 
   for (int64_t pass = 0; pass < passes; ++pass) {
+    const int64_t passX = cx, passY = cy;
     const int64_t column = cx + ox;
     const int64_t below = box.Below(column, cy);
     const int64_t above = box.Above(column, cy);
@@ -170,6 +171,9 @@ GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
     if (moveX && !xBlocked) cx += sx;
     if (moveY && !yBlocked) cy += sy;
     err += majorAdvance ? majorGain : minorGain;
+    // Blocked on both axes without a climb or side step: every further pass would probe the
+    // same cells and repeat this one, so the walk ends here with the same result.
+    if (xBlocked && yBlocked && cx == passX && cy == passY) break;
   }
 
   state->X = (flags & SnapX) ? static_cast<float>(lastX) : state->X + vx;
