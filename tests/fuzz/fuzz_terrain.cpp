@@ -1,0 +1,109 @@
+// Fuzz target: any bytes as black.bmp, loaded the way the program loads its terrain at
+// start-up (the 26 header bytes and their 16-bit sizes, the platform's decode, the copies
+// into the grid), on the headless back end. Either the terrain loads and the grid holds the
+// surface's pixels, blue, green and red with a spare byte of 0, or the load fails with a
+// run-time error, which is what the program's error trap catches.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "check.h"
+#include "declarations.h"
+#include "error_logging.h"
+#include "graphics.h"
+#include "platform/headless/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fuzz::Require;
+
+// The program folder of every run in this process: a copy of the library, made once, and
+// the black.bmp of the input at hand. The library stays loaded after the first input, so
+// each fresh State binds the same loaded copy.
+class ProgramFolder {
+ public:
+  ProgramFolder() {
+    std::string pattern = (fs::temp_directory_path() / "skarrow-fuzz-terrain-XXXXXX").string();
+    Require(mkdtemp(pattern.data()) != nullptr, "a private temporary folder");
+    path_ = pattern;
+    fs::copy_file(SKARROW_GAME_LIBRARY, path_ + "/libGame.so");
+  }
+  ~ProgramFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const ProgramFolder& Folder() {
+  static const ProgramFolder folder;
+  return folder;
+}
+
+int32_t HeaderInt32(const uint8_t* data, size_t offset) {
+  return static_cast<int32_t>(uint32_t{data[offset]} | uint32_t{data[offset + 1]} << 8 |
+                              uint32_t{data[offset + 2]} << 16 |
+                              uint32_t{data[offset + 3]} << 24);
+}
+
+// A run-length coded file of a few bytes can claim a terrain of 2^27 pixels, which the
+// platform accepts: gigabytes and seconds under the sanitizers for each input, on the same
+// path as any smaller terrain. Such inputs are skipped; sizes that the program or the
+// platform refuse still run, since they fail at once.
+bool ClaimsHugeTerrain(const uint8_t* data, size_t size) {
+  constexpr int64_t kMaxRunPixels = int64_t{1} << 22;
+  if (size < 26) return false;
+  const int64_t width = HeaderInt32(data, 18);
+  const int64_t height = HeaderInt32(data, 22);
+  const bool fits16 = width > 0 && width <= INT16_MAX && height > 0 && height <= INT16_MAX;
+  return fits16 && width * height > kMaxRunPixels && width * height <= (int64_t{1} << 27);
+}
+
+void WriteTerrain(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  Require(out.good(), "black.bmp written");
+}
+
+void RequireGridIsTheSurface(skarrow::State& state) {
+  const platform::Surface& surface = *state.TerrainSurface;
+  const TerrainSize size = state.Terrain;
+  Require(surface.Width() == size.Width && surface.Height() == size.Height,
+          "the surface has the header's size");
+  const std::vector<uint32_t>& pixels = surface.Pixels();
+  Require(state.TerrainBytes.size() == 4 * pixels.size(), "the grid has a cell for each pixel");
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint8_t* cell = state.TerrainBytes.data() + 4 * i;
+    const uint32_t word = cell[0] | cell[1] << 8 | cell[2] << 16 | uint32_t{cell[3]} << 24;
+    Require(word == (pixels[i] & 0x00FFFFFFu), "each grid cell is its pixel with spare byte 0");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (ClaimsHugeTerrain(data, size)) return 0;
+  const std::string& folder = Folder().Path();
+  WriteTerrain(folder + "/" + skarrow::kTerrainFile, data, size);
+
+  auto backend = std::make_unique<platform::headless::HeadlessBackend>();
+  backend->SetAppPath(folder);
+  platform::Platform machine(std::move(backend));
+  auto state = std::make_unique<skarrow::State>(machine);
+  skarrow::StartLog(state->HostServices);  // a new Error.log for each input
+  try {
+    skarrow::InitDisplay(*state);
+  } catch (const platform::RuntimeError& error) {
+    Require(error.Number() != 0 && !error.Description().empty(), "an error number and text");
+    return 0;
+  }
+  RequireGridIsTheSurface(*state);
+  return 0;
+}
