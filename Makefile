@@ -2,6 +2,9 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
+DEBUG_BUILD ?= build-debug
+SOAK_FRAMES ?= 200000
+SOAK_SEED ?= 1
 JOBS ?= $(shell nproc)
 
 # The sanitizer build is clang's, so that its fuzz targets link the same instrumented code.
@@ -10,8 +13,10 @@ SANITIZE_ENV = \
   ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+SANITIZE_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARROW_SANITIZE=ON
 
-.PHONY: deps configure build test test-release test-sanitize run bench
+.PHONY: deps configure build test test-release test-sanitize test-debug soak run bench
 
 deps:
 	@tools/install-deps.sh
@@ -22,17 +27,30 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The whole suite in the Release build, then again under the sanitizers.
+# The whole suite in the Release build, then again under the sanitizers, then the pinned
+# determinism run in a Debug build.
 test: test-release test-sanitize
+	$(MAKE) --no-print-directory test-debug
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DSKARROW_SANITIZE=ON
+	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# GCC without optimisation must reach the same pinned state as the other two builds.
+test-debug: deps
+	CC=gcc CXX=g++ cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target determinism_tests
+	cd $(DEBUG_BUILD) && ctest --output-on-failure -R '^determinism\.' --no-tests=error
+
+# The full-length random-play soak under the sanitizers.
+soak: deps
+	$(SANITIZE_CONFIGURE)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target soak_run
+	$(SANITIZE_ENV) $(SANITIZE_BUILD)/bin/soak_run --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
 
 run: build
 	$(BUILD)/bin/Skarrow

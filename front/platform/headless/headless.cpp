@@ -102,7 +102,7 @@ void HeadlessBackend::ClearFailures() { failures_.clear(); }
 
 void HeadlessBackend::SetIdleLimit(uint32_t pumpsAndFlips) { idleLimit_ = pumpsAndFlips; }
 
-int32_t HeadlessBackend::FlipCount() const { return static_cast<int32_t>(flips_.size()); }
+int32_t HeadlessBackend::FlipCount() const { return flipCount_; }
 const std::vector<Flip>& HeadlessBackend::Flips() const { return flips_; }
 const std::vector<uint32_t>& HeadlessBackend::LastFrame() const { return lastFrame_; }
 int32_t HeadlessBackend::FrameWidth() const { return frameWidth_; }
@@ -117,6 +117,15 @@ const std::vector<CursorMove>& HeadlessBackend::CursorMoves() const { return cur
 bool HeadlessBackend::MouseCaptured() const { return mouseCaptured_; }
 bool HeadlessBackend::WindowShown() const { return shown_; }
 int32_t HeadlessBackend::PumpCount() const { return pumps_; }
+
+// Older records go kKeptRecords at a time, so that each append costs little on average.
+template <typename Record>
+void HeadlessBackend::KeepRecent(std::vector<Record>& records, Record record) {
+  if (records.size() == 2 * kKeptRecords) {
+    records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(kKeptRecords));
+  }
+  records.push_back(std::move(record));
+}
 
 void HeadlessBackend::CountIdleStep() {
   if (!script_.empty() || idleLimit_ == 0) return;
@@ -148,7 +157,8 @@ void HeadlessBackend::Present(const uint32_t* pixels, int32_t width, int32_t hei
   lastFrame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
   frameWidth_ = width;
   frameHeight_ = height;
-  flips_.push_back(Flip{now_, vsync});
+  ++flipCount_;
+  KeepRecent(flips_, Flip{now_, vsync});
   if (flipObserver_) flipObserver_(lastFrame_);
   now_ += flipStep_;
   CountIdleStep();
@@ -157,9 +167,9 @@ void HeadlessBackend::Present(const uint32_t* pixels, int32_t width, int32_t hei
 uint32_t HeadlessBackend::Milliseconds() { return now_; }
 int32_t HeadlessBackend::ScreenWidth() { return screenWidth_; }
 int32_t HeadlessBackend::ScreenHeight() { return screenHeight_; }
-void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) { cursorMoves_.push_back(CursorMove{x, y}); }
+void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) { KeepRecent(cursorMoves_, CursorMove{x, y}); }
 void HeadlessBackend::SetMouseCaptured(bool captured) { mouseCaptured_ = captured; }
-void HeadlessBackend::MessageBox(const std::string& text) { messageBoxes_.push_back(text); }
+void HeadlessBackend::MessageBox(const std::string& text) { KeepRecent(messageBoxes_, text); }
 std::string HeadlessBackend::AppPath() { return appPath_; }
 void HeadlessBackend::EndProcess(int32_t status) { throw ProcessEnded{status}; }
 bool HeadlessBackend::HasFocus() { return focused_; }

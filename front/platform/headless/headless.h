@@ -1,6 +1,7 @@
 // The headless back end: no window and no devices, driven by a script of timed events and a
-// clock the test controls. It keeps what the program showed (frames, message boxes, cursor moves)
-// for inspection. Tests, benchmarks and soak runs use it.
+// clock the test controls. It keeps what the program showed (the last frame, and the most recent
+// flips, message boxes and cursor moves) for inspection. Tests, benchmarks and soak runs use it;
+// what it keeps stays bounded however long the run.
 //
 // Typical use:
 //   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
@@ -100,7 +101,10 @@ class HeadlessBackend : public Backend {
   // ProcessEnded{kIdleLimitStatus} at the limit-th further pump or flip. Default 2000; 0 disables.
   void SetIdleLimit(uint32_t pumpsAndFlips);
 
-  // --- What the program did.
+  // --- What the program did. The records below keep at least the last kKeptRecords entries of
+  // each kind, oldest first, and drop older ones so that a long run does not grow them.
+  static constexpr size_t kKeptRecords = 64;
+  // Every flip of the run, however many the records still hold.
   int32_t FlipCount() const;
   const std::vector<Flip>& Flips() const;
   // The last presented frame (FrameWidth() x FrameHeight() words, blue, green, red, spare), empty
@@ -139,6 +143,8 @@ class HeadlessBackend : public Backend {
     int32_t Remaining = -1;
   };
   void CountIdleStep();
+  template <typename Record>
+  static void KeepRecent(std::vector<Record>& records, Record record);
 
   std::vector<ScriptEvent> script_;  // sorted by time, stable
   uint32_t now_ = 0;
@@ -151,6 +157,7 @@ class HeadlessBackend : public Backend {
   std::map<std::string, Failure, std::less<>> failures_;
   uint32_t idleLimit_ = 2000;
   uint32_t idleSteps_ = 0;
+  int32_t flipCount_ = 0;
   std::vector<Flip> flips_;
   std::vector<uint32_t> lastFrame_;
   int32_t frameWidth_ = 0;

@@ -1,0 +1,163 @@
+// The per-frame checks. How long a force lives, counted at the end of frame j:
+// - a force inserted during a step is pending until the next step makes it active, and
+//   ReturnForcesUsed counts active forces only;
+// - each step first ages the active forces (a life that reaches 0 ends the force), then makes
+//   the pending ones active;
+// - the push key's force (life 1) is inserted before frame j's step, so it counts at the end of
+//   frame j only; an impact's force (life 4) inserted in step k counts at the ends of frames
+//   k + 1 to k + 4.
+// So the count is the gravity force, the push of frame j and the impacts of steps j - 4 to j - 1.
+// Every impact ends its particle in the same step, so those impacts are at most the explosive
+// particles that died in those steps, and at least those that died before their life ran out.
+#include "frame_checks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace skarrow::testing {
+
+namespace {
+
+constexpr int32_t kPermanentForces = 1;  // gravity, the program's one force that never expires
+constexpr int32_t kWeaponLife = 400;     // a weapon particle's life when it is fired
+
+enum Mark : uint8_t { kUnseen, kFree, kListed };
+
+std::string Ref(uint32_t ref) { return ref == 0 ? "none" : "slot " + std::to_string(ref - 1); }
+
+}  // namespace
+
+FrameChecks::FrameChecks(State& state)
+    : state_(state), marks_(kPoolCapacity), seen_(kPoolCapacity) {}
+
+std::optional<std::string> FrameChecks::AfterFrame() {
+  const int32_t live = state_.Game.ReturnParticlesUsed();
+  if (auto fault = CheckPool(live)) return "particle pool: " + *fault;
+  if (auto fault = CheckForces()) return "forces: " + *fault;
+  CountChanges();
+  pushNextFrame_ = state_.PushKeyDown != kFalse;
+  if (auto fault = CheckTerrainSurface()) return "terrain surface: " + *fault;
+  return std::nullopt;
+}
+
+// The free stack is entries liveCount to capacity - 1 of the free-slot array; every other slot
+// must be on the live list, which runs from the one live record without a Prev to the one
+// without a Next, its links agreeing both ways.
+std::optional<std::string> FrameChecks::CheckPool(int32_t liveCount) {
+  constexpr int32_t capacity = kPoolCapacity;
+  if (liveCount < 0 || liveCount > capacity - 1) {
+    return "the live count " + std::to_string(liveCount) + " is outside 0 to " +
+           std::to_string(capacity - 1);
+  }
+  std::fill(marks_.begin(), marks_.end(), kUnseen);
+  for (int32_t i = liveCount; i < capacity; ++i) {
+    const int32_t slot = state_.FreeSlots[i];
+    if (slot < 0 || slot >= capacity) {
+      return "free-slot entry " + std::to_string(i) + " holds " + std::to_string(slot);
+    }
+    if (marks_[slot] != kUnseen) return "slot " + std::to_string(slot) + " is twice on the free stack";
+    marks_[slot] = kFree;
+  }
+  if (liveCount == 0) return std::nullopt;
+
+  int32_t oldest = -1;
+  for (int32_t slot = 0; slot < capacity && oldest < 0; ++slot) {
+    if (marks_[slot] == kUnseen && state_.ParticlePool[slot].Prev == 0) oldest = slot;
+  }
+  if (oldest < 0) return "no live record without a Prev";
+  uint32_t previous = 0;
+  uint32_t ref = static_cast<uint32_t>(oldest) + 1;
+  int32_t length = 0;
+  while (ref != 0) {
+    if (ref > static_cast<uint32_t>(capacity)) {
+      return Ref(previous) + " links to reference " + std::to_string(ref);
+    }
+    const auto slot = static_cast<int32_t>(ref - 1);
+    const Particle& record = state_.ParticlePool[slot];
+    if (marks_[slot] == kFree) return Ref(ref) + " is both live and free";
+    if (marks_[slot] == kListed) return "the live list runs into " + Ref(ref) + " again";
+    marks_[slot] = kListed;
+    if (record.Slot != slot) {
+      return Ref(ref) + " records its slot as " + std::to_string(record.Slot);
+    }
+    if (record.Prev != previous) {
+      return Ref(ref) + " has Prev " + Ref(record.Prev) + " after " + Ref(previous);
+    }
+    if (++length > liveCount) break;
+    previous = ref;
+    ref = record.Next;
+  }
+  if (length != liveCount) {
+    return "the live list from " + Ref(static_cast<uint32_t>(oldest) + 1) + " holds " +
+           (length > liveCount ? "more than " + std::to_string(liveCount) : std::to_string(length)) +
+           " records, the live count is " + std::to_string(liveCount);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FrameChecks::CheckForces() {
+  const int32_t forces = state_.Game.ReturnForcesUsed();
+  int32_t least = kPermanentForces + (pushNextFrame_ ? 1 : 0);
+  int32_t most = least;
+  for (int k = 0; k < kImpactSteps; ++k) {
+    least += impacts_[k];
+    most += deaths_[k];
+  }
+  if (forces < least || forces > most) {
+    return std::to_string(forces) + " in use, expected " + std::to_string(least) + " to " +
+           std::to_string(most) + " (gravity, " + (pushNextFrame_ ? "the push" : "no push") +
+           " and the impacts of the last " + std::to_string(kImpactSteps) + " steps)";
+  }
+  return std::nullopt;
+}
+
+// A particle of the last check survived the step when its slot is still live with one life
+// less; a slot taken again in this frame holds a particle fired (life 400) or sprayed (life
+// 1000 or more), never one step older than anything of the last check.
+void FrameChecks::CountChanges() {
+  int32_t died = 0;
+  int32_t impacted = 0;
+  for (int32_t slot = 0; slot < kPoolCapacity; ++slot) {
+    const Particle& record = state_.ParticlePool[slot];
+    SlotSeen& seen = seen_[slot];
+    const bool live = marks_[slot] == kListed;
+    const bool survived = seen.Live && live && record.Life == seen.Life - 1;
+    if (seen.Live && seen.Explosive && !survived) {
+      ++died;
+      if (seen.Life > 1) ++impacted;
+    }
+    if (live && !survived && record.Life == kWeaponLife) ++particlesFired_;
+    seen = SlotSeen{live, live && record.Explosive == 1, record.Life};
+  }
+  std::memmove(&deaths_[1], &deaths_[0], sizeof deaths_ - sizeof deaths_[0]);
+  std::memmove(&impacts_[1], &impacts_[0], sizeof impacts_ - sizeof impacts_[0]);
+  deaths_[0] = died;
+  impacts_[0] = impacted;
+  craters_ += impacted;
+}
+
+// Blue, green and red of every cell; the spare byte is no part of the picture. The whole
+// comparison is one memcmp when the spare bytes agree too, as they do from the start.
+std::optional<std::string> FrameChecks::CheckTerrainSurface() const {
+  const std::vector<uint32_t>& surface = Existing(state_.TerrainSurface).Pixels();
+  const uint8_t* grid = state_.TerrainBytes.data();
+  const size_t cells = static_cast<size_t>(state_.Terrain.Width) * state_.Terrain.Height;
+  if (surface.size() != cells || state_.TerrainBytes.size() != 4 * cells) {
+    return std::to_string(surface.size()) + " pixels for " + std::to_string(cells) + " cells";
+  }
+  if (std::memcmp(surface.data(), grid, 4 * cells) == 0) return std::nullopt;
+  for (size_t i = 0; i < cells; ++i) {
+    uint32_t cell;
+    std::memcpy(&cell, grid + 4 * i, 4);
+    if (((cell ^ surface[i]) & 0x00FFFFFFu) == 0) continue;
+    const size_t width = static_cast<size_t>(state_.Terrain.Width);
+    char text[96];
+    std::snprintf(text, sizeof text, "cell (%zu, %zu) shows 0x%06X, the grid holds 0x%06X",
+                  i % width, i / width, surface[i] & 0xFFFFFFu, cell & 0xFFFFFFu);
+    return std::string(text);
+  }
+  return std::nullopt;
+}
+
+}  // namespace skarrow::testing
