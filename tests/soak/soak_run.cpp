@@ -109,6 +109,9 @@ class Soak {
   std::optional<std::string> RunFrame() {
     try {
       const int32_t status = program_.Frames(1);
+      if (status == platform::headless::kIdleLimitStatus) {
+        return "the frame did not end: it pumped on with nothing left to deliver";
+      }
       if (status != -1) return "the process ended with status " + std::to_string(status);
     } catch (const platform::RuntimeError& error) {
       return "run-time error " + std::to_string(error.Number()) + ": " + error.Description();
