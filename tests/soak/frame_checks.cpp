@@ -56,7 +56,8 @@ std::optional<std::string> FrameChecks::CheckPool(int32_t liveCount) {
     if (slot < 0 || slot >= capacity) {
       return "free-slot entry " + std::to_string(i) + " holds " + std::to_string(slot);
     }
-    if (marks_[slot] != kUnseen) return "slot " + std::to_string(slot) + " is twice on the free stack";
+    if (marks_[slot] != kUnseen)
+      return "slot " + std::to_string(slot) + " is twice on the free stack";
     marks_[slot] = kFree;
   }
   if (liveCount == 0) return std::nullopt;
@@ -90,7 +91,8 @@ std::optional<std::string> FrameChecks::CheckPool(int32_t liveCount) {
   }
   if (length != liveCount) {
     return "the live list from " + Ref(static_cast<uint32_t>(oldest) + 1) + " holds " +
-           (length > liveCount ? "more than " + std::to_string(liveCount) : std::to_string(length)) +
+           (length > liveCount ? "more than " + std::to_string(liveCount)
+                               : std::to_string(length)) +
            " records, the live count is " + std::to_string(liveCount);
   }
   return std::nullopt;

@@ -8,7 +8,8 @@
 namespace skarrow::testing {
 
 // Bytes the program holds allocated now: the sanitizer allocator's own count under
-// AddressSanitizer (its quarantine keeps freed blocks resident), malloc's in-use bytes (arena and mapped blocks) otherwise.
+// AddressSanitizer (its quarantine keeps freed blocks resident), malloc's in-use bytes (arena and
+// mapped blocks) otherwise.
 size_t LiveHeapBytes();
 
 struct ResidentSet {

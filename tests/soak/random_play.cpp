@@ -13,11 +13,11 @@ namespace {
 
 using platform::MouseButton;
 
-constexpr double kRepeatChance = 0.05;       // an auto-repeat of a held key, a frame
-constexpr double kFocusLossChance = 0.002;   // a frame
-constexpr double kDisplayLossChance = 0.001; // a frame
-constexpr double kPaintChance = 0.002;       // a frame
-constexpr int32_t kMaxMouseStep = 30;        // pixels an item
+constexpr double kRepeatChance = 0.05;        // an auto-repeat of a held key, a frame
+constexpr double kFocusLossChance = 0.002;    // a frame
+constexpr double kDisplayLossChance = 0.001;  // a frame
+constexpr double kPaintChance = 0.002;        // a frame
+constexpr int32_t kMaxMouseStep = 30;         // pixels an item
 
 MouseButton ButtonOf(int32_t code) { return code == 0 ? MouseButton::Left : MouseButton::Right; }
 
@@ -54,13 +54,18 @@ RandomPlay::RandomPlay(uint64_t seed) : random_(seed) {
   // the dearest step of a frame, so they come in short bursts: once the refresh is on, C is
   // soon tapped again.
   controls_ = {
-      {true, key::kG, 0.03, 10, 120},      {true, key::kD, 0.03, 10, 120},
-      {true, key::kLeftAlt, 0.02, 1, 4},   {true, key::kR, 0.03, 1, 15},
-      {true, key::kF, 0.03, 1, 15},        {true, key::kLeftCtrl, 0.04, 1, 60},
-      {true, key::kSpace, 0.01, 1, 30},    {true, key::kV, 0.002, 1, 1},
-      {true, key::kC, 0.002, 1, 2, &State::RefreshAlways, 0.1},
-      {true, key::kB, 0.003, 1, 2},        {false, 0, 0.003, 1, 20},
-      {false, 1, 0.002, 1, 20},
+      {true, key::kG, 0.03, 10, 120},                            // walk right
+      {true, key::kD, 0.03, 10, 120},                            // walk left
+      {true, key::kLeftAlt, 0.02, 1, 4},                         // jump
+      {true, key::kR, 0.03, 1, 15},                              // aim up
+      {true, key::kF, 0.03, 1, 15},                              // aim down
+      {true, key::kLeftCtrl, 0.04, 1, 60},                       // fire
+      {true, key::kSpace, 0.01, 1, 30},                          // push
+      {true, key::kV, 0.002, 1, 1},                              // vertical sync
+      {true, key::kC, 0.002, 1, 2, &State::RefreshAlways, 0.1},  // whole-terrain refresh
+      {true, key::kB, 0.003, 1, 2},                              // inert shots
+      {false, 0, 0.003, 1, 20},                                  // dig
+      {false, 1, 0.002, 1, 20},                                  // build
   };
 }
 

@@ -35,8 +35,8 @@ uint64_t SimulationHash(State& state) {
   hash.Bytes(state.FreeSlots.data(), sizeof state.FreeSlots);
   hash.Add(state.Game.ReturnParticlesUsed());
   hash.Add(state.Game.ReturnForcesUsed());
-  for (const float value : {state.PlayerX, state.PlayerY, state.PlayerVX, state.PlayerVY,
-                            state.AimAngle}) {
+  for (const float value :
+       {state.PlayerX, state.PlayerY, state.PlayerVX, state.PlayerVY, state.AimAngle}) {
     hash.Add(value);
   }
   hash.Add(state.Facing);

@@ -64,7 +64,8 @@ std::optional<std::string> CheckLog(const std::vector<std::string>& log, int64_t
   }
   const auto started = at("Starting game!");
   const auto quitting = at("Quitting game..");
-  if (started == log.end() || quitting < started) return "no \"Starting game!\" before \"Quitting game..\"";
+  if (started == log.end() || quitting < started)
+    return "no \"Starting game!\" before \"Quitting game..\"";
   rebuilds = 0;
   for (auto line = started + 1; line != quitting; ++line) {
     if (*line == "Copying blue boxes to other surface..") {
@@ -83,7 +84,10 @@ std::optional<std::string> CheckLog(const std::vector<std::string>& log, int64_t
 class Soak {
  public:
   explicit Soak(const Options& options)
-      : options_(options), program_(DefaultTerrain()), play_(options.Seed), checks_(program_.Shared()) {
+      : options_(options),
+        program_(DefaultTerrain()),
+        play_(options.Seed),
+        checks_(program_.Shared()) {
     // As the load event does: the log first, then the start-up.
     StartLog(program_.Shared().HostServices);
     program_.Start();
@@ -147,7 +151,8 @@ class Soak {
       try {
         const int32_t status = program_.Frames(1);
         if (status == -1) continue;
-        if (status != 0) return "the quit key ended the process with status " + std::to_string(status);
+        if (status != 0)
+          return "the quit key ended the process with status " + std::to_string(status);
         return CheckLog(program_.Log(), rebuilds_);
       } catch (const platform::RuntimeError& error) {
         return "run-time error " + std::to_string(error.Number()) + ": " + error.Description();
@@ -165,25 +170,29 @@ class Soak {
 
   void Print(std::FILE* out) const {
     const int64_t frames = std::min(frame_ - 1, options_.Frames);
-    std::fprintf(out, "soak_run: seed %llu, %lld of %lld frames", static_cast<unsigned long long>(options_.Seed),
-                 static_cast<long long>(frames), static_cast<long long>(options_.Frames));
+    std::fprintf(out, "soak_run: seed %llu, %lld of %lld frames",
+                 static_cast<unsigned long long>(options_.Seed), static_cast<long long>(frames),
+                 static_cast<long long>(options_.Frames));
     if (seconds_ > 0) {
-      std::fprintf(out, " in %.1f s (%.3f ms a frame)", seconds_, 1000 * seconds_ / static_cast<double>(frames));
+      std::fprintf(out, " in %.1f s (%.3f ms a frame)", seconds_,
+                   1000 * seconds_ / static_cast<double>(frames));
     }
-    std::fprintf(out, "\n  particles fired %lld, craters %lld, focus losses %lld, display losses %lld",
-                 static_cast<long long>(checks_.ParticlesFired()),
-                 static_cast<long long>(checks_.Craters()),
-                 static_cast<long long>(play_.FocusLosses()),
-                 static_cast<long long>(play_.DisplayLosses()));
+    std::fprintf(
+        out, "\n  particles fired %lld, craters %lld, focus losses %lld, display losses %lld",
+        static_cast<long long>(checks_.ParticlesFired()), static_cast<long long>(checks_.Craters()),
+        static_cast<long long>(play_.FocusLosses()), static_cast<long long>(play_.DisplayLosses()));
     if (rebuilds_ >= 0) std::fprintf(out, " (%lld waited out)", static_cast<long long>(rebuilds_));
     std::fprintf(out, "\n");
     if (warmRss_.CurrentKb < 0) return;
-    std::fprintf(out, "  live heap: %zu bytes after the warm-up (%lld frames), %zu at the end, at most %zu; "
-                 "margin %zu\n",
-                 warmHeap_, static_cast<long long>(options_.WarmUp), endHeap_, mostHeap_, kHeapMarginBytes);
-    std::fprintf(out, "  RSS: %lld kB after the warm-up (peak %lld kB), %lld kB at the end (peak %lld kB)\n",
-                 static_cast<long long>(warmRss_.CurrentKb), static_cast<long long>(warmRss_.PeakKb),
-                 static_cast<long long>(endRss_.CurrentKb), static_cast<long long>(endRss_.PeakKb));
+    std::fprintf(
+        out,
+        "  live heap: %zu bytes after the warm-up (%lld frames), %zu at the end, at most %zu; "
+        "margin %zu\n",
+        warmHeap_, static_cast<long long>(options_.WarmUp), endHeap_, mostHeap_, kHeapMarginBytes);
+    std::fprintf(
+        out, "  RSS: %lld kB after the warm-up (peak %lld kB), %lld kB at the end (peak %lld kB)\n",
+        static_cast<long long>(warmRss_.CurrentKb), static_cast<long long>(warmRss_.PeakKb),
+        static_cast<long long>(endRss_.CurrentKb), static_cast<long long>(endRss_.PeakKb));
   }
 
   Options options_;
