@@ -60,6 +60,7 @@ struct Core {
   std::unique_ptr<Backend> backend;
   std::map<int32_t, DirectXEvent*> events;
   int32_t nextEventHandle = 1;
+  std::deque<BackendEvent> pendingInput;  // polled, not yet applied to the devices
   std::deque<int32_t> pendingSignals;
   std::deque<BackendEvent> pendingWindowEvents;  // paint, focus gained, close
   std::vector<std::weak_ptr<DeviceState>> devices;

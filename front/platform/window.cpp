@@ -11,19 +11,30 @@ WindowHandle Window::Handle() const { return detail::kMainWindow; }
 
 void Window::Show() { core_->backend->ShowWindow(); }
 
-void Window::DoEvents() {
+// One at a time from the shared queue, so that a handler that pumps again goes on from here.
+void Window::RunSignals() {
   detail::Core& core = *core_;
-  std::vector<BackendEvent> events;
-  core.backend->PollEvents(events);
-  for (const BackendEvent& event : events) core.Apply(event);
-
-  // One at a time from the shared queues, so that a handler that pumps again goes on from here.
   while (!core.pendingSignals.empty()) {
     const int32_t handle = core.pendingSignals.front();
     core.pendingSignals.pop_front();
     if (const auto found = core.events.find(handle); found != core.events.end()) {
       found->second->DXCallback(handle);
     }
+  }
+}
+
+void Window::DoEvents() {
+  detail::Core& core = *core_;
+  std::vector<BackendEvent> events;
+  core.backend->PollEvents(events);
+  core.pendingInput.insert(core.pendingInput.end(), events.begin(), events.end());
+  // Each event's signals run before the next event is applied, so that a callback sees the
+  // devices as they were right after its event: a key tapped between two pumps is seen down.
+  while (!core.pendingInput.empty()) {
+    const BackendEvent event = core.pendingInput.front();
+    core.pendingInput.pop_front();
+    core.Apply(event);
+    RunSignals();
   }
   while (!core.pendingWindowEvents.empty()) {
     const BackendEvent event = core.pendingWindowEvents.front();

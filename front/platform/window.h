@@ -23,9 +23,10 @@ class Window {
   WindowHandle Handle() const;
   void Show();
   // Pumps the pending messages: takes the back end's pending events and applies them to the
-  // devices, then runs the input callbacks of every signalled event, once per signal, then the
-  // paint, focus-gained and close handlers in the order their events came. Handlers may pump
-  // again from inside (a nested pump goes on with what is still pending).
+  // devices one at a time, running the input callbacks that each one signalled (once per
+  // signal) before the next is applied; then the paint, focus-gained and close handlers in the
+  // order their events came. Handlers may pump again from inside (a nested pump goes on with
+  // what is still pending, in order).
   void DoEvents();
 
   std::function<void()> OnPaint;
@@ -33,6 +34,8 @@ class Window {
   std::function<void()> OnClose;
 
  private:
+  void RunSignals();
+
   std::shared_ptr<detail::Core> core_;
 };
 

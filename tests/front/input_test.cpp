@@ -46,6 +46,8 @@ TEST_F(InputHandler, AnAxisWithoutAnItemRecordsZeroForItsCallback) {
 }
 
 TEST_F(InputHandler, AButtonItemAgesTheHistoryAndSetsItsFlag) {
+  // Every change has a callback of its own. The move's callback moves the cursor by
+  // (6 + 0 + 0) / 3; each button's callback records its dx of 0 without moving it.
   Machine().MouseMove(Now(), 6, 0);
   Machine().MouseButtonDown(Now(), MouseButton::Left);
   Machine().MouseButtonDown(Now(), MouseButton::Right);
@@ -53,11 +55,12 @@ TEST_F(InputHandler, AButtonItemAgesTheHistoryAndSetsItsFlag) {
   EXPECT_FLOAT_EQ(S().CursorX, 2.0f);
   EXPECT_EQ(S().LeftButtonDown, kTrue);
   EXPECT_EQ(S().RightButtonDown, kTrue);
-  // Both button items recorded dx = 6 and the y axis 0: (6 + 6 + 6) / 3.
+  // The two button items pushed the move out of the history: (6 + 0 + 0) / 3 again, where a
+  // history without them would give (6 + 6 + 0) / 3.
   Machine().MouseMove(Now(), 6, 0);
   Machine().MouseButtonUp(Now(), MouseButton::Left);
   Pump();
-  EXPECT_FLOAT_EQ(S().CursorX, 8.0f);
+  EXPECT_FLOAT_EQ(S().CursorX, 4.0f);
   EXPECT_EQ(S().LeftButtonDown, kFalse);
   EXPECT_EQ(S().RightButtonDown, kTrue);
 }
@@ -113,10 +116,11 @@ TEST_F(InputHandler, ToggleKeysActInEveryCallbackThatSeesThemDown) {
   Machine().KeyUp(Now(), key::kV);
   Machine().KeyDown(Now(), key::kC);
   Machine().KeyDown(Now(), key::kB);
-  // Three changes, three callbacks, each reading the keyboard with C and B down.
+  // Three changes, three callbacks, each reading the keyboard as its change left it: V up in
+  // all three, C down in the last two, B in the last one.
   Pump();
   EXPECT_EQ(S().FlipFlags, platform::DDFLIP_WAIT);
-  EXPECT_EQ(S().RefreshAlways, kTrue);  // toggled three times
+  EXPECT_EQ(S().RefreshAlways, kFalse);  // toggled twice
   EXPECT_EQ(S().InertShots, kTrue);
 }
 
@@ -145,8 +149,12 @@ TEST_F(InputHandler, AKeyboardThatIsNotAcquiredIsAcquiredAgain) {
 }
 
 TEST_F(InputHandler, QuitKeyEndsBeforeAnythingElseOfItsCallback) {
+  // G and Q go down unheard; the mouse's callback then reads its item and both keys at once.
+  S().Keyboard->Unacquire();
   Machine().KeyDown(Now(), key::kG);
   Machine().KeyDown(Now(), key::kQ);
+  Pump();
+  S().Keyboard->Acquire();
   Machine().MouseMove(Now(), 6, 0);
   try {
     Pump();
@@ -156,6 +164,17 @@ TEST_F(InputHandler, QuitKeyEndsBeforeAnythingElseOfItsCallback) {
   }
   EXPECT_EQ(S().WalkRight, kFalse);
   EXPECT_FLOAT_EQ(S().CursorX, 0.0f);
+}
+
+TEST_F(InputHandler, AQuitKeyTappedBetweenTwoPumpsEndsTheGame) {
+  Machine().KeyDown(Now(), key::kQ);
+  Machine().KeyUp(Now(), key::kQ);
+  try {
+    Pump();
+    ADD_FAILURE() << "the tap was not seen";
+  } catch (const platform::headless::ProcessEnded& end) {
+    EXPECT_EQ(end.Status, 0);
+  }
 }
 
 TEST_F(InputHandler, RegainingTheFocusAcquiresTheMouseAgain) {

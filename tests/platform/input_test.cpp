@@ -82,6 +82,38 @@ TEST_F(Input, EveryStateChangeRunsTheCallbackOnceAndRepeatsNone) {
   EXPECT_EQ(state.Key[kSpace], 0x80);
 }
 
+// Reads both devices in every callback, as the program does, and records what it saw.
+struct ReadingCallback : DirectXEvent {
+  void DXCallback(int32_t) override {
+    KeyboardState state;
+    keyboard->GetDeviceStateKeyboard(state);
+    qSeenDown.push_back(state.Key[kQ] == 0x80);
+    std::vector<DeviceItem> items(15);
+    items.resize(static_cast<size_t>(mouse->GetDeviceData(items, 0)));
+    mouseItems.push_back(items.size());
+  }
+  std::shared_ptr<InputDevice> keyboard;
+  std::shared_ptr<InputDevice> mouse;
+  std::vector<bool> qSeenDown;
+  std::vector<size_t> mouseItems;
+};
+
+TEST_F(Input, EachCallbackSeesTheDevicesAsItsOwnEventLeftThem) {
+  ReadingCallback reader;
+  reader.keyboard = keyboard;
+  reader.mouse = mouse;
+  keyboard->SetEventNotification(machine.dx().CreateEvent(&reader));
+  mouse->SetEventNotification(machine.dx().CreateEvent(&reader));
+  // A tap and two moves between two pumps.
+  script().KeyDown(10, kQ);
+  script().KeyUp(11, kQ);
+  script().MouseMove(12, 3, 0);
+  script().MouseMove(13, 4, 5);
+  PumpAt(20);
+  EXPECT_EQ(reader.qSeenDown, (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(reader.mouseItems, (std::vector<size_t>{0, 0, 1, 2}));
+}
+
 TEST_F(Input, MouseItemsCarryOffsetsDataAndOrder) {
   script().MouseMove(5, 4, -3);
   script().MouseButtonDown(6, MouseButton::Right);
