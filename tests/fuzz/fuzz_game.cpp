@@ -16,6 +16,7 @@
 
 #include "check.h"
 #include "game/game.h"
+#include "pool_check.h"
 
 namespace {
 
@@ -198,45 +199,11 @@ Force MakeForce(Input& in) {
   return f;
 }
 
-// The pool as the caller can see it: the free stack in entries liveCount..capacity - 1 of the
-// free-slot array and every other slot once on the live list, linked both ways.
 void RequirePoolIntact(const World& w) {
-  const int32_t live = ReturnParticlesUsed();
-  if (w.capacity < 2) {
-    Require(live == 0, "a capacity below 2 holds nothing");
-    return;
+  static skarrow::testing::PoolCheck check;
+  if (const auto fault = check.Check(w.records, w.freeSlots, ReturnParticlesUsed())) {
+    Require(false, fault->c_str());
   }
-  Require(live >= 0 && live <= w.capacity - 1, "at most capacity - 1 particles live");
-  enum Mark : uint8_t { Unseen, Free, Walked };
-  std::vector<Mark> marks(static_cast<size_t>(w.capacity), Unseen);
-  for (int32_t i = live; i < w.capacity; ++i) {
-    const int32_t slot = w.freeSlots[i];
-    Require(slot >= 0 && slot < w.capacity, "free slots are slot indices");
-    Require(marks[slot] == Unseen, "each slot is free once");
-    marks[slot] = Free;
-  }
-  int32_t oldest = -1;
-  for (int32_t slot = 0; slot < w.capacity; ++slot) {
-    if (marks[slot] == Free || w.records[slot].Prev != 0) continue;
-    Require(oldest < 0, "one live record without Prev");
-    oldest = slot;
-  }
-  Require((oldest >= 0) == (live > 0), "a live pool has an oldest record");
-  uint32_t previous = 0;
-  int32_t walked = 0;
-  for (uint32_t ref = oldest >= 0 ? static_cast<uint32_t>(oldest) + 1 : 0; ref != 0;) {
-    Require(ref <= static_cast<uint32_t>(w.capacity), "links name slots of the pool");
-    const int32_t slot = static_cast<int32_t>(ref - 1);
-    Require(marks[slot] == Unseen, "the live list visits live slots once");
-    marks[slot] = Walked;
-    const Particle& p = w.records[slot];
-    Require(p.Slot == slot, "a live record's Slot is its index");
-    Require(p.Prev == previous, "Prev names the record before");
-    previous = ref;
-    ref = p.Next;
-    ++walked;
-  }
-  Require(walked == live, "the live list holds every live particle");
 }
 
 void CallAddParticle(World& w, Input& in) {

@@ -11,7 +11,6 @@
 // particles that died in those steps, and at least those that died before their life ran out.
 #include "frame_checks.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -22,79 +21,19 @@ namespace {
 constexpr int32_t kPermanentForces = 1;  // gravity, the program's one force that never expires
 constexpr int32_t kWeaponLife = 400;     // a weapon particle's life when it is fired
 
-enum Mark : uint8_t { kUnseen, kFree, kListed };
-
-std::string Ref(uint32_t ref) { return ref == 0 ? "none" : "slot " + std::to_string(ref - 1); }
-
 }  // namespace
 
-FrameChecks::FrameChecks(State& state)
-    : state_(state), marks_(kPoolCapacity), seen_(kPoolCapacity) {}
+FrameChecks::FrameChecks(State& state) : state_(state), seen_(kPoolCapacity) {}
 
 std::optional<std::string> FrameChecks::AfterFrame() {
   const int32_t live = state_.Game.ReturnParticlesUsed();
-  if (auto fault = CheckPool(live)) return "particle pool: " + *fault;
+  if (auto fault = pool_.Check(state_.ParticlePool, state_.FreeSlots, live)) {
+    return "particle pool: " + *fault;
+  }
   if (auto fault = CheckForces()) return "forces: " + *fault;
   CountChanges();
   pushNextFrame_ = state_.PushKeyDown != kFalse;
   if (auto fault = CheckTerrainSurface()) return "terrain surface: " + *fault;
-  return std::nullopt;
-}
-
-// The free stack is entries liveCount to capacity - 1 of the free-slot array; every other slot
-// must be on the live list, which runs from the one live record without a Prev to the one
-// without a Next, its links agreeing both ways.
-std::optional<std::string> FrameChecks::CheckPool(int32_t liveCount) {
-  constexpr int32_t capacity = kPoolCapacity;
-  if (liveCount < 0 || liveCount > capacity - 1) {
-    return "the live count " + std::to_string(liveCount) + " is outside 0 to " +
-           std::to_string(capacity - 1);
-  }
-  std::fill(marks_.begin(), marks_.end(), kUnseen);
-  for (int32_t i = liveCount; i < capacity; ++i) {
-    const int32_t slot = state_.FreeSlots[i];
-    if (slot < 0 || slot >= capacity) {
-      return "free-slot entry " + std::to_string(i) + " holds " + std::to_string(slot);
-    }
-    if (marks_[slot] != kUnseen)
-      return "slot " + std::to_string(slot) + " is twice on the free stack";
-    marks_[slot] = kFree;
-  }
-  if (liveCount == 0) return std::nullopt;
-
-  int32_t oldest = -1;
-  for (int32_t slot = 0; slot < capacity && oldest < 0; ++slot) {
-    if (marks_[slot] == kUnseen && state_.ParticlePool[slot].Prev == 0) oldest = slot;
-  }
-  if (oldest < 0) return "no live record without a Prev";
-  uint32_t previous = 0;
-  uint32_t ref = static_cast<uint32_t>(oldest) + 1;
-  int32_t length = 0;
-  while (ref != 0) {
-    if (ref > static_cast<uint32_t>(capacity)) {
-      return Ref(previous) + " links to reference " + std::to_string(ref);
-    }
-    const auto slot = static_cast<int32_t>(ref - 1);
-    const Particle& record = state_.ParticlePool[slot];
-    if (marks_[slot] == kFree) return Ref(ref) + " is both live and free";
-    if (marks_[slot] == kListed) return "the live list runs into " + Ref(ref) + " again";
-    marks_[slot] = kListed;
-    if (record.Slot != slot) {
-      return Ref(ref) + " records its slot as " + std::to_string(record.Slot);
-    }
-    if (record.Prev != previous) {
-      return Ref(ref) + " has Prev " + Ref(record.Prev) + " after " + Ref(previous);
-    }
-    if (++length > liveCount) break;
-    previous = ref;
-    ref = record.Next;
-  }
-  if (length != liveCount) {
-    return "the live list from " + Ref(static_cast<uint32_t>(oldest) + 1) + " holds " +
-           (length > liveCount ? "more than " + std::to_string(liveCount)
-                               : std::to_string(length)) +
-           " records, the live count is " + std::to_string(liveCount);
-  }
   return std::nullopt;
 }
 
@@ -123,7 +62,7 @@ void FrameChecks::CountChanges() {
   for (int32_t slot = 0; slot < kPoolCapacity; ++slot) {
     const Particle& record = state_.ParticlePool[slot];
     SlotSeen& seen = seen_[slot];
-    const bool live = marks_[slot] == kListed;
+    const bool live = pool_.Live(slot);
     const bool survived = seen.Live && live && record.Life == seen.Life - 1;
     if (seen.Live && seen.Explosive && !survived) {
       ++died;

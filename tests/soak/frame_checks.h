@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "declarations.h"
+#include "pool_check.h"
 
 namespace skarrow::testing {
 
@@ -30,14 +31,13 @@ class FrameChecks {
     int32_t Life = 0;
   };
 
-  std::optional<std::string> CheckPool(int32_t liveCount);
   // Counts the frame's new weapon particles and the explosive ones that died in its step.
   void CountChanges();
   std::optional<std::string> CheckForces();
   std::optional<std::string> CheckTerrainSurface() const;
 
   State& state_;
-  std::vector<uint8_t> marks_;  // a slot's place in this check: free, on the live list, or neither
+  PoolCheck pool_;
   std::vector<SlotSeen> seen_;
   // Explosive particles that died, and those of them that cannot have died of age, in each of
   // the last steps, the newest at [0].
