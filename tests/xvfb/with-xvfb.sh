@@ -30,44 +30,66 @@ done
 workdir=$(mktemp -d)
 xvfb_pid=
 wm_pid=
-cleanup() {
+stop_servers() {
   for pid in $wm_pid $xvfb_pid; do
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
+  wm_pid=
+  xvfb_pid=
+}
+cleanup() {
+  stop_servers
   rm -rf "$workdir"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb writes its display number to the file once it accepts clients.
-Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$workdir/display" \
-  >"$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$workdir/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! [ -s "$workdir/display" ]; then
-  echo "with-xvfb: Xvfb did not start" >&2
-  cat "$workdir/xvfb.log" >&2
-  exit $kNoServer
-fi
-export DISPLAY=":$(tr -d '[:space:]' <"$workdir/display")"
+# Waits up to 10 s for COMMAND to succeed.
+wait_for() {
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+xvfb_settled() { [ -s "$workdir/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_settled() { wm_running || ! kill -0 "$wm_pid" 2>/dev/null; }
 
-: >"$workdir/keys"
-matchbox-window-manager -use_titlebar no -use_cursor no -kbdconfig "$workdir/keys" \
-  >"$workdir/wm.log" 2>&1 &
-wm_pid=$!
-# The window manager is up once it has announced itself on the root window.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
+# Starts Xvfb on a free display and the window manager on it; fails when either does not come up.
+# Xvfb writes its display number to the file once it accepts clients.
+start_servers() {
+  : >"$workdir/display"
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp 3>"$workdir/display" \
+    >"$workdir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_for xvfb_settled
+  if ! [ -s "$workdir/display" ]; then
+    echo "with-xvfb: Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$(tr -d '[:space:]' <"$workdir/display")"
+
+  : >"$workdir/keys"
+  matchbox-window-manager -use_titlebar no -use_cursor no -kbdconfig "$workdir/keys" \
+    >"$workdir/wm.log" 2>&1 &
+  wm_pid=$!
+  # The window manager is up once it has announced itself on the root window.
+  wait_for wm_settled
+  if ! wm_running; then
+    echo "with-xvfb: the window manager did not start on $DISPLAY" >&2
+    return 1
+  fi
+}
+
+# Xvfb can take the display number of a server that is still shutting down; finding that
+# server's socket still in use, it runs on without one and no client reaches it. Start afresh.
+for attempt in 1 2 3; do
+  start_servers && break
+  cat "$workdir/xvfb.log" "$workdir/wm.log" >&2 2>/dev/null
+  stop_servers
+  if [ "$attempt" -eq 3 ]; then exit $kNoServer; fi
+  echo "with-xvfb: trying again" >&2
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  echo "with-xvfb: the window manager did not start" >&2
-  cat "$workdir/wm.log" >&2
-  exit $kNoServer
-fi
 
 timeout --kill-after=5 "${XVFB_TIMEOUT:-60}" "$@"
