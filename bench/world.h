@@ -2,7 +2,11 @@
 // and binds to the library, and the helpers that build its workloads.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "game/game.h"
@@ -29,13 +33,38 @@ class Rng {
   platform::detail::Pcg32 pcg_;
 };
 
+// Memory for large arrays in pages of 2 MiB where the system allows it, as a program with a
+// large pool would ask for: one page-table entry then covers 40,000 records.
+template <class T>
+struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <class U>
+  LargePageAllocator(const LargePageAllocator<U>&) {}
+  T* allocate(size_t n);
+  void deallocate(T* p, size_t) { std::free(p); }
+  bool operator==(const LargePageAllocator&) const { return true; }
+};
+
+template <class T>
+T* LargePageAllocator<T>::allocate(size_t n) {
+  constexpr size_t kPage = size_t{2} << 20;
+  const size_t bytes = (n * sizeof(T) + kPage - 1) / kPage * kPage;
+  void* p = std::aligned_alloc(kPage, bytes);
+  if (!p) throw std::bad_alloc();
+  madvise(p, bytes, MADV_HUGEPAGE);
+  return static_cast<T*>(p);
+}
+
 class World {
  public:
   World(int16_t width, int16_t height, int32_t capacity);
 
   // Binds the grid, pool and slots to the library and leaves it with an empty pool, no force,
-  // no queued rectangle and 4-byte pixels, whatever an earlier benchmark left behind.
-  void Bind();
+  // no queued rectangle and 4-byte pixels, whatever an earlier benchmark left behind. With a
+  // generator the free stack is shuffled first, so that the live list visits the records in a
+  // random order of memory; without one it hands out the slots in the pool's own order.
+  void Bind(Rng* shuffle = nullptr);
 
   int32_t Width() const { return size_.Width; }
   int32_t Height() const { return size_.Height; }
@@ -47,6 +76,9 @@ class World {
   void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t value);
 
   Particle& Record(uint32_t reference) { return pool_[reference - 1]; }
+  Particle* Records() { return pool_.data(); }
+  // Which slots are live: every slot but those on the free stack.
+  std::vector<bool> LiveSlots() const;
   // The reference of the newest live particle. Valid while the last change of the pool was an
   // AddParticle or nothing has died since: the slot just popped sits below the stack's top.
   uint32_t NewestReference() const;
@@ -54,7 +86,7 @@ class World {
  private:
   TerrainSize size_;
   std::vector<uint32_t> grid_;
-  std::vector<Particle> pool_;
+  std::vector<Particle, LargePageAllocator<Particle>> pool_;
   std::vector<int32_t> freeSlots_;
 };
 
