@@ -1,5 +1,5 @@
 // Host services: clock, random numbers, local date and time, files, shared libraries.
-#include "platform/window.h"
+#include "platform/host.h"
 
 #include <dlfcn.h>
 
