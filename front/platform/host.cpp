@@ -50,6 +50,7 @@ void Host::WriteTextLine(const std::string& path, const std::string& text, bool 
 }
 
 void Host::MessageBox(const std::string& text) { core_->backend->MessageBox(text); }
+void Host::WriteErrorLine(const std::string& text) { core_->backend->WriteErrorLine(text); }
 void Host::SetCursorPos(int32_t x, int32_t y) { core_->backend->SetCursorPos(x, y); }
 int32_t Host::ScreenWidth() { return core_->backend->ScreenWidth(); }
 int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }

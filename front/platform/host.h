@@ -33,6 +33,8 @@ class Host {
   void WriteTextLine(const std::string& path, const std::string& text, bool append);
 
   void MessageBox(const std::string& text);  // OK button only; returns when closed
+  // One line on the program's standard error, for what the user must hear of outside the log.
+  void WriteErrorLine(const std::string& text);
   void SetCursorPos(int32_t x, int32_t y);   // screen pixels
   int32_t ScreenWidth();
   int32_t ScreenHeight();

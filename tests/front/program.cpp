@@ -146,4 +146,10 @@ std::vector<std::string> Program::Log() const {
   return lines;
 }
 
+std::string Program::StandardError() const {
+  std::string text;
+  for (const std::string& line : machine_->ErrorLines()) text += line + "\n";
+  return text;
+}
+
 }  // namespace skarrow::testing

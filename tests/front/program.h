@@ -46,6 +46,8 @@ class Program {
 
   // Error.log's lines, which must each end with a carriage return and line feed.
   std::vector<std::string> Log() const;
+  // What the program wrote to standard error, each line ended by a line feed.
+  std::string StandardError() const;
 
  private:
   std::string folder_;
