@@ -26,7 +26,7 @@ class Rng {
   }
 
  private:
-  platform::detail::Pcg32 pcg_;
+  platform::Pcg32 pcg_;
 };
 
 class World {
