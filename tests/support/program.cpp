@@ -3,71 +3,43 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "terrain/bitmap.h"
 
 namespace skarrow::testing {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-void PutLE(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, int count) {
-  for (int i = 0; i < count; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-// The library with one export renamed, so that looking that name up fails.
-std::vector<uint8_t> WithoutExport(std::vector<uint8_t> library, const std::string& name) {
-  const std::string needle = std::string(1, '\0') + name + std::string(1, '\0');
-  auto at = library.begin();
-  while ((at = std::search(at, library.end(), needle.begin(), needle.end())) != library.end()) {
-    *(at + static_cast<std::ptrdiff_t>(name.size())) = 'X';
-    at += static_cast<std::ptrdiff_t>(needle.size());
-  }
-  return library;
+void PutLE32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
 
 std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height, const Colouring& colour) {
-  const int32_t rowBytes = (width * 3 + 3) / 4 * 4;
-  const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * height);
-  std::vector<uint8_t> bytes(54 + pixelBytes, 0);
-  bytes[0] = 'B';
-  bytes[1] = 'M';
-  PutLE(bytes, 2, 54 + pixelBytes, 4);
-  PutLE(bytes, 10, 54, 4);
-  PutLE(bytes, 14, 40, 4);
-  PutLE(bytes, 18, static_cast<uint32_t>(width), 4);
-  PutLE(bytes, 22, static_cast<uint32_t>(height), 4);
-  PutLE(bytes, 26, 1, 2);
-  PutLE(bytes, 28, 24, 2);
-  PutLE(bytes, 34, pixelBytes, 4);
-  if (!colour) return bytes;
-  for (int32_t y = 0; y < height; ++y) {
-    const size_t row = 54 + static_cast<size_t>(rowBytes) * static_cast<size_t>(height - 1 - y);
-    for (int32_t x = 0; x < width; ++x)
-      PutLE(bytes, row + 3 * static_cast<size_t>(x), colour(x, y), 3);
+  terrain::Image image(width, height, terrain::Rgb{});
+  if (colour) {
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t rgb = colour(x, y);
+        image.at(x, y) = terrain::Rgb{static_cast<uint8_t>(rgb >> 16),
+                                      static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+      }
+    }
   }
-  return bytes;
+  return terrain::encodeBitmap(image);
 }
 
 std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bitmap, int32_t width, int32_t height) {
-  PutLE(bitmap, 18, static_cast<uint32_t>(width), 4);
-  PutLE(bitmap, 22, static_cast<uint32_t>(height), 4);
+  PutLE32(bitmap, 18, static_cast<uint32_t>(width));
+  PutLE32(bitmap, 22, static_cast<uint32_t>(height));
   return bitmap;
 }
 
@@ -77,32 +49,18 @@ uint32_t Cell(const State& state, int32_t x, int32_t y) {
   return cell[0] | cell[1] << 8 | cell[2] << 16 | static_cast<uint32_t>(cell[3]) << 24;
 }
 
-Program::Program(const std::vector<uint8_t>& bitmap, Library library) {
-  std::string pattern = (fs::temp_directory_path() / "skarrow-front-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  folder_ = pattern;
-  WriteAll(folder_ + "/black.bmp", bitmap);
-  if (library == Library::Copy) {
-    fs::copy_file(SKARROW_GAME_LIBRARY, folder_ + "/libGame.so");
-  } else if (library == Library::WithoutAdvancePState) {
-    WriteAll(folder_ + "/libGame.so",
-             WithoutExport(ReadAll(SKARROW_GAME_LIBRARY), "AdvancePState"));
-  }
-
+Program::Program(const std::vector<uint8_t>& bitmap, Library library)
+    : folder_(bitmap, library) {
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   machine_ = owned.get();
-  machine_->SetAppPath(folder_);
+  machine_->SetAppPath(folder_.Path());
   // The clock moves on with every pump and flip, so that timed events come due.
   machine_->SetTimeSteps(1, 1);
   platform_ = std::make_unique<platform::Platform>(std::move(owned));
   window_ = std::make_unique<MainWindow>(*platform_);
 }
 
-Program::~Program() {
-  window_.reset();
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
-}
+Program::~Program() = default;  // the window first, the folder last
 
 int32_t Program::Run() {
   try {
@@ -129,7 +87,7 @@ int32_t Program::Frames(int32_t count) {
 uint32_t Program::Now() { return machine_->Milliseconds(); }
 
 std::vector<std::string> Program::Log() const {
-  const std::vector<uint8_t> bytes = ReadAll(folder_ + "/Error.log");
+  const std::vector<uint8_t> bytes = ReadAll(folder_.Path() + "/Error.log");
   const std::string text(bytes.begin(), bytes.end());
   std::vector<std::string> lines;
   size_t start = 0;

@@ -1,14 +1,15 @@
+// The library's small worlds: binding, resetting the library's state, records and forces.
 #include "world.h"
 
-namespace game_test {
+namespace support {
 
-World::World(int32_t width_, int32_t height_, int32_t capacity)
-    : width(width_),
-      height(height_),
-      cells(static_cast<size_t>(width_) * height_, 0u),
-      records(capacity, Particle{}),
-      freeSlots(capacity) {
-  for (int32_t i = 0; i < capacity; ++i) freeSlots[i] = i;
+World::World(int32_t width, int32_t height, int32_t capacity)
+    : Width(width),
+      Height(height),
+      Cells(static_cast<size_t>(width) * height, 0u),
+      Records(capacity, Particle{}),
+      FreeSlots(capacity) {
+  for (int32_t i = 0; i < capacity; ++i) FreeSlots[i] = i;
 }
 
 void World::Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t value) {
@@ -17,9 +18,29 @@ void World::Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t value)
 }
 
 void World::Bind() {
-  const TerrainSize size{static_cast<int16_t>(width), static_cast<int16_t>(height)};
-  InitParticleSystem(records.data(), static_cast<int32_t>(records.size()), freeSlots.data(),
-                     Grid(), 0.27f, &size);
+  const TerrainSize size{static_cast<int16_t>(Width), static_cast<int16_t>(Height)};
+  InitParticleSystem(Records.data(), Capacity(), FreeSlots.data(), Grid(), kGravity, &size);
+}
+
+uint32_t World::NewestReference() const {
+  const int32_t live = ReturnParticlesUsed();
+  return live > 0 ? static_cast<uint32_t>(FreeSlots[live - 1]) + 1 : 0;
+}
+
+void ResetLibrary() {
+  ClearForcesList();
+  InitForcesList();
+  ClearBufferUpdate();
+  InitBufferUpdate();
+  InitGfxMode(1);
+}
+
+void UnbindLibrary() {
+  const TerrainSize none{0, 0};
+  InitParticleSystem(nullptr, 0, nullptr, nullptr, 0.0f, &none);
+  ClearForcesList();
+  InitForcesList();
+  ClearBufferUpdate();
 }
 
 Particle MakeParticle(float x, float y, float vx, float vy, float bounce, float drag,
@@ -54,20 +75,21 @@ void DropBomb(World& world, int32_t x, int32_t y, float vx, float vy) {
   AdvancePState();
 }
 
-void GameTest::SetUp() {
-  ClearForcesList();
-  InitForcesList();
-  ClearBufferUpdate();
-  InitBufferUpdate();
-  InitGfxMode(1);
+void InsertGravity() {
+  const Force gravity = MakeForce(ForceConstant, 0.0f, kGravity);
+  InsertForce(&gravity);
 }
 
-void GameTest::TearDown() {
-  const TerrainSize none{0, 0};
-  InitParticleSystem(nullptr, 0, nullptr, nullptr, 0.0f, &none);
-  ClearForcesList();
-  InitForcesList();
-  ClearBufferUpdate();
+void InsertPointForces(int32_t count, const World& world, Rng& rng) {
+  for (int32_t i = 0; i < count; ++i) {
+    Force point{};
+    point.Kind = ForcePoint;
+    point.X = rng.Uniform(0.0f, static_cast<float>(world.Width));
+    point.Y = rng.Uniform(0.0f, static_cast<float>(world.Height));
+    point.Strength = rng.Uniform(-20.0f, 20.0f);
+    point.Life = -1;
+    InsertForce(&point);
+  }
 }
 
-}  // namespace game_test
+}  // namespace support
