@@ -2,7 +2,6 @@
 // smoothed over its last three deltas.
 #include "input.h"
 
-#include <cstdio>
 #include <span>
 
 namespace skarrow {
@@ -95,7 +94,7 @@ void InitKeyboard(State& state, platform::DirectXEvent& callback) {
   }
   if (!state.Input) {
     state.HostServices.MessageBox(kInputMissingText);
-    std::fprintf(stderr, "Skarrow: %s\n", kInputMissingText);
+    state.HostServices.WriteErrorLine(std::string("Skarrow: ") + kInputMissingText);
     state.HostServices.EndProcess(kExitUnlogged);
   }
 

@@ -17,6 +17,8 @@ constexpr int kExitUsage = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The answers to the command line come before any back end exists, so they go straight to
+  // the standard streams.
   const skarrow::CommandLine command =
       skarrow::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (command.What) {
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     backend = platform::CreateSdlBackend(
         platform::WindowMode{settings.Windowed, settings.WindowWidth, settings.WindowHeight});
   } catch (const platform::RuntimeError& error) {
+    // Without a back end there is no platform to say it through.
     std::fprintf(stderr, "Skarrow: %s\n", error.Description().c_str());
     return skarrow::kExitUnlogged;
   }

@@ -3,7 +3,6 @@
 #include "main_window.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -28,7 +27,7 @@ constexpr int32_t kFramesPerMeasurement = 20;
     line += "; the run ended on error " + std::to_string(pending->Number()) + ": " +
             pending->Description();
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
+  host.WriteErrorLine(line);
   host.EndProcess(kExitUnlogged);
 }
 
@@ -319,8 +318,8 @@ void MainWindow::EndIt() {
     EndUnlogged(host, error, state_->PendingError);
   }
   if (const auto& error = state_->PendingError) {
-    std::fprintf(stderr, "Skarrow: error %d: %s (see %s)\n", static_cast<int>(error->Number()),
-                 error->Description().c_str(), LogPath(*state_).c_str());
+    host.WriteErrorLine("Skarrow: error " + std::to_string(error->Number()) + ": " +
+                        error->Description() + " (see " + LogPath(*state_) + ")");
     host.EndProcess(kExitLoggedError);
   }
   host.EndProcess(kExitQuit);

@@ -93,9 +93,8 @@ TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
   // A log from an earlier run is replaced, not appended to.
   { std::ofstream(program.Folder() + "/Error.log") << "an older run\r\n"; }
   program.Machine().KeyDown(50, key::kQ);
-  ::testing::internal::CaptureStderr();
   EXPECT_EQ(program.Run(), kExitQuit);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(program.StandardError(), "");
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_GT(program.Machine().FlipCount(), 0);
   // The mouse is let go and the system cursor put at the centre of the 1920 x 1080 screen.
@@ -211,9 +210,8 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
     if (!c.bitmap) std::filesystem::remove(program.Folder() + "/black.bmp");
     if (c.arrange) c.arrange(program.Machine());
 
-    ::testing::internal::CaptureStderr();
     const int32_t status = program.Run();
-    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitLoggedError);
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
     ExpectLog(program.Log(), c.startupLines,
@@ -256,7 +254,7 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
       {"terrain smaller than the view", {.TerrainFile = "small.bmp"}, MakeBitmap(640, 479),
        kExitLoggedError, 15, "/small.bmp is 640 x 479 pixels"},
       {"log in a missing folder", {.LogFile = "no/such/folder/run.log"}, {}, kExitUnlogged, 0,
-       "The log " },
+       "The log "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,9 +264,8 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
           .write(reinterpret_cast<const char*>(c.terrain.data()),
                  static_cast<std::streamsize>(c.terrain.size()));
     }
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(program.Run(), c.status);
-    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    const std::string errorOutput = program.StandardError();
     if (c.status == kExitUnlogged) {
       EXPECT_NE(errorOutput.find(c.described + program.Folder() + "/no/such/folder/run.log"),
                 std::string::npos)
@@ -291,6 +288,7 @@ TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   program.Machine().FailOperation("DirectInputCreate", platform::status::kGeneric);
   EXPECT_EQ(program.Run(), kExitUnlogged);
   EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
+  EXPECT_EQ(program.StandardError(), std::string("Skarrow: ") + kInputMissingText + "\n");
   const std::vector<std::string> log = program.Log();
   ASSERT_EQ(log.size(), 22u);
   EXPECT_EQ(log.back(), "Initializing keyboard..");
@@ -325,9 +323,8 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
       machine.OnFlip([&](const std::vector<uint32_t>&) { refuse(); });
       machine.KeyDown(50, key::kQ);
     }
-    ::testing::internal::CaptureStderr();
     const int32_t status = program.Run();
-    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitUnlogged);
     EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;

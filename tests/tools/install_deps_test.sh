@@ -78,4 +78,11 @@ expect "removed, half-installed and unknown packages" \
   "libsdl2-dev cmake fonts-dejavu-core libsdl2-ttf-dev xdotool libgtest-dev"
 expect "the game's packages only" "libsdl2-dev cmake fonts-dejavu-core libsdl2-ttf-dev" game
 
+# --list names the missing packages and installs nothing.
+expect "listing only" "" --list game
+if [ "$(sort "$work/out" | tr '\n' ' ')" != "cmake fonts-dejavu-core libsdl2-dev libsdl2-ttf-dev " ]; then
+  echo "FAIL: --list game printed: $(cat "$work/out")" >&2
+  failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ]

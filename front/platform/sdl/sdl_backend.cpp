@@ -92,8 +92,12 @@ class SdlBackend final : public Backend {
 
   void MessageBox(const std::string& text) override {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow", text.c_str(), window_) != 0) {
-      std::fprintf(stderr, "%s\n", text.c_str());  // no way to show it: at least say it
+      WriteErrorLine(text);  // no way to show it: at least say it
     }
+  }
+
+  void WriteErrorLine(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
   }
 
   std::string AppPath() override {
