@@ -1,6 +1,6 @@
 // The SDL2 back end: one window, borderless over the whole desktop or a resizable one, showing the
 // back buffer at the largest whole-number scale that fits, nearest neighbour, letterboxed; the
-// monitor's mode is never changed.
+// monitor's mode is never changed. Where not even the picture's own size fits, it is shrunk to fit.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -67,6 +67,7 @@ class SdlBackend final : public Backend {
       SDL_RenderSetVSync(renderer_, vsync ? 1 : 0);  // a renderer without vsync control ignores it
       vsync_ = vsync;
     }
+    FitToOutput(width, height);
     if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) FailSdl("Flip", "cannot upload");
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -184,7 +185,21 @@ class SdlBackend final : public Backend {
     textureWidth_ = width;
     textureHeight_ = height;
     SDL_RenderSetLogicalSize(renderer_, width, height);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    wholeScale_ = std::nullopt;
+  }
+
+  // The picture at the largest whole-number scale that fits the window, nearest neighbour; in a
+  // window smaller than the picture, shrunk to fit with its proportions and smoothed, since a
+  // whole-number scale would show only its centre. Checked every frame: the window may be resized.
+  void FitToOutput(int32_t width, int32_t height) {
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return;
+    const bool whole = outputWidth >= width && outputHeight >= height;
+    if (whole == wholeScale_) return;
+    SDL_RenderSetIntegerScale(renderer_, whole ? SDL_TRUE : SDL_FALSE);
+    SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    wholeScale_ = whole;
   }
 
   // A new window's size: the largest whole-number multiple of 640 x 480 that fits the desktop's
@@ -214,6 +229,7 @@ class SdlBackend final : public Backend {
   int32_t textureWidth_ = 0;
   int32_t textureHeight_ = 0;
   bool vsync_ = false;
+  std::optional<bool> wholeScale_;  // the scaling FitToOutput last chose, none for a new texture
 };
 
 }  // namespace
