@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "timing.h"
 #include "world.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "timing.h"
 #include "world.h"
 
 namespace {

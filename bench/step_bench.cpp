@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "timing.h"
 #include "world.h"
 
 namespace {

@@ -125,6 +125,15 @@ void InitMouse(State& state, platform::DirectXEvent& callback) {
   AcquireMouse(state);
 }
 
+void CloseInput(State& state) {
+  platform::DirectX& dx = state.Machine.Dx();
+  if (state.KeyboardEvent != 0) dx.DestroyEvent(state.KeyboardEvent);
+  if (state.Keyboard) state.Keyboard->Unacquire();
+  if (state.Mouse) state.Mouse->Unacquire();
+  ReleaseMouse(state);
+  if (state.MouseEvent != 0) dx.DestroyEvent(state.MouseEvent);
+}
+
 void AcquireMouse(State& state) {
   if (!state.Mouse) return;
   Skipping([&] { state.Mouse->Acquire(); });

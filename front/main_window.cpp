@@ -14,7 +14,6 @@ namespace skarrow {
 
 namespace {
 
-constexpr int32_t kToolSize = 10;
 constexpr int32_t kFramesPerMeasurement = 20;
 
 // Ends the process after a failure that the log could not record, naming on the same line the
@@ -103,7 +102,7 @@ void MainWindow::StartUp() {
   s.PlayerHalfHeight = 5;
   s.PlayerVX = 0.0f;
   s.PlayerVY = 0.0f;
-  s.Gravity = 0.27f;
+  s.Gravity = kGravity;
 
   s.Game.InitBufferUpdate();
   LogLine(s, "Initializing force system..");
@@ -112,7 +111,7 @@ void MainWindow::StartUp() {
 
   Force gravity{};
   gravity.Kind = ForceConstant;
-  gravity.Y = 0.27f;
+  gravity.Y = kGravity;
   gravity.Life = -1;
   LogLine(s, "Inserting force: Gravity..");
   s.Game.InsertForce(&gravity);
@@ -127,23 +126,13 @@ void MainWindow::StartUp() {
                             s.TerrainBytes.data(), s.Gravity, &s.Terrain);
   LogLine(s, kDone);
 
-  EmitterDef& weapon = s.EmitterDefs[0];
-  weapon.SpeedMean = 7.0f;
-  weapon.SpeedSpread = 0.5f;
-  weapon.Direction = kAlongAim;
-  weapon.AngleSpread = 2.0f;
-  weapon.CountMean = 1.0f;
-  weapon.CountSpread = 1.0f;
-  weapon.Bounce = 0.2f;
-  weapon.Reserved1 = 1.0f;
-  weapon.Drag = 1.0f;
-  weapon.Explosive = 0;
+  DefineWeapon(s);
 
   s.FountainOn = 1;
   s.FlipFlags = platform::DDFLIP_NOVSYNC;
-  s.ViewWidth = 640;
-  s.ViewHeight = 480;
-  s.CameraX = round32(s.PlayerX - 640 / 2.0);
+  s.ViewWidth = kViewWidth;
+  s.ViewHeight = kViewHeight;
+  s.CameraX = round32(s.PlayerX - s.ViewWidth / 2.0);
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
 
   LogLine(s, "Starting game!");
@@ -170,26 +159,15 @@ void MainWindow::BeginLoop() {
 
 void MainWindow::RunFrame() {
   State& s = *state_;
-  loop_.Push.X = s.PlayerX;
-  loop_.Push.Y = s.PlayerY;
-  loop_.Push.Life = 1;
-
   MoveWithInput();
-  ApplyMouseTools();
-  if (s.PushKeyDown) s.Game.InsertForce(&loop_.Push);
+  ApplyMouseTools(s);
+  PushWhileHeld();
   s.Game.AdvancePState();
   MovePlayer();
   AimAndCamera();
-
-  s.EmitterDefs[0].Explosive = s.InertShots ? 0 : 1;
-  if (s.LeftButtonDown || s.FireKeyDown) {
-    FireWeapon(s, 0, s.PlayerX, s.PlayerY, s.PlayerVX, s.PlayerVY, s.AimAngle, s.Facing);
-  }
-  s.PlayerVX = s.PlayerVX / 2;
-  if (s.PlayerVX > 2) s.PlayerVX = 2;
-  if (s.PlayerVX < -2) s.PlayerVX = -2;
+  FireWhileHeld(s);
+  DampWalk();
   if (s.FountainOn != 0) EmitFountain(s);
-
   FlushTerrainUpdates(s);
   RenderFrame(s);
   MeasureFrameRate();
@@ -222,31 +200,14 @@ void MainWindow::MoveWithInput() {
   if (loop_.LastWalk != 0) s.Facing = loop_.LastWalk;
 }
 
-// The left button digs a 10 x 10 hole at the cursor and the right one builds a blue block;
-// cells outside the terrain are skipped. A held tool refreshes the whole terrain surface.
-void MainWindow::ApplyMouseTools() {
+// While its key is held, a repelling point force at the player for one step.
+void MainWindow::PushWhileHeld() {
   State& s = *state_;
-  bool refresh = s.RefreshAlways != kFalse;
-  auto applyTool = [&](auto edit) {
-    const float right = static_cast<float>(s.Terrain.Width - 1);
-    const float bottom = static_cast<float>(s.Terrain.Height - 1);
-    for (int32_t i = 0; i < kToolSize; ++i) {
-      for (int32_t j = 0; j < kToolSize; ++j) {
-        const float x = s.CursorX + static_cast<float>(i);
-        const float y = s.CursorY + static_cast<float>(j);
-        if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
-          const size_t cell =
-              static_cast<size_t>(round32(x)) +
-              static_cast<size_t>(round32(y)) * static_cast<size_t>(s.Terrain.Width);
-          edit(&s.TerrainBytes[4 * cell]);
-        }
-      }
-    }
-    refresh = true;
-  };
-  if (s.LeftButtonDown) applyTool([](uint8_t* cell) { cell[0] = cell[1] = cell[2] = cell[3] = 0; });
-  if (s.RightButtonDown) applyTool([](uint8_t* cell) { cell[0] = 255; });
-  if (refresh) RefreshTerrainSurface(s);
+  if (!s.PushKeyDown) return;
+  loop_.Push.X = s.PlayerX;
+  loop_.Push.Y = s.PlayerY;
+  loop_.Push.Life = 1;
+  s.Game.InsertForce(&loop_.Push);
 }
 
 void MainWindow::MovePlayer() {
@@ -273,6 +234,14 @@ void MainWindow::AimAndCamera() {
   s.AimY = round16(std::sin(radians) * 35 + s.PlayerY);
   s.CameraX = round32(s.PlayerX - s.ViewWidth / 2.0);
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
+}
+
+// The walk's damping: half the speed across, at most 2 pixels a step either way.
+void MainWindow::DampWalk() {
+  State& s = *state_;
+  s.PlayerVX = s.PlayerVX / 2;
+  if (s.PlayerVX > 2) s.PlayerVX = 2;
+  if (s.PlayerVX < -2) s.PlayerVX = -2;
 }
 
 // Frames per second over the last 20 frames. When no millisecond has passed the rate keeps
@@ -339,26 +308,18 @@ void MainWindow::Shutdown() {
   LogLine(s, kDone);
 
   LogLine(s, "Closing down DirectInput..");
-  platform::DirectX& dx = s.Machine.Dx();
-  if (s.KeyboardEvent != 0) dx.DestroyEvent(s.KeyboardEvent);
-  if (s.Keyboard) s.Keyboard->Unacquire();
-  if (s.Mouse) s.Mouse->Unacquire();
-  ReleaseMouse(s);
-  if (s.MouseEvent != 0) dx.DestroyEvent(s.MouseEvent);
+  CloseInput(s);
   LogLine(s, kDone);
 
   LogLine(s, "Destroying buffers..");
-  s.SpriteSurface.reset();
-  s.TerrainSurface.reset();
-  s.TerrainBytes.Release();
+  DestroyBuffers(s);
   LogLine(s, kDone);
 
   LogLine(s, "Restoring display mode..");
-  if (s.Display) s.Display->RestoreDisplayMode();
+  RestoreDisplayMode(s);
   LogLine(s, kDone);
   LogLine(s, "Resetting DirectX Cooperative level");
-  if (s.Display)
-    s.Display->SetCooperativeLevel(s.Machine.MainWindow().Handle(), platform::DDSCL_NORMAL);
+  ResetCooperativeLevel(s);
   LogLine(s, kDone);
   LogLine(s, "Game end.");
   EndLog(s);
