@@ -20,6 +20,7 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils matchbox-window-manager imagemagick
+  desktop-file-utils
 )
 
 list_only=false
