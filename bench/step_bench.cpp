@@ -9,15 +9,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "crew.h"
+#include "timing.h"
 #include "world.h"
 
 namespace {
 
 using bench::FloorComparison;
-using bench::Rng;
-using bench::World;
+using support::Rng;
+using support::World;
 
 enum class Scene { FreeFlight, ClosedBox, Craters, Bouncing };
 enum class ListOrder { Pool, Random };
@@ -45,18 +47,18 @@ constexpr Emitter kEmitters[] = {  // in the order of Scene
 World MakeWorld(Scene scene, int32_t capacity) {
   if (scene == Scene::ClosedBox) {
     World world(128, 128, capacity);
-    world.Fill(0, 0, 128, 128, bench::kRock);
+    world.Fill(0, 0, 128, 128, support::kRock);
     world.Fill(2, 2, 126, 126, 0);
     return world;
   }
   if (scene == Scene::Bouncing) {
     World world(1280, 960, capacity);
-    world.Fill(0, 0, 1280, 960, bench::kRock);
+    world.Fill(0, 0, 1280, 960, support::kRock);
     world.Fill(2, 2, 1278, 958, 0);
     return world;
   }
   World world(1280, 960, capacity);
-  if (scene == Scene::Craters) world.Fill(0, kGroundTop, 1280, 960, bench::kRock);
+  if (scene == Scene::Craters) world.Fill(0, kGroundTop, 1280, 960, support::kRock);
   return world;
 }
 
@@ -66,9 +68,15 @@ class StepWorkload {
   StepWorkload(Scene scene, int32_t capacity, int32_t pointForces,
                ListOrder order = ListOrder::Pool)
       : scene_(scene), world_(MakeWorld(scene, capacity)), rng_(7), pristine_(GridCopy()) {
-    world_.Bind(order == ListOrder::Random ? &rng_ : nullptr);
-    bench::InsertGravity();
-    bench::InsertPointForces(pointForces, world_, rng_);
+    // A shuffled free stack hands out the slots in a random order of memory.
+    if (order == ListOrder::Random) {
+      for (int32_t i = world_.Capacity() - 1; i > 0; --i)
+        std::swap(world_.FreeSlots[i], world_.FreeSlots[rng_.Int(0, i + 1)]);
+    }
+    world_.Bind();
+    support::ResetLibrary();
+    support::InsertGravity();
+    support::InsertPointForces(pointForces, world_, rng_);
     Refill();
     const int32_t warmUpSteps = scene == Scene::Bouncing ? 2 : scene == Scene::FreeFlight ? 40 : 250;
     for (int32_t step = 0; step < warmUpSteps; ++step) {
@@ -87,7 +95,10 @@ class StepWorkload {
   }
 
   // Which records the floor walks: the live ones, found untimed before each floor.
-  void MarkLive() { live_ = world_.LiveSlots(); }
+  void MarkLive() {
+    live_.assign(world_.Records.size(), true);
+    for (int32_t i = ReturnParticlesUsed(); i < world_.Capacity(); ++i) live_[world_.FreeSlots[i]] = false;
+  }
 
   // The floor: for every live particle in the order of memory, a plain line walk from its cell
   // to the cell that its velocity under gravity leads to, reading each cell and stopping where
@@ -96,7 +107,7 @@ class StepWorkload {
   // the records. Returns the cells read.
   int64_t WalkFloor(int32_t index = 0, int32_t parts = 1) {
     int64_t cells = 0;
-    Particle* records = world_.Records();
+    Particle* records = world_.Records.data();
     const bench::Share share = bench::ShareOf(world_.Capacity(), index, parts);
     for (int64_t slot = share.begin; slot < share.end; ++slot) {
       if (!live_[slot]) continue;
@@ -104,7 +115,7 @@ class StepWorkload {
       const int32_t x = static_cast<int32_t>(particle.X);
       const int32_t y = static_cast<int32_t>(particle.Y);
       const int32_t tx = static_cast<int32_t>(std::lrint(particle.X + particle.VX));
-      const int32_t ty = static_cast<int32_t>(std::lrint(particle.Y + (particle.VY + bench::kGravity)));
+      const int32_t ty = static_cast<int32_t>(std::lrint(particle.Y + (particle.VY + support::kGravity)));
       const int32_t visited = WalkLine(x, y, tx, ty);
       particle.Reserved2 = static_cast<uint32_t>(visited);
       cells += visited;
@@ -113,15 +124,15 @@ class StepWorkload {
   }
 
   // The records' bytes, for the copy that stands for the least memory traffic of a step.
-  const void* RecordBytes() { return world_.Records(); }
+  const void* RecordBytes() { return world_.Records.data(); }
   size_t RecordSize() const { return static_cast<size_t>(world_.Capacity()) * sizeof(Particle); }
 
  private:
-  std::vector<uint32_t> GridCopy() { return {world_.Grid(), world_.Grid() + world_.Width() * world_.Height()}; }
+  std::vector<uint32_t> GridCopy() { return world_.Cells; }
 
   void RestoreGround() {
-    const size_t first = static_cast<size_t>(kGroundTop) * world_.Width();
-    std::memcpy(world_.Grid() + first, pristine_.data() + first,
+    const size_t first = static_cast<size_t>(kGroundTop) * world_.Width;
+    std::memcpy(world_.Cells.data() + first, pristine_.data() + first,
                 (pristine_.size() - first) * sizeof(uint32_t));
   }
 
@@ -157,11 +168,11 @@ class StepWorkload {
     const bool xMajor = dx >= dy;
     const int32_t major = xMajor ? dx : dy;
     const int32_t minor = xMajor ? dy : dx;
-    const int32_t width = world_.Width();
-    const uint32_t* grid = world_.Grid();
+    const int32_t width = world_.Width;
+    const uint32_t* grid = world_.Cells.data();
     int32_t error = 2 * minor - major;
     for (int32_t point = 0; point <= major; ++point) {
-      if (x < 0 || y < 0 || x >= width || y >= world_.Height()) return point;
+      if (x < 0 || y < 0 || x >= width || y >= world_.Height) return point;
       if (grid[static_cast<size_t>(y) * width + x] & 0x00FFFFFFu) return point + 1;
       if (error < 0) {
         (xMajor ? x : y) += xMajor ? sx : sy;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "world.h"
+#include "game_test.h"
 
 namespace {
 bool failAllocations = false;
@@ -46,6 +46,7 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   return std::malloc(size == 0 ? 1 : size);
 }
 void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
@@ -75,7 +76,7 @@ TEST_F(Allocation, FailedInsertDropsTheForce) {
 
 TEST_F(Allocation, ImpactWithoutMemoryStillDigsButQueuesNothing) {
   World world(16, 16);
-  world.Fill(0, 0, 16, 16, Rock);
+  world.Fill(0, 0, 16, 16, kRock);
   world.Bind();
   failAllocations = true;
   DropBomb(world, 5, 5);
@@ -93,7 +94,7 @@ TEST_F(Allocation, ImpactWithoutMemoryStillDigsButQueuesNothing) {
 // queued rectangles, instead of leaking them.
 TEST_F(Allocation, StartingTheListsAgainReleasesTheirNodes) {
   World world(16, 16);
-  world.Fill(0, 0, 16, 16, Rock);
+  world.Fill(0, 0, 16, 16, kRock);
   world.Bind();
   const Force f = MakeForce(ForceConstant, 1, 0);
   InsertForce(&f);
@@ -113,7 +114,7 @@ TEST_F(Allocation, StartingTheListsAgainReleasesTheirNodes) {
 // the free slots and the grid as they end.
 std::vector<uint32_t> RunPocketedWorld() {
   World world(64, 48, 400);
-  world.Fill(0, 0, 64, 48, Rock);
+  world.Fill(0, 0, 64, 48, kRock);
   for (int32_t i = 0; i < 12; ++i) world.Fill(4 * i, 3 * i, 4 * i + 14, 3 * i + 9, 0);
   world.Bind();
   const Force gravity = MakeForce(ForceConstant, 0, 0.27f);
@@ -128,10 +129,10 @@ std::vector<uint32_t> RunPocketedWorld() {
     AdvancePState();
     ClearBufferUpdate();
   }
-  std::vector<uint32_t> state(world.cells);
-  const auto* records = reinterpret_cast<const uint32_t*>(world.records.data());
-  state.insert(state.end(), records, records + world.records.size() * 13);
-  state.insert(state.end(), world.freeSlots.begin(), world.freeSlots.end());
+  std::vector<uint32_t> state(world.Cells);
+  const auto* records = reinterpret_cast<const uint32_t*>(world.Records.data());
+  state.insert(state.end(), records, records + world.Records.size() * 13);
+  state.insert(state.end(), world.FreeSlots.begin(), world.FreeSlots.end());
   return state;
 }
 

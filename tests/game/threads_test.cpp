@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/random.h"
+#include "game_test.h"
 #include "state.h"
-#include "world.h"
 
 namespace game_test {
 namespace {
@@ -59,9 +58,9 @@ std::vector<game::ForceNode> Nodes(const game::ForceNode* node) {
 
 Snapshot Take(const World& world, int32_t result) {
   Snapshot s;
-  s.records = world.records;
-  s.freeSlots = world.freeSlots;
-  s.cells = world.cells;
+  s.records.assign(world.Records.begin(), world.Records.end());
+  s.freeSlots = world.FreeSlots;
+  s.cells = world.Cells;
   s.active = Nodes(game::library.forces.active);
   s.pending = Nodes(game::library.forces.pending);
   for (const game::UpdateNode* node = game::library.updates; node; node = node->next)
@@ -78,9 +77,9 @@ class RandomWorld {
   explicit RandomWorld(uint64_t seed) : world_(400, 300, 30000), rng_(seed) {
     for (int32_t blob = 0; blob < 60; ++blob) {
       const int32_t x = Int(0, 400), y = Int(0, 300), w = Int(4, 60), h = Int(4, 40);
-      world_.Fill(x, y, std::min(x + w, 400), std::min(y + h, 300), Rock + Int(0, 4));
+      world_.Fill(x, y, std::min(x + w, 400), std::min(y + h, 300), kRock + Int(0, 4));
     }
-    world_.Fill(0, 260, 400, 300, Rock);
+    world_.Fill(0, 260, 400, 300, kRock);
   }
 
   // Runs the steps and hands each step's snapshot to check.
@@ -105,10 +104,8 @@ class RandomWorld {
   }
 
  private:
-  int32_t Int(int32_t low, int32_t high) {
-    return low + static_cast<int32_t>(rng_.Next() % static_cast<uint32_t>(high - low));
-  }
-  float Uniform(float low, float high) { return low + (high - low) * rng_.NextFloat(); }
+  int32_t Int(int32_t low, int32_t high) { return rng_.Int(low, high); }
+  float Uniform(float low, float high) { return rng_.Uniform(low, high); }
 
   void AddParticles(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
@@ -130,7 +127,7 @@ class RandomWorld {
   }
 
   World world_;
-  platform::detail::Pcg32 rng_;
+  Rng rng_;
 };
 
 void ExpectSame(const Snapshot& a, const Snapshot& b) {
