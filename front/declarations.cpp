@@ -44,7 +44,10 @@ float DegreesToRadians(double degrees) {
 }
 
 void TerrainGrid::Allocate(size_t bytes) {
-  if (sized_) throw platform::RuntimeError(10, "This array is fixed or temporarily locked");
+  if (sized_) {
+    throw platform::RuntimeError(platform::error::kArrayLocked,
+                                 "This array is fixed or temporarily locked");
+  }
   bytes_.assign(bytes, 0);
   sized_ = true;
 }
@@ -95,9 +98,9 @@ void GameLibrary::DoBufferUpdate(void* dst) { SKARROW_CALL(DoBufferUpdate, dst);
 
 #undef SKARROW_CALL
 
-State::State(platform::Platform& machine)
-    : Machine(machine),
-      HostServices(machine.HostServices()),
-      Game(machine.HostServices(), machine.HostServices().AppPath() + "/libGame.so") {}
+State::State(platform::Platform& platform)
+    : Platform(platform),
+      HostServices(platform.HostServices()),
+      Game(platform.HostServices(), platform.HostServices().AppPath() + "/libGame.so") {}
 
 }  // namespace skarrow

@@ -15,7 +15,7 @@ int main() {
     std::fprintf(stderr, "Skarrow: %s\n", error.Description().c_str());
     return skarrow::kExitUnlogged;
   }
-  platform::Platform machine(std::move(backend));
-  skarrow::MainWindow window(machine);
+  platform::Platform platform(std::move(backend));
+  skarrow::MainWindow window(platform);
   window.Form_Load();
 }

@@ -24,12 +24,12 @@ struct Move {
   int32_t width = 64;      // as passed to MovePlayer
 };
 
-constexpr Block Floor{0, 37, 64, 64};
-constexpr Block TwoRowStep{36, 35, 64, 37};
-constexpr Block FiveRowWall{36, 32, 64, 37};
-constexpr Block Ceiling{0, 0, 64, 27};
-constexpr Block Overhang{36, 27, 64, 29};
-constexpr Block Ledge{34, 40, 64, 64};
+constexpr Block kFloor{0, 37, 64, 64};
+constexpr Block kTwoRowStep{36, 35, 64, 37};
+constexpr Block kFiveRowWall{36, 32, 64, 37};
+constexpr Block kCeiling{0, 0, 64, 27};
+constexpr Block kOverhang{36, 27, 64, 29};
+constexpr Block kLedge{34, 40, 64, 64};
 
 void RunMoves(const std::vector<Move>& moves) {
   for (const Move& m : moves) {
@@ -63,23 +63,23 @@ TEST_F(Player, ReferenceMoves) {
   const float b = -0.15f;
   RunMoves({
       {"open ground", {}, false, 32.5f, 32.5f, 1.5f, 0, 34.0f, 32.5f, 1.5f, 0, 34.0, 32.5, 1.5, 0},
-      {"resting on the floor under gravity", {Floor}, true, 32.5f, 32.0f, 0, 0, 32.5f, 32.0f, 0,
+      {"resting on the floor under gravity", {kFloor}, true, 32.5f, 32.0f, 0, 0, 32.5f, 32.0f, 0,
        0.27f * b, 32.5, 32.0, 0, -0.0405},
-      {"landing on the floor", {Floor}, false, 32.5f, 32.5f, 0, 0.5f, 32.5f, 32.0f, 0, 0.5f * b,
+      {"landing on the floor", {kFloor}, false, 32.5f, 32.5f, 0, 0.5f, 32.5f, 32.0f, 0, 0.5f * b,
        32.5, 32.0, 0, -0.075},
-      {"climbs a two-row step at the second pass", {Floor, TwoRowStep}, false, 32.5f, 32.5f,
+      {"climbs a two-row step at the second pass", {kFloor, kTwoRowStep}, false, 32.5f, 32.5f,
        3.0f, 0, 32.5f + 3.0f * 0.9f, 29.0f, 3.0f * 0.9f, 0 * b, 35.2, 29.0, 2.7, -0.0},
-      {"climbs the step at the slowest run", {Floor, TwoRowStep}, false, 32.5f, 32.5f, 1.9f, 0,
+      {"climbs the step at the slowest run", {kFloor, kTwoRowStep}, false, 32.5f, 32.5f, 1.9f, 0,
        32.5f + 1.9f * 0.9f, 29.0f, 1.9f * 0.9f, 0 * b, 34.21, 29.0, 1.71, -0.0},
-      {"bounces off a five-row wall", {Floor, FiveRowWall}, false, 32.5f, 32.5f, 3.0f, 0, 33.0f,
+      {"bounces off a five-row wall", {kFloor, kFiveRowWall}, false, 32.5f, 32.5f, 3.0f, 0, 33.0f,
        32.0f, 3.0f * b, 0 * b, 33.0, 32.0, -0.45, -0.0},
-      {"ducks under a two-row overhang", {Ceiling, Overhang}, false, 32.5f, 32.5f, 3.0f, 0,
+      {"ducks under a two-row overhang", {kCeiling, kOverhang}, false, 32.5f, 32.5f, 3.0f, 0,
        32.5f + 3.0f * 0.9f, 35.0f, 3.0f * 0.9f, 0, 35.2, 35.0, 2.7, 0},
-      {"side-steps a ledge at the fourth pass", {Ledge}, false, 32.5f, 32.5f, 0, 4.0f, 31.0f,
+      {"side-steps a ledge at the fourth pass", {kLedge}, false, 32.5f, 32.5f, 0, 4.0f, 31.0f,
        32.5f + 4.0f * 0.85f, 0, 4.0f * 0.85f, 31.0, 35.9, 0, 3.4},
-      {"side-steps the ledge at the slowest fall", {Ledge}, false, 32.5f, 32.5f, 0, 2.5f, 31.0f,
+      {"side-steps the ledge at the slowest fall", {kLedge}, false, 32.5f, 32.5f, 0, 2.5f, 31.0f,
        32.5f + 2.5f * 0.85f, 0, 2.5f * 0.85f, 31.0, 34.625, 0, 2.125},
-      {"falls short of the ledge", {Ledge}, false, 32.5f, 32.5f, 0, 2.4f, 32.5f, 32.5f + 2.4f, 0,
+      {"falls short of the ledge", {kLedge}, false, 32.5f, 32.5f, 0, 2.4f, 32.5f, 32.5f + 2.4f, 0,
        2.4f, 32.5, 34.9, 0, 2.4},
       {"a cell in the box's rightmost column blocks", {{34, 33, 35, 34}}, false, 32.5f, 32.5f,
        0.3f, 0, 32.0f, 32.5f, 0.3f * b, 0, 32.0, 32.5, -0.045, 0},
@@ -97,11 +97,11 @@ TEST_F(Player, ReferenceMoves) {
 TEST_F(Player, LimitsOfClimbsAndSideSteps) {
   const float b = -0.15f;
   RunMoves({
-      {"climbs a four-row step", {Floor, {36, 33, 64, 37}}, false, 32.5f, 32.5f, 3.0f, 0,
+      {"climbs a four-row step", {kFloor, {36, 33, 64, 37}}, false, 32.5f, 32.5f, 3.0f, 0,
        32.5f + 3.0f * 0.9f, 27.0f, 3.0f * 0.9f, 0 * b, 35.2, 27.0, 2.7, -0.0},
-      {"no room above the step: the climb is refused", {Floor, TwoRowStep, {36, 26, 37, 27}},
+      {"no room above the step: the climb is refused", {kFloor, kTwoRowStep, {36, 26, 37, 27}},
        false, 32.5f, 32.5f, 3.0f, 0, 33.0f, 32.0f, 3.0f * b, 0 * b, 33.0, 32.0, -0.45, -0.0},
-      {"no room below the overhang: the duck is refused", {Ceiling, Overhang, {36, 39, 37, 40}},
+      {"no room below the overhang: the duck is refused", {kCeiling, kOverhang, {36, 39, 37, 40}},
        false, 32.5f, 32.5f, 3.0f, 0, 33.0f, 32.5f, 3.0f * b, 0, 33.0, 32.5, -0.45, 0},
       {"side-steps three columns", {{32, 40, 64, 64}}, false, 32.5f, 32.5f, 0, 4.0f, 29.0f,
        32.5f + 4.0f * 0.85f, 0, 4.0f * 0.85f, 29.0, 35.9, 0, 3.4},
@@ -114,9 +114,9 @@ TEST_F(Player, LimitsOfClimbsAndSideSteps) {
 TEST_F(Player, ReadsTheGridAsTheProgramPassesIt) {
   const float b = -0.15f;
   RunMoves({
-      {"a floor of red 1 is solid", {Floor}, false, 32.5f, 32.5f, 0, 0.5f, 32.5f, 32.0f, 0,
+      {"a floor of red 1 is solid", {kFloor}, false, 32.5f, 32.5f, 0, 0.5f, 32.5f, 32.0f, 0,
        0.5f * b, 32.5, 32.0, 0, -0.075, 0x00010000u},
-      {"only the low 16 bits of the width count", {Floor, TwoRowStep}, false, 32.5f, 32.5f, 3.0f,
+      {"only the low 16 bits of the width count", {kFloor, kTwoRowStep}, false, 32.5f, 32.5f, 3.0f,
        0, 32.5f + 3.0f * 0.9f, 29.0f, 3.0f * 0.9f, 0 * b, 35.2, 29.0, 2.7, -0.0, kRock,
        static_cast<int32_t>(0xFFFF0000u | 64)},
       // Seen 128 wide, the 64 x 64 cells fill 32 rows; row 32 lies beyond the grid.
@@ -130,21 +130,21 @@ TEST_F(Player, ReadsTheGridAsTheProgramPassesIt) {
 // wide, the world is a floor under a two-row step, and the one cell that leaves the climb no
 // room lies where only a 64-wide read of the step's column finds it.
 TEST_F(Player, ClimbHeadroomIsReadWithTheBoundWidth) {
-  constexpr int32_t Narrow = 32;
+  constexpr int32_t kNarrow = 32;
   World world(64, 64);
   const auto narrowCell = [&world](int32_t x, int32_t y) -> uint32_t& {
-    return world.Cells[static_cast<size_t>(y) * Narrow + x];
+    return world.Cells[static_cast<size_t>(y) * kNarrow + x];
   };
   for (int32_t y = 37; y < 41; ++y)
-    for (int32_t x = 0; x < Narrow; ++x) narrowCell(x, y) = kRock;
+    for (int32_t x = 0; x < kNarrow; ++x) narrowCell(x, y) = kRock;
   for (int32_t y = 35; y < 37; ++y)
-    for (int32_t x = 24; x < Narrow; ++x) narrowCell(x, y) = kRock;
+    for (int32_t x = 24; x < kNarrow; ++x) narrowCell(x, y) = kRock;
   world.At(24, 26) = kRock;
   ASSERT_EQ(&world.At(24, 26), &narrowCell(24, 52)) << "far below anything the probes read";
   world.Bind();
 
   PlayerState state{20.5f, 32.5f, 3.0f, 0, 3.0f, 5.0f};
-  MovePlayer(world.Grid(), &state, Narrow);
+  MovePlayer(world.Grid(), &state, kNarrow);
   EXPECT_EQ(state.X, 21.0f);
   EXPECT_EQ(state.Y, 32.0f);
   EXPECT_EQ(state.VX, 3.0f * -0.15f);
