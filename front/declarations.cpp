@@ -98,9 +98,10 @@ void GameLibrary::DoBufferUpdate(void* dst) { SKARROW_CALL(DoBufferUpdate, dst);
 
 #undef SKARROW_CALL
 
-State::State(platform::Platform& platform)
+State::State(platform::Platform& platform, Options settings)
     : Platform(platform),
       HostServices(platform.HostServices()),
+      Settings(std::move(settings)),
       Game(platform.HostServices(), platform.HostServices().AppPath() + "/libGame.so") {}
 
 }  // namespace skarrow
