@@ -170,7 +170,7 @@ struct State {
   int16_t Facing = 0;
   float AimAngle = 0;
   float AimStep = 0;
-  int16_t AimX = 0, AimY = 0;
+  int32_t AimX = 0, AimY = 0;
   float CursorX = 0, CursorY = 0;
   int32_t CameraX = 0, CameraY = 0;
   int32_t ViewWidth = 0, ViewHeight = 0;
