@@ -38,10 +38,7 @@ void UnlessUnbound(Call call) {
   try {
     call();
   } catch (const platform::RuntimeError& error) {
-    if (error.Number() != platform::error::kDllLoad &&
-        error.Number() != platform::error::kEntryPoint) {
-      throw;
-    }
+    if (!IsBindFailure(error)) throw;
   }
 }
 

@@ -29,18 +29,19 @@ void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
-// The library with one export renamed, so that looking that name up fails.
-std::vector<uint8_t> WithoutExport(std::vector<uint8_t> library, const std::string& name) {
-  const std::string needle = std::string(1, '\0') + name + std::string(1, '\0');
-  auto at = library.begin();
-  while ((at = std::search(at, library.end(), needle.begin(), needle.end())) != library.end()) {
-    *(at + static_cast<std::ptrdiff_t>(name.size())) = 'X';
-    at += static_cast<std::ptrdiff_t>(needle.size());
-  }
-  return library;
-}
-
 }  // namespace
+
+Library Library::Without(const std::string& name) {
+  return Edited([name](std::vector<uint8_t> library) {
+    const std::string needle = std::string(1, '\0') + name + std::string(1, '\0');
+    auto at = library.begin();
+    while ((at = std::search(at, library.end(), needle.begin(), needle.end())) != library.end()) {
+      *(at + static_cast<std::ptrdiff_t>(name.size())) = 'X';
+      at += static_cast<std::ptrdiff_t>(needle.size());
+    }
+    return library;
+  });
+}
 
 std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height, const Colouring& colour) {
   const int32_t rowBytes = (width * 3 + 3) / 4 * 4;
@@ -77,16 +78,15 @@ uint32_t Cell(const State& state, int32_t x, int32_t y) {
   return cell[0] | cell[1] << 8 | cell[2] << 16 | static_cast<uint32_t>(cell[3]) << 24;
 }
 
-Program::Program(const std::vector<uint8_t>& bitmap, Library library) {
+Program::Program(const std::vector<uint8_t>& bitmap, const Library& library) {
   std::string pattern = (fs::temp_directory_path() / "skarrow-front-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
   folder_ = pattern;
   WriteAll(folder_ + "/black.bmp", bitmap);
-  if (library == Library::Copy) {
+  if (library.edit) {
+    WriteAll(folder_ + "/libGame.so", library.edit(ReadAll(SKARROW_GAME_LIBRARY)));
+  } else if (!library.missing) {
     fs::copy_file(SKARROW_GAME_LIBRARY, folder_ + "/libGame.so");
-  } else if (library == Library::WithoutAdvancePState) {
-    WriteAll(folder_ + "/libGame.so",
-             WithoutExport(ReadAll(SKARROW_GAME_LIBRARY), "AdvancePState"));
   }
 
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();

@@ -23,11 +23,23 @@ std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bitmap, int32_t width, 
 // The terrain grid cell (x, y) as a little-endian word.
 uint32_t Cell(const State& state, int32_t x, int32_t y);
 
+// What a run's folder holds as libGame.so: the real library's bytes, passed through an edit,
+// or no file at all.
+struct Library {
+  using Edit = std::function<std::vector<uint8_t>(std::vector<uint8_t>)>;
+  static Library Copy() { return {}; }
+  static Library Missing() { return {true, {}}; }
+  // The real library with one export renamed, so that looking that name up fails.
+  static Library Without(const std::string& name);
+  static Library Edited(Edit edit) { return {false, std::move(edit)}; }
+
+  bool missing = false;
+  Edit edit;  // none: an unchanged copy
+};
+
 class Program {
  public:
-  enum class Library { Copy, Missing, WithoutAdvancePState };
-
-  explicit Program(const std::vector<uint8_t>& bitmap, Library library = Library::Copy);
+  explicit Program(const std::vector<uint8_t>& bitmap, const Library& library = Library::Copy());
   ~Program();
 
   platform::headless::HeadlessBackend& Machine() { return *machine_; }
