@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "main_window.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 
 int main() {
+  platform::PrepareProcess();
   std::unique_ptr<platform::Backend> backend;
   try {
     backend = platform::CreateSdlBackend();
