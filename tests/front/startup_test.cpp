@@ -7,6 +7,8 @@
 #include <fstream>
 #include <regex>
 
+#include <sys/stat.h>
+
 #include "input.h"
 #include "program.h"
 
@@ -312,6 +314,51 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
       EXPECT_NE(errorOutput.find(c.pendingError), std::string::npos) << errorOutput;
     } else {
       EXPECT_EQ(errorOutput.find("the run ended on error"), std::string::npos) << errorOutput;
+    }
+  }
+}
+
+// The log is written only into a regular file of its own: a link is never followed (its
+// target, existing or not, stays as it was) and a pipe never blocks the start.
+TEST(Run, ALogThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& log, const std::string& target)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"link to a file",
+       [](const std::string& log, const std::string& target) {
+         std::ofstream(target) << "precious\n";
+         fs::create_symlink(target, log);
+       },
+       "symbolic link"},
+      {"dangling link",
+       [](const std::string& log, const std::string& target) { fs::create_symlink(target, log); },
+       "symbolic link"},
+      {"pipe", [](const std::string& log, const std::string&) { mkfifo(log.c_str(), 0600); },
+       "not a regular file"},
+      {"folder", [](const std::string& log, const std::string&) { fs::create_directory(log); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(Black());
+    const std::string log = program.Folder() + "/Error.log";
+    const std::string target = program.Folder() + "/elsewhere.txt";
+    c.make(log, target);
+    const bool targetExisted = fs::exists(target);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(program.Run(), kExitUnlogged);
+    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
+    EXPECT_NE(errorOutput.find(c.says), std::string::npos) << errorOutput;
+    EXPECT_EQ(fs::exists(target), targetExisted);
+    if (targetExisted) {
+      std::ifstream in(target);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious\n");
     }
   }
 }
