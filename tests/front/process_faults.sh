@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# process_faults.sh BIN_DIR
+# process_faults.sh BIN_DIR TERRAIN
 #
 # The real program against faults of its process and surroundings, without an X server: no
 # display to open, the signals that end a run, a file-size limit on the log, and no /proc to
-# find the program's folder by. Each run starts from a fresh copy of BIN_DIR; every wait is
-# bounded.
+# find the program's folder by. The runs share one copy of BIN_DIR's program and library with
+# TERRAIN as black.bmp; every wait is bounded.
 set -euo pipefail
 set -m  # background runs keep SIGINT, which a shell without job control would have them ignore
 
 bin_dir=$1
+terrain=$2
 work=$(mktemp -d)
 game_pid=
 cleanup() {
@@ -24,7 +25,8 @@ fail() {
 
 game="$work/game"
 mkdir "$game"
-cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$bin_dir/black.bmp" "$game/"
+cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$game/"
+cp "$terrain" "$game/black.bmp"
 log="$game/Error.log"
 
 readonly shutdown_lines='Quitting game..
