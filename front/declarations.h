@@ -146,6 +146,12 @@ inline constexpr int32_t kExitQuit = 0;
 inline constexpr int32_t kExitLoggedError = 1;
 inline constexpr int32_t kExitUnlogged = 2;
 
+// The view, which fills the display mode: 640 x 480 pixels.
+inline constexpr int32_t kViewWidth = 640;
+inline constexpr int32_t kViewHeight = 480;
+// The constant force on every particle, and the value bound with the pool.
+inline constexpr float kGravity = 0.27f;
+
 inline constexpr int32_t kPoolCapacity = 3000;
 inline constexpr int32_t kEmitterCount = 500;
 inline constexpr int32_t kMouseBufferItems = 15;

@@ -2,6 +2,8 @@
 // run-time error that names the log, for the caller to report.
 #include "error_logging.h"
 
+#include "platform/runtime_error.h"
+
 namespace skarrow {
 
 namespace {

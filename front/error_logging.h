@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "platform/runtime_error.h"
-#include "platform/window.h"
+#include "platform/host.h"
 
 namespace skarrow {
 

@@ -14,8 +14,7 @@ using platform::Rect;
 using platform::Surface;
 using platform::SurfaceDesc;
 
-constexpr int32_t kDisplayWidth = 640;
-constexpr int32_t kDisplayHeight = 480;
+constexpr int32_t kToolSize = 10;
 // The markers are cut from the sprite surface's top-left 10 x 10 pixels. At start-up the box is
 // drawn larger into the grid's corner, copied from there, and covered by the terrain image.
 constexpr int32_t kMarkerBoxSize = 10;
@@ -74,7 +73,7 @@ void CreateSpriteSurface(State& state) {
   state.SpriteSurface.reset();
   LogLine(state.HostServices, "Creating another surface..");
   state.SpriteSurface =
-      Existing(state.Display).CreateSurface(OffscreenDesc(kDisplayWidth, kDisplayHeight));
+      Existing(state.Display).CreateSurface(OffscreenDesc(kViewWidth, kViewHeight));
   LogLine(state.HostServices, kDone);
 }
 
@@ -89,8 +88,8 @@ void FillMarkerBox(uint8_t* cells, int32_t pitch, int32_t size) {
 // Copies the top-left 10 x 10 cells of box, pitch cells a row, into the sprite surface's corner.
 void CopyBoxToSprite(State& state, const uint8_t* box, int32_t pitch) {
   LogLine(state.HostServices, "Copying blue boxes to other surface..");
-  WithLocked(Existing(state.SpriteSurface), kDisplayWidth, kDisplayHeight, [&](uint8_t* pixels) {
-    state.Game.BltMe(pixels, box, kMarkerBoxSize, kMarkerBoxSize, 0, 0, kDisplayWidth, 0, 0,
+  WithLocked(Existing(state.SpriteSurface), kViewWidth, kViewHeight, [&](uint8_t* pixels) {
+    state.Game.BltMe(pixels, box, kMarkerBoxSize, kMarkerBoxSize, 0, 0, kViewWidth, 0, 0,
                      pitch);
   });
   LogLine(state.HostServices, kDone);
@@ -107,11 +106,12 @@ void CopyTerrainToGrid(State& state) {
 }
 
 void RequireViewSize(const TerrainSize& size) {
-  if (size.Width < kDisplayWidth || size.Height < kDisplayHeight) {
+  if (size.Width < kViewWidth || size.Height < kViewHeight) {
     throw platform::RuntimeError(
         platform::error::kInvalidCall,
         "The terrain " + std::string(kTerrainFile) + " is " + std::to_string(size.Width) + " x " +
-            std::to_string(size.Height) + " pixels, smaller than the 640 x 480 view");
+            std::to_string(size.Height) + " pixels, smaller than the " +
+            std::to_string(kViewWidth) + " x " + std::to_string(kViewHeight) + " view");
   }
 }
 
@@ -235,12 +235,12 @@ void InitDisplay(State& state) {
   LogLine(host, kDone);
 
   LogLine(host, "Setting 640x480x32..");
-  display.SetDisplayMode(kDisplayWidth, kDisplayHeight, 32, 0, 0);
+  display.SetDisplayMode(kViewWidth, kViewHeight, 32, 0, 0);
   LogLine(host, kDone);
 
   state.Game.InitGfxMode(1);
-  state.ScreenWidth = kDisplayWidth;
-  state.ScreenHeight = kDisplayHeight;
+  state.ScreenWidth = kViewWidth;
+  state.ScreenHeight = kViewHeight;
 
   LogLine(host, "Setting up Primary surface..");
   SurfaceDesc primary;
@@ -259,6 +259,23 @@ void InitDisplay(State& state) {
   LoadTerrain(state);
 }
 
+void DestroyBuffers(State& state) {
+  state.SpriteSurface.reset();
+  state.TerrainSurface.reset();
+  state.TerrainBytes.Release();
+}
+
+void RestoreDisplayMode(State& state) {
+  if (state.Display) state.Display->RestoreDisplayMode();
+}
+
+void ResetCooperativeLevel(State& state) {
+  if (state.Display) {
+    state.Display->SetCooperativeLevel(state.Machine.MainWindow().Handle(),
+                                       platform::DDSCL_NORMAL);
+  }
+}
+
 void RenderFrame(State& state) {
   try {
     DrawFrame(state);
@@ -275,6 +292,32 @@ void RefreshTerrainSurface(State& state) {
   WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
     state.Game.BltMe(pixels, state.TerrainBytes.data(), width, height, 0, 0, width, 0, 0, width);
   });
+}
+
+void ApplyMouseTools(State& state) {
+  bool refresh = state.RefreshAlways != kFalse;
+  auto applyTool = [&](auto edit) {
+    const float right = static_cast<float>(state.Terrain.Width - 1);
+    const float bottom = static_cast<float>(state.Terrain.Height - 1);
+    for (int32_t i = 0; i < kToolSize; ++i) {
+      for (int32_t j = 0; j < kToolSize; ++j) {
+        const float x = state.CursorX + static_cast<float>(i);
+        const float y = state.CursorY + static_cast<float>(j);
+        if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
+          const size_t cell =
+              static_cast<size_t>(round32(x)) +
+              static_cast<size_t>(round32(y)) * static_cast<size_t>(state.Terrain.Width);
+          edit(&state.TerrainBytes[4 * cell]);
+        }
+      }
+    }
+    refresh = true;
+  };
+  if (state.LeftButtonDown) {
+    applyTool([](uint8_t* cell) { cell[0] = cell[1] = cell[2] = cell[3] = 0; });
+  }
+  if (state.RightButtonDown) applyTool([](uint8_t* cell) { cell[0] = 255; });
+  if (refresh) RefreshTerrainSurface(state);
 }
 
 void FlushTerrainUpdates(State& state) {

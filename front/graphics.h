@@ -17,11 +17,21 @@ inline constexpr const char* kTerrainFile = "black.bmp";
 // smaller than the view is refused: it could never be drawn.
 void InitDisplay(State& state);
 
+// Shutdown, in this order: releases the off-screen surfaces and the terrain grid; gives the
+// display mode back; sets the normal cooperative level. Each does nothing without a display.
+void DestroyBuffers(State& state);
+void RestoreDisplayMode(State& state);
+void ResetCooperativeLevel(State& state);
+
 // Draws and flips one frame; a failure drops the rest of the frame silently. Waits (pumping
 // the window) while the display is lost, then rebuilds the surfaces from the terrain grid.
 void RenderFrame(State& state);
 // Copies the whole terrain grid into TerrainSurface.
 void RefreshTerrainSurface(State& state);
+// The mouse tools at the cursor, in the terrain grid: the left button digs a 10 x 10 hole and
+// the right one builds a blue block; cells outside the terrain are skipped. A held tool (or the
+// refresh toggle) then refreshes the whole terrain surface.
+void ApplyMouseTools(State& state);
 // Copies the library's queued terrain rectangles into TerrainSurface.
 void FlushTerrainUpdates(State& state);
 

@@ -13,6 +13,7 @@ int main() {
   try {
     backend = platform::CreateSdlBackend();
   } catch (const platform::RuntimeError& error) {
+    // Without a back end there is no platform to say it through.
     std::fprintf(stderr, "Skarrow: %s\n", error.Description().c_str());
     return skarrow::kExitUnlogged;
   }

@@ -3,7 +3,6 @@
 #include "main_window.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -15,7 +14,6 @@ namespace skarrow {
 
 namespace {
 
-constexpr int32_t kToolSize = 10;
 constexpr int32_t kFramesPerMeasurement = 20;
 
 // Ends the process after a failure that the log could not record, naming on the same line the
@@ -28,7 +26,7 @@ constexpr int32_t kFramesPerMeasurement = 20;
     line += "; the run ended on error " + std::to_string(pending->Number()) + ": " +
             pending->Description();
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
+  host.WriteErrorLine(line);
   host.EndProcess(kExitUnlogged);
 }
 
@@ -101,7 +99,7 @@ void MainWindow::StartUp() {
   s.PlayerHalfHeight = 5;
   s.PlayerVX = 0.0f;
   s.PlayerVY = 0.0f;
-  s.Gravity = 0.27f;
+  s.Gravity = kGravity;
 
   s.Game.InitBufferUpdate();
   LogLine(host, "Initializing force system..");
@@ -110,7 +108,7 @@ void MainWindow::StartUp() {
 
   Force gravity{};
   gravity.Kind = ForceConstant;
-  gravity.Y = 0.27f;
+  gravity.Y = kGravity;
   gravity.Life = -1;
   LogLine(host, "Inserting force: Gravity..");
   s.Game.InsertForce(&gravity);
@@ -125,23 +123,13 @@ void MainWindow::StartUp() {
                             s.TerrainBytes.data(), s.Gravity, &s.Terrain);
   LogLine(host, kDone);
 
-  EmitterDef& weapon = s.EmitterDefs[0];
-  weapon.SpeedMean = 7.0f;
-  weapon.SpeedSpread = 0.5f;
-  weapon.Direction = kAlongAim;
-  weapon.AngleSpread = 2.0f;
-  weapon.CountMean = 1.0f;
-  weapon.CountSpread = 1.0f;
-  weapon.Bounce = 0.2f;
-  weapon.Reserved1 = 1.0f;
-  weapon.Drag = 1.0f;
-  weapon.Explosive = 0;
+  DefineWeapon(s);
 
   s.FountainOn = 1;
   s.FlipFlags = platform::DDFLIP_NOVSYNC;
-  s.ViewWidth = 640;
-  s.ViewHeight = 480;
-  s.CameraX = round32(s.PlayerX - 640 / 2.0);
+  s.ViewWidth = kViewWidth;
+  s.ViewHeight = kViewHeight;
+  s.CameraX = round32(s.PlayerX - s.ViewWidth / 2.0);
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
 
   LogLine(host, "Starting game!");
@@ -167,26 +155,15 @@ void MainWindow::BeginLoop() {
 
 void MainWindow::RunFrame() {
   State& s = *state_;
-  loop_.Push.X = s.PlayerX;
-  loop_.Push.Y = s.PlayerY;
-  loop_.Push.Life = 1;
-
   MoveWithInput();
-  ApplyMouseTools();
-  if (s.PushKeyDown) s.Game.InsertForce(&loop_.Push);
+  ApplyMouseTools(s);
+  PushWhileHeld();
   s.Game.AdvancePState();
   MovePlayer();
   AimAndCamera();
-
-  s.EmitterDefs[0].Explosive = s.InertShots ? 0 : 1;
-  if (s.LeftButtonDown || s.FireKeyDown) {
-    FireWeapon(s, 0, s.PlayerX, s.PlayerY, s.PlayerVX, s.PlayerVY, s.AimAngle, s.Facing);
-  }
-  s.PlayerVX = s.PlayerVX / 2;
-  if (s.PlayerVX > 2) s.PlayerVX = 2;
-  if (s.PlayerVX < -2) s.PlayerVX = -2;
+  FireWhileHeld(s);
+  DampWalk();
   if (s.FountainOn != 0) EmitFountain(s);
-
   FlushTerrainUpdates(s);
   RenderFrame(s);
   MeasureFrameRate();
@@ -218,31 +195,14 @@ void MainWindow::MoveWithInput() {
   if (loop_.LastWalk != 0) s.Facing = loop_.LastWalk;
 }
 
-// The left button digs a 10 x 10 hole at the cursor and the right one builds a blue block;
-// cells outside the terrain are skipped. A held tool refreshes the whole terrain surface.
-void MainWindow::ApplyMouseTools() {
+// While its key is held, a repelling point force at the player for one step.
+void MainWindow::PushWhileHeld() {
   State& s = *state_;
-  bool refresh = s.RefreshAlways != kFalse;
-  auto applyTool = [&](auto edit) {
-    const float right = static_cast<float>(s.Terrain.Width - 1);
-    const float bottom = static_cast<float>(s.Terrain.Height - 1);
-    for (int32_t i = 0; i < kToolSize; ++i) {
-      for (int32_t j = 0; j < kToolSize; ++j) {
-        const float x = s.CursorX + static_cast<float>(i);
-        const float y = s.CursorY + static_cast<float>(j);
-        if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
-          const size_t cell =
-              static_cast<size_t>(round32(x)) +
-              static_cast<size_t>(round32(y)) * static_cast<size_t>(s.Terrain.Width);
-          edit(&s.TerrainBytes[4 * cell]);
-        }
-      }
-    }
-    refresh = true;
-  };
-  if (s.LeftButtonDown) applyTool([](uint8_t* cell) { cell[0] = cell[1] = cell[2] = cell[3] = 0; });
-  if (s.RightButtonDown) applyTool([](uint8_t* cell) { cell[0] = 255; });
-  if (refresh) RefreshTerrainSurface(s);
+  if (!s.PushKeyDown) return;
+  loop_.Push.X = s.PlayerX;
+  loop_.Push.Y = s.PlayerY;
+  loop_.Push.Life = 1;
+  s.Game.InsertForce(&loop_.Push);
 }
 
 void MainWindow::MovePlayer() {
@@ -271,6 +231,14 @@ void MainWindow::AimAndCamera() {
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
 }
 
+// The walk's damping: half the speed across, at most 2 pixels a step either way.
+void MainWindow::DampWalk() {
+  State& s = *state_;
+  s.PlayerVX = s.PlayerVX / 2;
+  if (s.PlayerVX > 2) s.PlayerVX = 2;
+  if (s.PlayerVX < -2) s.PlayerVX = -2;
+}
+
 // Frames per second over the last 20 frames. When no millisecond has passed the rate keeps
 // its value instead of dividing by zero.
 void MainWindow::MeasureFrameRate() {
@@ -291,8 +259,8 @@ void MainWindow::EndIt() {
     EndUnlogged(host, error, state_->PendingError);
   }
   if (const auto& error = state_->PendingError) {
-    std::fprintf(stderr, "Skarrow: error %d: %s (see Error.log)\n",
-                 static_cast<int>(error->Number()), error->Description().c_str());
+    host.WriteErrorLine("Skarrow: error " + std::to_string(error->Number()) + ": " +
+                        error->Description() + " (see Error.log)");
     host.EndProcess(kExitLoggedError);
   }
   host.EndProcess(kExitQuit);
@@ -313,26 +281,18 @@ void MainWindow::Shutdown() {
   LogLine(host, kDone);
 
   LogLine(host, "Closing down DirectInput..");
-  platform::DirectX& dx = s.Machine.Dx();
-  if (s.KeyboardEvent != 0) dx.DestroyEvent(s.KeyboardEvent);
-  if (s.Keyboard) s.Keyboard->Unacquire();
-  if (s.Mouse) s.Mouse->Unacquire();
-  ReleaseMouse(s);
-  if (s.MouseEvent != 0) dx.DestroyEvent(s.MouseEvent);
+  CloseInput(s);
   LogLine(host, kDone);
 
   LogLine(host, "Destroying buffers..");
-  s.SpriteSurface.reset();
-  s.TerrainSurface.reset();
-  s.TerrainBytes.Release();
+  DestroyBuffers(s);
   LogLine(host, kDone);
 
   LogLine(host, "Restoring display mode..");
-  if (s.Display) s.Display->RestoreDisplayMode();
+  RestoreDisplayMode(s);
   LogLine(host, kDone);
   LogLine(host, "Resetting DirectX Cooperative level");
-  if (s.Display)
-    s.Display->SetCooperativeLevel(s.Machine.MainWindow().Handle(), platform::DDSCL_NORMAL);
+  ResetCooperativeLevel(s);
   LogLine(host, kDone);
   LogLine(host, "Game end.");
   EndLog(host);

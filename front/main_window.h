@@ -51,9 +51,10 @@ class MainWindow final : public platform::DirectXEvent, public WindowProcedures 
   [[noreturn]] void GameLoop();
   void Shutdown();
   void MoveWithInput();
-  void ApplyMouseTools();
+  void PushWhileHeld();
   void MovePlayer();
   void AimAndCamera();
+  void DampWalk();
   void MeasureFrameRate();
 
   std::unique_ptr<State> state_;

@@ -1,6 +1,7 @@
 // The back-end interface: what a machine must supply under the shared platform code.
 // A back end owns the window, the event source, the presenter, the clock, the screen, the cursor,
-// the message box, the random override and the process end; everything else is shared.
+// the message box, standard error, the random override and the process end; everything else
+// is shared.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,8 @@ class Backend {
   // Relative motion with the system cursor hidden while captured.
   virtual void SetMouseCaptured(bool captured) = 0;
   virtual void MessageBox(const std::string& text) = 0;
+  // One line of text for the user on the program's standard error; the line feed is added.
+  virtual void WriteErrorLine(const std::string& text) = 0;
   virtual std::string AppPath() = 0;
   [[noreturn]] virtual void EndProcess(int32_t status) = 0;
 

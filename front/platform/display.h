@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/types.h"
 
 namespace platform {
 
@@ -15,48 +15,6 @@ namespace detail {
 struct Core;
 struct LoadedFont;
 }  // namespace detail
-
-struct Rect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-};
-
-// Surface description flags and capabilities.
-inline constexpr uint32_t DDSD_CAPS = 1;
-inline constexpr uint32_t DDSD_HEIGHT = 2;
-inline constexpr uint32_t DDSD_WIDTH = 4;
-inline constexpr uint32_t DDSD_BACKBUFFERCOUNT = 32;
-inline constexpr uint32_t DDSCAPS_COMPLEX = 8;
-inline constexpr uint32_t DDSCAPS_FLIP = 16;
-inline constexpr uint32_t DDSCAPS_BACKBUFFER = 4;
-inline constexpr uint32_t DDSCAPS_OFFSCREENPLAIN = 64;
-inline constexpr uint32_t DDSCAPS_PRIMARYSURFACE = 512;
-// Cooperative levels.
-inline constexpr uint32_t DDSCL_FULLSCREEN = 1;
-inline constexpr uint32_t DDSCL_NORMAL = 8;
-inline constexpr uint32_t DDSCL_EXCLUSIVE = 16;
-inline constexpr uint32_t DDSCL_ALLOWMODEX = 64;
-// Lock, BltFast and Flip flags.
-inline constexpr uint32_t DDLOCK_WAIT = 1;
-inline constexpr uint32_t DDBLTFAST_WAIT = 16;
-inline constexpr uint32_t DDFLIP_WAIT = 1;
-inline constexpr uint32_t DDFLIP_NOVSYNC = 8;
-
-struct SurfaceDesc {
-  uint32_t Flags = 0;
-  uint32_t Caps = 0;
-  int32_t Width = 0;
-  int32_t Height = 0;
-  int32_t BackBufferCount = 0;
-};
-
-struct Font {
-  std::string Name;
-  int32_t Size = 0;  // points at 96 dots per inch
-  bool Bold = false;
-};
 
 // A block of pixels in system memory. Locking only hands out the address: the memory never moves
 // while the surface lives, so a surface left locked stays usable.

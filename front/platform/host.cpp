@@ -1,5 +1,5 @@
 // Host services: clock, random numbers, local date and time, files, shared libraries.
-#include "platform/window.h"
+#include "platform/host.h"
 
 #include <dlfcn.h>
 
@@ -51,6 +51,7 @@ void Host::WriteTextLine(const std::string& path, const std::string& text, bool 
 }
 
 void Host::MessageBox(const std::string& text) { core_->backend->MessageBox(text); }
+void Host::WriteErrorLine(const std::string& text) { core_->backend->WriteErrorLine(text); }
 void Host::SetCursorPos(int32_t x, int32_t y) { core_->backend->SetCursorPos(x, y); }
 int32_t Host::ScreenWidth() { return core_->backend->ScreenWidth(); }
 int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }

@@ -15,6 +15,8 @@
 namespace skarrow::testing {
 namespace {
 
+using Library = ProgramFolder::Library;
+
 const std::vector<std::string> kStartupLines = {
     "Entering DirectDraw Initialization..",
     "Starting DirectDraw..",
@@ -95,9 +97,8 @@ TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
   // A log from an earlier run is replaced, not appended to.
   { std::ofstream(program.Folder() + "/Error.log") << "an older run\r\n"; }
   program.Machine().KeyDown(50, key::kQ);
-  ::testing::internal::CaptureStderr();
   EXPECT_EQ(program.Run(), kExitQuit);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(program.StandardError(), "");
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_GT(program.Machine().FlipCount(), 0);
   // The mouse is let go and the system cursor put at the centre of the 1920 x 1080 screen.
@@ -251,9 +252,8 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
     if (!c.bitmap) std::filesystem::remove(program.Folder() + "/black.bmp");
     if (c.arrange) c.arrange(program.Machine());
 
-    ::testing::internal::CaptureStderr();
     const int32_t status = program.Run();
-    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitLoggedError);
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
     const std::vector<std::string> log = program.Log();
@@ -270,6 +270,7 @@ TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   program.Machine().FailOperation("DirectInputCreate", platform::status::kGeneric);
   EXPECT_EQ(program.Run(), kExitUnlogged);
   EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
+  EXPECT_EQ(program.StandardError(), std::string("Skarrow: ") + kInputMissingText + "\n");
   const std::vector<std::string> log = program.Log();
   ASSERT_EQ(log.size(), 22u);
   EXPECT_EQ(log.back(), "Initializing keyboard..");
@@ -304,9 +305,8 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
       machine.OnFlip([&](const std::vector<uint32_t>&) { refuse(); });
       machine.KeyDown(50, key::kQ);
     }
-    ::testing::internal::CaptureStderr();
     const int32_t status = program.Run();
-    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitUnlogged);
     EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
@@ -350,9 +350,8 @@ TEST(Run, ALogThatIsNoRegularFileIsRefusedAndLeftAlone) {
     c.make(log, target);
     const bool targetExisted = fs::exists(target);
 
-    ::testing::internal::CaptureStderr();
     EXPECT_EQ(program.Run(), kExitUnlogged);
-    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    const std::string errorOutput = program.StandardError();
     EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
     EXPECT_NE(errorOutput.find(c.says), std::string::npos) << errorOutput;
     EXPECT_EQ(fs::exists(target), targetExisted);

@@ -113,6 +113,7 @@ void HeadlessBackend::OnFlip(std::function<void(const std::vector<uint32_t>&)> o
 }
 
 const std::vector<std::string>& HeadlessBackend::MessageBoxes() const { return messageBoxes_; }
+const std::vector<std::string>& HeadlessBackend::ErrorLines() const { return errorLines_; }
 const std::vector<CursorMove>& HeadlessBackend::CursorMoves() const { return cursorMoves_; }
 bool HeadlessBackend::MouseCaptured() const { return mouseCaptured_; }
 bool HeadlessBackend::WindowShown() const { return shown_; }
@@ -170,6 +171,7 @@ int32_t HeadlessBackend::ScreenHeight() { return screenHeight_; }
 void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) { KeepRecent(cursorMoves_, CursorMove{x, y}); }
 void HeadlessBackend::SetMouseCaptured(bool captured) { mouseCaptured_ = captured; }
 void HeadlessBackend::MessageBox(const std::string& text) { KeepRecent(messageBoxes_, text); }
+void HeadlessBackend::WriteErrorLine(const std::string& text) { KeepRecent(errorLines_, text); }
 std::string HeadlessBackend::AppPath() { return appPath_; }
 void HeadlessBackend::EndProcess(int32_t status) { throw ProcessEnded{status}; }
 bool HeadlessBackend::HasFocus() { return focused_; }

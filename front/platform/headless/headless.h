@@ -115,6 +115,8 @@ class HeadlessBackend : public Backend {
   // Runs after every flip with the frame just presented (for tests that inspect the run).
   void OnFlip(std::function<void(const std::vector<uint32_t>& frame)> observer);
   const std::vector<std::string>& MessageBoxes() const;
+  // The lines the program wrote to standard error, which the headless back end keeps instead.
+  const std::vector<std::string>& ErrorLines() const;
   const std::vector<CursorMove>& CursorMoves() const;
   bool MouseCaptured() const;
   bool WindowShown() const;
@@ -130,6 +132,7 @@ class HeadlessBackend : public Backend {
   void SetCursorPos(int32_t x, int32_t y) override;
   void SetMouseCaptured(bool captured) override;
   void MessageBox(const std::string& text) override;
+  void WriteErrorLine(const std::string& text) override;
   std::string AppPath() override;
   [[noreturn]] void EndProcess(int32_t status) override;
   bool HasFocus() override;
@@ -164,6 +167,7 @@ class HeadlessBackend : public Backend {
   int32_t frameHeight_ = 0;
   std::function<void(const std::vector<uint32_t>&)> flipObserver_;
   std::vector<std::string> messageBoxes_;
+  std::vector<std::string> errorLines_;
   std::vector<CursorMove> cursorMoves_;
   bool mouseCaptured_ = false;
   bool shown_ = false;

@@ -49,7 +49,7 @@ std::string NoDisplayReason() {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend() : programFolder_(ProgramFolder()) {
+  SdlBackend() : programFolder_(FindProgramFolder()) {
     // Events first: SDL turns SIGINT and SIGTERM into a quit event; SIGHUP is made one too.
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("CreateSdlBackend", "cannot start events");
     struct sigaction hangUpAction {};
@@ -136,8 +136,12 @@ class SdlBackend final : public Backend {
 
   void MessageBox(const std::string& text) override {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow", text.c_str(), window_) != 0) {
-      std::fprintf(stderr, "%s\n", text.c_str());  // no way to show it: at least say it
+      WriteErrorLine(text);  // no way to show it: at least say it
     }
+  }
+
+  void WriteErrorLine(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
   }
 
   std::string AppPath() override { return programFolder_; }
@@ -245,7 +249,7 @@ class SdlBackend final : public Backend {
 
 }  // namespace
 
-std::string ProgramFolder(const std::string& executableLink) {
+std::string FindProgramFolder(const std::string& executableLink) {
   std::error_code failure;
   const std::filesystem::path program = std::filesystem::read_symlink(executableLink, failure);
   if (failure || !program.is_absolute()) {

@@ -15,6 +15,6 @@ std::unique_ptr<Backend> CreateSdlBackend();
 
 // The folder of the program that executableLink (a link to the running program) points to.
 // Error 75 when the link cannot be read: no other folder stands in for it.
-std::string ProgramFolder(const std::string& executableLink = "/proc/self/exe");
+std::string FindProgramFolder(const std::string& executableLink = "/proc/self/exe");
 
 }  // namespace platform

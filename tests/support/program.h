@@ -10,11 +10,13 @@
 
 #include "main_window.h"
 #include "platform/headless/headless.h"
+#include "program_folder.h"
 
 namespace skarrow::testing {
 
-// A 24-bit bottom-up Windows bitmap whose pixel (x, y), counted from the top-left corner of
-// the image, has the colour colour(x, y) as 0xRRGGBB.
+// A 24-bit bottom-up Windows bitmap, as the terrain tool writes them, whose pixel (x, y),
+// counted from the top-left corner of the image, has the colour colour(x, y) as 0xRRGGBB
+// (black without a colouring).
 using Colouring = std::function<uint32_t(int32_t x, int32_t y)>;
 std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height, const Colouring& colour = {});
 // The same bitmap with the header's width and height fields overwritten.
@@ -23,29 +25,17 @@ std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bitmap, int32_t width, 
 // The terrain grid cell (x, y) as a little-endian word.
 uint32_t Cell(const State& state, int32_t x, int32_t y);
 
-// What a run's folder holds as libGame.so: the real library's bytes, passed through an edit,
-// or no file at all.
-struct Library {
-  using Edit = std::function<std::vector<uint8_t>(std::vector<uint8_t>)>;
-  static Library Copy() { return {}; }
-  static Library Missing() { return {true, {}}; }
-  // The real library with one export renamed, so that looking that name up fails.
-  static Library Without(const std::string& name);
-  static Library Edited(Edit edit) { return {false, std::move(edit)}; }
-
-  bool missing = false;
-  Edit edit;  // none: an unchanged copy
-};
-
 class Program {
  public:
+  using Library = ProgramFolder::Library;
+
   explicit Program(const std::vector<uint8_t>& bitmap, const Library& library = Library::Copy());
   ~Program();
 
   platform::headless::HeadlessBackend& Machine() { return *machine_; }
   MainWindow& Window() { return *window_; }
   State& Shared() { return window_->Shared(); }
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return folder_.Path(); }
 
   // Runs the program from its load event to the process end and returns the exit status.
   int32_t Run();
@@ -58,9 +48,11 @@ class Program {
 
   // Error.log's lines, which must each end with a carriage return and line feed.
   std::vector<std::string> Log() const;
+  // What the program wrote to standard error, each line ended by a line feed.
+  std::string StandardError() const;
 
  private:
-  std::string folder_;
+  ProgramFolder folder_;
   platform::headless::HeadlessBackend* machine_;
   std::unique_ptr<platform::Platform> platform_;
   std::unique_ptr<MainWindow> window_;
