@@ -113,7 +113,7 @@ echo "ok: file-size limit: status 2, reported on standard error"
 # be found, which ends the start-up before any file is read or written, in that folder or the
 # working one.
 # AddressSanitizer's run time itself needs /proc, so an instrumented build skips this case.
-if nm -D "$game/Skarrow" 2>/dev/null | grep -q ' __asan_init'; then
+if nm -D "$game/Skarrow" 2>/dev/null | grep ' __asan_init' >/dev/null; then
   echo "skipped: no /proc (the sanitizer's run time needs /proc)"
 elif unshare -r -m true 2>/dev/null; then
   rm -f "$log"
