@@ -44,7 +44,7 @@ void BM_Frame(benchmark::State& state) {
   double particles = 0;
   double forces = 0;
   try {
-    skarrow::StartLog(platform.HostServices());
+    skarrow::StartLog(s);
     window.StartUp();
     window.BeginLoop();
     // The pool fills over the warm-up, so that the particles spread as a fountain's do.

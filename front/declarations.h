@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "options.h"
 #include "platform/platform.h"
 
 namespace skarrow {
@@ -160,12 +161,13 @@ inline constexpr int32_t kMouseBufferItems = 15;
 // ParticlePool, FreeSlots and TerrainBytes once bound, so a State never moves: it lives on the
 // heap behind the window that owns it.
 struct State {
-  explicit State(platform::Platform& machine);
+  explicit State(platform::Platform& machine, Options settings = {});
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
   platform::Platform& Machine;
   platform::Host& HostServices;
+  const Options Settings;  // from the command line
   GameLibrary Game;
 
   // The window's own flags.

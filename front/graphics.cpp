@@ -50,7 +50,17 @@ void WithLocked(Surface& surface, int32_t width, int32_t height, Use use) {
   surface.Unlock(whole);
 }
 
-std::string TerrainPath(State& state) { return state.HostServices.AppPath() + "/" + kTerrainFile; }
+// The terrain given on the command line, or black.bmp in the program's folder.
+std::string TerrainPath(State& state) {
+  const std::string& given = state.Settings.TerrainFile;
+  return given.empty() ? state.HostServices.AppPath() + "/" + kTerrainFile : given;
+}
+
+// The terrain's name in messages: as the player gave it, or the file's own name.
+std::string TerrainName(const State& state) {
+  const std::string& given = state.Settings.TerrainFile;
+  return given.empty() ? std::string(kTerrainFile) : given;
+}
 
 int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset) {
   return static_cast<int32_t>(static_cast<uint32_t>(bytes[offset]) |
@@ -71,10 +81,10 @@ TerrainSize ReadTerrainSize(State& state) {
 
 void CreateSpriteSurface(State& state) {
   state.SpriteSurface.reset();
-  LogLine(state.HostServices, "Creating another surface..");
+  LogLine(state, "Creating another surface..");
   state.SpriteSurface =
       Existing(state.Display).CreateSurface(OffscreenDesc(kViewWidth, kViewHeight));
-  LogLine(state.HostServices, kDone);
+  LogLine(state, kDone);
 }
 
 // Fills the top-left size x size cells of a grid of pitch cells a row with the marker colour.
@@ -87,29 +97,29 @@ void FillMarkerBox(uint8_t* cells, int32_t pitch, int32_t size) {
 
 // Copies the top-left 10 x 10 cells of box, pitch cells a row, into the sprite surface's corner.
 void CopyBoxToSprite(State& state, const uint8_t* box, int32_t pitch) {
-  LogLine(state.HostServices, "Copying blue boxes to other surface..");
+  LogLine(state, "Copying blue boxes to other surface..");
   WithLocked(Existing(state.SpriteSurface), kViewWidth, kViewHeight, [&](uint8_t* pixels) {
     state.Game.BltMe(pixels, box, kMarkerBoxSize, kMarkerBoxSize, 0, 0, kViewWidth, 0, 0,
                      pitch);
   });
-  LogLine(state.HostServices, kDone);
+  LogLine(state, kDone);
 }
 
 void CopyTerrainToGrid(State& state) {
-  LogLine(state.HostServices, "Copying Terrain to Zunt array..");
+  LogLine(state, "Copying Terrain to Zunt array..");
   const int32_t width = state.Terrain.Width;
   const int32_t height = state.Terrain.Height;
   WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
     state.Game.BltMe(state.TerrainBytes.data(), pixels, width, height, 0, 0, width, 0, 0, width);
   });
-  LogLine(state.HostServices, kDone);
+  LogLine(state, kDone);
 }
 
-void RequireViewSize(const TerrainSize& size) {
+void RequireViewSize(const State& state, const TerrainSize& size) {
   if (size.Width < kViewWidth || size.Height < kViewHeight) {
     throw platform::RuntimeError(
         platform::error::kInvalidCall,
-        "The terrain " + std::string(kTerrainFile) + " is " + std::to_string(size.Width) + " x " +
+        "The terrain " + TerrainName(state) + " is " + std::to_string(size.Width) + " x " +
             std::to_string(size.Height) + " pixels, smaller than the " +
             std::to_string(kViewWidth) + " x " + std::to_string(kViewHeight) + " view");
   }
@@ -124,18 +134,17 @@ void CopyBoxAndTerrain(State& state) {
 
 // The sprite and terrain surfaces from black.bmp, and the terrain grid sized and filled once.
 void LoadTerrain(State& state) {
-  platform::Host& host = state.HostServices;
   CreateSpriteSurface(state);
   state.TerrainSurface.reset();
 
   const TerrainSize size = ReadTerrainSize(state);
   state.Terrain = size;
-  LogLine(host, "Creating Terrain surface from bitmap..");
+  LogLine(state, "Creating Terrain surface from bitmap..");
   state.TerrainSurface =
       Existing(state.Display)
           .CreateSurfaceFromFile(TerrainPath(state), OffscreenDesc(size.Width, size.Height));
-  LogLine(host, kDone);
-  RequireViewSize(size);
+  LogLine(state, kDone);
+  RequireViewSize(state, size);
 
   state.TerrainBytes.Allocate(size_t{4} * size.Width * size.Height);
   FillMarkerBox(state.TerrainBytes.data(), size.Width, kGridBoxSize);
@@ -219,42 +228,41 @@ void DrawFrame(State& state) {
 }  // namespace
 
 void InitDisplay(State& state) {
-  platform::Host& host = state.HostServices;
   platform::Window& window = state.Machine.MainWindow();
 
-  LogLine(host, "Starting DirectDraw..");
+  LogLine(state, "Starting DirectDraw..");
   state.Display = state.Machine.Dx().DirectDrawCreate("");
   platform::DirectDraw& display = Existing(state.Display);
   window.Show();
-  LogLine(host, kDone);
+  LogLine(state, kDone);
 
-  LogLine(host, "Setting fullscreen..");
+  LogLine(state, "Setting fullscreen..");
   display.SetCooperativeLevel(window.Handle(), platform::DDSCL_FULLSCREEN |
                                                    platform::DDSCL_EXCLUSIVE |
                                                    platform::DDSCL_ALLOWMODEX);
-  LogLine(host, kDone);
+  LogLine(state, kDone);
 
-  LogLine(host, "Setting 640x480x32..");
+  LogLine(state, "Setting 640x480x32..");
   display.SetDisplayMode(kViewWidth, kViewHeight, 32, 0, 0);
-  LogLine(host, kDone);
+  LogLine(state, kDone);
 
   state.Game.InitGfxMode(1);
   state.ScreenWidth = kViewWidth;
   state.ScreenHeight = kViewHeight;
 
-  LogLine(host, "Setting up Primary surface..");
+  LogLine(state, "Setting up Primary surface..");
   SurfaceDesc primary;
   primary.Flags = platform::DDSD_CAPS | platform::DDSD_BACKBUFFERCOUNT;
   primary.Caps =
       platform::DDSCAPS_PRIMARYSURFACE | platform::DDSCAPS_FLIP | platform::DDSCAPS_COMPLEX;
   primary.BackBufferCount = 1;
   state.PrimarySurface = display.CreateSurface(primary);
-  LogLine(host, kDone);
+  LogLine(state, kDone);
 
-  LogLine(host, "Setting up backbuffer..");
+  LogLine(state, "Setting up backbuffer..");
   state.BackBuffer =
       Existing(state.PrimarySurface).GetAttachedSurface(platform::DDSCAPS_BACKBUFFER);
-  LogLine(host, kDone);
+  LogLine(state, kDone);
 
   LoadTerrain(state);
 }

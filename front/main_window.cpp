@@ -42,7 +42,8 @@ void UnlessUnbound(Call call) {
 
 }  // namespace
 
-MainWindow::MainWindow(platform::Platform& machine) : state_(std::make_unique<State>(machine)) {
+MainWindow::MainWindow(platform::Platform& machine, Options settings)
+    : state_(std::make_unique<State>(machine, std::move(settings))) {
   platform::Window& window = machine.MainWindow();
   window.OnPaint = [this] { Form_Paint(); };
   // The mouse is lost with the focus; without this no key would be read any more.
@@ -59,7 +60,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Form_Load() {
   try {
-    StartLog(state_->HostServices);
+    StartLog(*state_);
   } catch (const platform::RuntimeError& error) {
     EndUnlogged(state_->HostServices, error);
   }
@@ -78,18 +79,17 @@ void MainWindow::Init() {
 
 void MainWindow::StartUp() {
   State& s = *state_;
-  platform::Host& host = s.HostServices;
 
-  LogLine(host, "Entering DirectDraw Initialization..");
+  LogLine(s, "Entering DirectDraw Initialization..");
   InitDisplay(s);
-  LogLine(host, "DirectDraw Initialization done.");
+  LogLine(s, "DirectDraw Initialization done.");
 
-  LogLine(host, "Initializing keyboard..");
+  LogLine(s, "Initializing keyboard..");
   InitKeyboard(s, *this);
-  LogLine(host, kDone);
-  LogLine(host, "Initializing mouse..");
+  LogLine(s, kDone);
+  LogLine(s, "Initializing mouse..");
   InitMouse(s, *this);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
   s.AimStep = 4.0f;
   s.PlayerX = 15.0f;
@@ -102,26 +102,26 @@ void MainWindow::StartUp() {
   s.Gravity = kGravity;
 
   s.Game.InitBufferUpdate();
-  LogLine(host, "Initializing force system..");
+  LogLine(s, "Initializing force system..");
   s.Game.InitForcesList();
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
   Force gravity{};
   gravity.Kind = ForceConstant;
   gravity.Y = kGravity;
   gravity.Life = -1;
-  LogLine(host, "Inserting force: Gravity..");
+  LogLine(s, "Inserting force: Gravity..");
   s.Game.InsertForce(&gravity);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
-  LogLine(host, "Setting up particles in Zunt..");
+  LogLine(s, "Setting up particles in Zunt..");
   SetupParticles(s);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
-  LogLine(host, "Initializing DLL Particle system and terrain..");
+  LogLine(s, "Initializing DLL Particle system and terrain..");
   s.Game.InitParticleSystem(s.ParticlePool.data(), kPoolCapacity, s.FreeSlots.data(),
                             s.TerrainBytes.data(), s.Gravity, &s.Terrain);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
   DefineWeapon(s);
 
@@ -132,7 +132,7 @@ void MainWindow::StartUp() {
   s.CameraX = round32(s.PlayerX - s.ViewWidth / 2.0);
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
 
-  LogLine(host, "Starting game!");
+  LogLine(s, "Starting game!");
 }
 
 void MainWindow::GameLoop() {
@@ -151,6 +151,7 @@ void MainWindow::BeginLoop() {
   loop_.RateStart = s.HostServices.timeGetTime();
   loop_.Push.Kind = ForcePoint;
   loop_.Push.Strength = -300.0f;
+  if (s.Settings.FramesPerSecond != 0) loop_.PaceStart = s.HostServices.timeGetTime();
 }
 
 void MainWindow::RunFrame() {
@@ -167,6 +168,7 @@ void MainWindow::RunFrame() {
   FlushTerrainUpdates(s);
   RenderFrame(s);
   MeasureFrameRate();
+  PaceFrame();
   s.Machine.MainWindow().DoEvents();
 }
 
@@ -251,6 +253,29 @@ void MainWindow::MeasureFrameRate() {
   loop_.FrameCount = 0;
 }
 
+// With a frame-rate limit of N, frame k after the pacing began is due k / N seconds later; the
+// loop sleeps until then. A frame more than one period late starts the pacing afresh instead of
+// rushing the frames after it. Each second's worth of frames moves the start on by a second,
+// so the count stays small and the clock's wrap-around does no harm.
+void MainWindow::PaceFrame() {
+  const int32_t fps = state_->Settings.FramesPerSecond;
+  if (fps == 0) return;
+  platform::Host& host = state_->HostServices;
+  const int64_t due = int64_t{++loop_.PacedFrames} * 1000 / fps;
+  const int64_t elapsed = static_cast<uint32_t>(host.timeGetTime() - loop_.PaceStart);
+  if (elapsed < due) {
+    host.Sleep(static_cast<uint32_t>(due - elapsed));
+  } else if (elapsed - due > 1000 / fps) {
+    loop_.PaceStart = host.timeGetTime();
+    loop_.PacedFrames = 0;
+    return;
+  }
+  if (loop_.PacedFrames == fps) {
+    loop_.PaceStart += 1000;
+    loop_.PacedFrames = 0;
+  }
+}
+
 void MainWindow::EndIt() {
   platform::Host& host = state_->HostServices;
   try {
@@ -260,7 +285,7 @@ void MainWindow::EndIt() {
   }
   if (const auto& error = state_->PendingError) {
     host.WriteErrorLine("Skarrow: error " + std::to_string(error->Number()) + ": " +
-                        error->Description() + " (see Error.log)");
+                        error->Description() + " (see " + LogPath(*state_) + ")");
     host.EndProcess(kExitLoggedError);
   }
   host.EndProcess(kExitQuit);
@@ -268,34 +293,33 @@ void MainWindow::EndIt() {
 
 void MainWindow::Shutdown() {
   State& s = *state_;
-  platform::Host& host = s.HostServices;
 
   UnlessUnbound([&] { s.Game.ClearBufferUpdate(); });
   if (s.PendingError) {
-    LogLine(host, "Error no: " + std::to_string(s.PendingError->Number()));
-    LogLine(host, s.PendingError->Description());
+    LogLine(s, "Error no: " + std::to_string(s.PendingError->Number()));
+    LogLine(s, s.PendingError->Description());
   }
-  LogLine(host, "Quitting game..");
-  LogLine(host, "Clearing Forces..");
+  LogLine(s, "Quitting game..");
+  LogLine(s, "Clearing Forces..");
   UnlessUnbound([&] { s.Game.ClearForcesList(); });
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
-  LogLine(host, "Closing down DirectInput..");
+  LogLine(s, "Closing down DirectInput..");
   CloseInput(s);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
-  LogLine(host, "Destroying buffers..");
+  LogLine(s, "Destroying buffers..");
   DestroyBuffers(s);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
-  LogLine(host, "Restoring display mode..");
+  LogLine(s, "Restoring display mode..");
   RestoreDisplayMode(s);
-  LogLine(host, kDone);
-  LogLine(host, "Resetting DirectX Cooperative level");
+  LogLine(s, kDone);
+  LogLine(s, "Resetting DirectX Cooperative level");
   ResetCooperativeLevel(s);
-  LogLine(host, kDone);
-  LogLine(host, "Game end.");
-  EndLog(host);
+  LogLine(s, kDone);
+  LogLine(s, "Game end.");
+  EndLog(s);
 }
 
 void MainWindow::Form_Paint() { RenderFrame(*state_); }

@@ -49,6 +49,8 @@ class Backend {
   // Shows width x height pixels (blue, green, red, spare words, unpadded rows).
   virtual void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) = 0;
   virtual uint32_t Milliseconds() = 0;
+  // Gives up the processor for about ms milliseconds of the same clock.
+  virtual void Sleep(uint32_t ms) = 0;
   virtual int32_t ScreenWidth() = 0;
   virtual int32_t ScreenHeight() = 0;
   virtual void SetCursorPos(int32_t x, int32_t y) = 0;

@@ -30,6 +30,7 @@ std::string LocalTime(const char* format) {
 Host::Host(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
 
 uint32_t Host::timeGetTime() { return core_->backend->Milliseconds(); }
+void Host::Sleep(uint32_t ms) { core_->backend->Sleep(ms); }
 
 float Host::Rnd() {
   if (const std::optional<float> scripted = core_->backend->ScriptedRandom()) return *scripted;

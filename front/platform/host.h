@@ -19,6 +19,7 @@ class Host {
   explicit Host(std::shared_ptr<detail::Core> core);
 
   uint32_t timeGetTime();  // monotonic milliseconds
+  void Sleep(uint32_t ms);  // lets about ms milliseconds of timeGetTime's clock pass
   float Rnd();             // uniform in [0, 1), 24 random bits, fixed start state
   std::string Date();      // the local date in the user's short date format
   std::string Time();      // the local time in the user's time format

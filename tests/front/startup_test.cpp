@@ -265,6 +265,70 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
   }
 }
 
+// The terrain and the log named on the command line take the place of the program folder's.
+TEST(Run, TheTerrainAndTheLogCanBeNamedOnTheCommandLine) {
+  Program program(Black(), Options{.TerrainFile = "maps/mine.bmp", .LogFile = "logs/run.log"});
+  const std::string& folder = program.Folder();
+  std::filesystem::create_directories(folder + "/maps");
+  std::filesystem::create_directories(folder + "/logs");
+  std::filesystem::remove(folder + "/black.bmp");
+  {
+    const std::vector<uint8_t> mine = MakeBitmap(700, 500);
+    std::ofstream(folder + "/maps/mine.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(mine.data()),
+               static_cast<std::streamsize>(mine.size()));
+  }
+  program.Machine().KeyDown(50, key::kQ);
+  EXPECT_EQ(program.Run(), kExitQuit);
+  EXPECT_EQ(program.Shared().Terrain.Width, 700);
+  EXPECT_EQ(program.Shared().Terrain.Height, 500);
+  ExpectLog(program.Log(), kStartupLines.size());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/Error.log"));
+}
+
+TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
+  struct Case {
+    const char* name;
+    Options settings;
+    std::vector<uint8_t> terrain;  // written to small.bmp
+    int32_t status;
+    size_t startupLines;     // for a logged error: the start-up lines before it
+    std::string described;   // what the error's description (or the standard error) says
+  };
+  const Case cases[] = {
+      {"missing terrain", {.TerrainFile = "none.bmp"}, {}, kExitLoggedError, 13, "/none.bmp"},
+      {"terrain smaller than the view", {.TerrainFile = "small.bmp"}, MakeBitmap(640, 479),
+       kExitLoggedError, 15, "/small.bmp is 640 x 479 pixels"},
+      {"log in a missing folder", {.LogFile = "no/such/folder/run.log"}, {}, kExitUnlogged, 0,
+       "The log "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(Black(), c.settings);
+    if (!c.terrain.empty()) {
+      std::ofstream(program.Folder() + "/small.bmp", std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.terrain.data()),
+                 static_cast<std::streamsize>(c.terrain.size()));
+    }
+    EXPECT_EQ(program.Run(), c.status);
+    const std::string errorOutput = program.StandardError();
+    if (c.status == kExitUnlogged) {
+      EXPECT_NE(errorOutput.find(c.described + program.Folder() + "/no/such/folder/run.log"),
+                std::string::npos)
+          << errorOutput;
+      continue;
+    }
+    // The terminal's line points at the log.
+    EXPECT_NE(errorOutput.find("(see " + program.Folder() + "/Error.log)"), std::string::npos)
+        << errorOutput;
+    const std::vector<std::string> log = program.Log();
+    ASSERT_GT(log.size(), c.startupLines + 2);
+    EXPECT_TRUE(log[c.startupLines + 1].starts_with("Error no: ")) << log[c.startupLines + 1];
+    EXPECT_NE(log[c.startupLines + 2].find(program.Folder() + c.described), std::string::npos)
+        << log[c.startupLines + 2];
+  }
+}
+
 TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   Program program(Black());
   program.Machine().FailOperation("DirectInputCreate", platform::status::kGeneric);

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   backend->SetAppPath(folder);
   platform::Platform machine(std::move(backend));
   auto state = std::make_unique<skarrow::State>(machine);
-  skarrow::StartLog(state->HostServices);  // a new Error.log for each input
+  skarrow::StartLog(*state);  // a new Error.log for each input
   try {
     skarrow::InitDisplay(*state);
   } catch (const platform::RuntimeError& error) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "error_logging.h"
 #include "terrain/bitmap.h"
 
 namespace skarrow::testing {
@@ -49,7 +50,7 @@ uint32_t Cell(const State& state, int32_t x, int32_t y) {
   return cell[0] | cell[1] << 8 | cell[2] << 16 | static_cast<uint32_t>(cell[3]) << 24;
 }
 
-Program::Program(const std::vector<uint8_t>& bitmap, const Library& library)
+Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Options settings)
     : folder_(bitmap, library) {
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   machine_ = owned.get();
@@ -57,7 +58,10 @@ Program::Program(const std::vector<uint8_t>& bitmap, const Library& library)
   // The clock moves on with every pump and flip, so that timed events come due.
   machine_->SetTimeSteps(1, 1);
   platform_ = std::make_unique<platform::Platform>(std::move(owned));
-  window_ = std::make_unique<MainWindow>(*platform_);
+  for (std::string* file : {&settings.TerrainFile, &settings.LogFile}) {
+    if (!file->empty() && !file->starts_with('/')) *file = folder_.Path() + "/" + *file;
+  }
+  window_ = std::make_unique<MainWindow>(*platform_, std::move(settings));
 }
 
 Program::~Program() = default;  // the window first, the folder last
@@ -87,7 +91,7 @@ int32_t Program::Frames(int32_t count) {
 uint32_t Program::Now() { return machine_->Milliseconds(); }
 
 std::vector<std::string> Program::Log() const {
-  const std::vector<uint8_t> bytes = ReadAll(folder_.Path() + "/Error.log");
+  const std::vector<uint8_t> bytes = ReadAll(LogPath(window_->Shared()));
   const std::string text(bytes.begin(), bytes.end());
   std::vector<std::string> lines;
   size_t start = 0;

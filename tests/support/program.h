@@ -29,7 +29,11 @@ class Program {
  public:
   using Library = ProgramFolder::Library;
 
-  explicit Program(const std::vector<uint8_t>& bitmap, const Library& library = Library::Copy());
+  // The settings' terrain and log files, when relative, lie in the program's folder.
+  explicit Program(const std::vector<uint8_t>& bitmap, const Library& library = Library::Copy(),
+                   Options settings = {});
+  Program(const std::vector<uint8_t>& bitmap, Options settings)
+      : Program(bitmap, Library::Copy(), std::move(settings)) {}
   ~Program();
 
   platform::headless::HeadlessBackend& Machine() { return *machine_; }
@@ -46,7 +50,7 @@ class Program {
   // The time of the back end's clock, for scheduling input just before the next pump.
   uint32_t Now();
 
-  // Error.log's lines, which must each end with a carriage return and line feed.
+  // The log's lines, which must each end with a carriage return and line feed.
   std::vector<std::string> Log() const;
   // What the program wrote to standard error, each line ended by a line feed.
   std::string StandardError() const;

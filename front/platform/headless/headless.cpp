@@ -73,6 +73,8 @@ void HeadlessBackend::SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs) {
   pumpStep_ = pumpStepMs;
 }
 
+uint64_t HeadlessBackend::SleptMs() const { return slept_; }
+
 void HeadlessBackend::SetAppPath(std::string path) { appPath_ = std::move(path); }
 
 void HeadlessBackend::SetScreenSize(int32_t width, int32_t height) {
@@ -166,6 +168,12 @@ void HeadlessBackend::Present(const uint32_t* pixels, int32_t width, int32_t hei
 }
 
 uint32_t HeadlessBackend::Milliseconds() { return now_; }
+
+void HeadlessBackend::Sleep(uint32_t ms) {
+  now_ += ms;
+  slept_ += ms;
+}
+
 int32_t HeadlessBackend::ScreenWidth() { return screenWidth_; }
 int32_t HeadlessBackend::ScreenHeight() { return screenHeight_; }
 void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) { KeepRecent(cursorMoves_, CursorMove{x, y}); }

@@ -74,6 +74,8 @@ class HeadlessBackend : public Backend {
   void SetTime(uint32_t ms);
   void AdvanceTime(uint32_t ms);
   void SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs);
+  // Sleep moves the clock on at once by the time asked for; this is the sum of those times.
+  uint64_t SleptMs() const;
 
   // --- The machine.
   void SetAppPath(std::string path);  // default: the current directory
@@ -127,6 +129,7 @@ class HeadlessBackend : public Backend {
   void PollEvents(std::vector<BackendEvent>& events) override;
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override;
   uint32_t Milliseconds() override;
+  void Sleep(uint32_t ms) override;
   int32_t ScreenWidth() override;
   int32_t ScreenHeight() override;
   void SetCursorPos(int32_t x, int32_t y) override;
@@ -153,6 +156,7 @@ class HeadlessBackend : public Backend {
   uint32_t now_ = 0;
   uint32_t flipStep_ = 0;
   uint32_t pumpStep_ = 0;
+  uint64_t slept_ = 0;
   std::string appPath_;
   int32_t screenWidth_ = 1920;
   int32_t screenHeight_ = 1080;
