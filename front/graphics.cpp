@@ -75,7 +75,9 @@ TerrainSize ReadTerrainSize(State& state) {
   constexpr size_t kHeaderBytes = 26;
   const std::vector<uint8_t> bytes =
       state.HostServices.ReadFileBytes(TerrainPath(state), kHeaderBytes);
-  if (bytes.size() < kHeaderBytes) throw platform::RuntimeError(62, "Input past end of file");
+  if (bytes.size() < kHeaderBytes) {
+    throw platform::RuntimeError(platform::error::kInputPastEnd, "Input past end of file");
+  }
   return TerrainSize{checked16(ReadInt32(bytes, 18)), checked16(ReadInt32(bytes, 22))};
 }
 
@@ -107,8 +109,8 @@ void CopyBoxToSprite(State& state, const uint8_t* box, int32_t pitch) {
 
 void CopyTerrainToGrid(State& state) {
   LogLine(state, "Copying Terrain to Zunt array..");
-  const int32_t width = state.Terrain.Width;
-  const int32_t height = state.Terrain.Height;
+  const int32_t width = state.GridSize.Width;
+  const int32_t height = state.GridSize.Height;
   WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
     state.Game.BltMe(state.TerrainBytes.data(), pixels, width, height, 0, 0, width, 0, 0, width);
   });
@@ -128,7 +130,7 @@ void RequireViewSize(const State& state, const TerrainSize& size) {
 // The marker box from the grid's corner into the sprite surface, then the terrain image over
 // the whole grid, which covers the box again.
 void CopyBoxAndTerrain(State& state) {
-  CopyBoxToSprite(state, state.TerrainBytes.data(), state.Terrain.Width);
+  CopyBoxToSprite(state, state.TerrainBytes.data(), state.GridSize.Width);
   CopyTerrainToGrid(state);
 }
 
@@ -138,7 +140,7 @@ void LoadTerrain(State& state) {
   state.TerrainSurface.reset();
 
   const TerrainSize size = ReadTerrainSize(state);
-  state.Terrain = size;
+  state.GridSize = size;
   LogLine(state, "Creating Terrain surface from bitmap..");
   state.TerrainSurface =
       Existing(state.Display)
@@ -160,7 +162,7 @@ void RebuildSurfaces(State& state) {
   state.TerrainSurface.reset();
   state.TerrainSurface =
       Existing(state.Display)
-          .CreateSurface(OffscreenDesc(state.Terrain.Width, state.Terrain.Height));
+          .CreateSurface(OffscreenDesc(state.GridSize.Width, state.GridSize.Height));
   std::array<uint8_t, 4 * kMarkerBoxSize * kMarkerBoxSize> box;
   FillMarkerBox(box.data(), kMarkerBoxSize, kMarkerBoxSize);
   CopyBoxToSprite(state, box.data(), kMarkerBoxSize);
@@ -196,7 +198,7 @@ bool DisplayReady(State& state) { return Existing(state.Display).TestCooperative
 
 void DrawFrame(State& state) {
   if (!state.GameRunning) return;
-  platform::Window& window = state.Machine.MainWindow();
+  platform::Window& window = state.Platform.MainWindow();
 
   bool displayLost = false;
   while (!DisplayReady(state)) {
@@ -228,10 +230,10 @@ void DrawFrame(State& state) {
 }  // namespace
 
 void InitDisplay(State& state) {
-  platform::Window& window = state.Machine.MainWindow();
+  platform::Window& window = state.Platform.MainWindow();
 
   LogLine(state, "Starting DirectDraw..");
-  state.Display = state.Machine.Dx().DirectDrawCreate("");
+  state.Display = state.Platform.Dx().DirectDrawCreate("");
   platform::DirectDraw& display = Existing(state.Display);
   window.Show();
   LogLine(state, kDone);
@@ -279,7 +281,7 @@ void RestoreDisplayMode(State& state) {
 
 void ResetCooperativeLevel(State& state) {
   if (state.Display) {
-    state.Display->SetCooperativeLevel(state.Machine.MainWindow().Handle(),
+    state.Display->SetCooperativeLevel(state.Platform.MainWindow().Handle(),
                                        platform::DDSCL_NORMAL);
   }
 }
@@ -295,8 +297,8 @@ void RenderFrame(State& state) {
 }
 
 void RefreshTerrainSurface(State& state) {
-  const int32_t width = state.Terrain.Width;
-  const int32_t height = state.Terrain.Height;
+  const int32_t width = state.GridSize.Width;
+  const int32_t height = state.GridSize.Height;
   WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
     state.Game.BltMe(pixels, state.TerrainBytes.data(), width, height, 0, 0, width, 0, 0, width);
   });
@@ -305,8 +307,8 @@ void RefreshTerrainSurface(State& state) {
 void ApplyMouseTools(State& state) {
   bool refresh = state.RefreshAlways != kFalse;
   auto applyTool = [&](auto edit) {
-    const float right = static_cast<float>(state.Terrain.Width - 1);
-    const float bottom = static_cast<float>(state.Terrain.Height - 1);
+    const float right = static_cast<float>(state.GridSize.Width - 1);
+    const float bottom = static_cast<float>(state.GridSize.Height - 1);
     for (int32_t i = 0; i < kToolSize; ++i) {
       for (int32_t j = 0; j < kToolSize; ++j) {
         const float x = state.CursorX + static_cast<float>(i);
@@ -314,7 +316,7 @@ void ApplyMouseTools(State& state) {
         if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
           const size_t cell =
               static_cast<size_t>(round32(x)) +
-              static_cast<size_t>(round32(y)) * static_cast<size_t>(state.Terrain.Width);
+              static_cast<size_t>(round32(y)) * static_cast<size_t>(state.GridSize.Width);
           edit(&state.TerrainBytes[4 * cell]);
         }
       }
@@ -329,18 +331,18 @@ void ApplyMouseTools(State& state) {
 }
 
 void FlushTerrainUpdates(State& state) {
-  WithLocked(Existing(state.TerrainSurface), state.Terrain.Width, state.Terrain.Height,
+  WithLocked(Existing(state.TerrainSurface), state.GridSize.Width, state.GridSize.Height,
              [&](uint8_t* pixels) { state.Game.DoBufferUpdate(pixels); });
 }
 
 ViewOrigin ClampView(const State& state) {
   int32_t left = state.CameraX < 0 ? 0 : state.CameraX;
   int32_t top = state.CameraY < 0 ? 0 : state.CameraY;
-  if (checked32(int64_t{left} + state.ViewWidth) >= state.Terrain.Width) {
-    left = checked32(int64_t{state.Terrain.Width} - state.ViewWidth);
+  if (checked32(int64_t{left} + state.ViewWidth) >= state.GridSize.Width) {
+    left = checked32(int64_t{state.GridSize.Width} - state.ViewWidth);
   }
-  if (checked32(int64_t{top} + state.ViewHeight) >= state.Terrain.Height) {
-    top = checked32(int64_t{state.Terrain.Height} - state.ViewHeight);
+  if (checked32(int64_t{top} + state.ViewHeight) >= state.GridSize.Height) {
+    top = checked32(int64_t{state.GridSize.Height} - state.ViewHeight);
   }
   return {left, top};
 }

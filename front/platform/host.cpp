@@ -60,7 +60,8 @@ int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
 void* Host::LoadLibrary(const std::string& path) {
   core_->CheckFault("LoadLibrary");
   if (const std::string problem = detail::SharedLibraryProblem(path); !problem.empty()) {
-    detail::Fail(error::kDllLoad, "LoadLibrary", "Error in loading DLL " + path + " (" + problem + ")");
+    detail::Fail(error::kDllLoad, "LoadLibrary",
+                 "Error in loading DLL " + path + " (" + problem + ")");
   }
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {

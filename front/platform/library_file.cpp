@@ -52,7 +52,9 @@ bool ReadAt(int fd, void* into, size_t size, off_t offset) {
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { if (fd_ >= 0) ::close(fd_); }
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
@@ -61,7 +63,7 @@ class Descriptor {
   int fd_;
 };
 
-std::string HeaderProblem(const ElfW(Ehdr)& header) {
+std::string HeaderProblem(const ElfW(Ehdr) & header) {
   const ElfW(Ehdr)& own = __ehdr_start;
   if (header.e_ident[EI_CLASS] != own.e_ident[EI_CLASS]) {
     return header.e_ident[EI_CLASS] == ELFCLASS32 ? "a 32-bit library; this program is 64-bit"
@@ -87,8 +89,9 @@ std::string HeaderProblem(const ElfW(Ehdr)& header) {
   return {};
 }
 
-std::string SegmentProblem(int fd, const ElfW(Ehdr)& header, uint64_t fileSize) {
-  const uint64_t tableEnd = uint64_t{header.e_phoff} + uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
+std::string SegmentProblem(int fd, const ElfW(Ehdr) & header, uint64_t fileSize) {
+  const uint64_t tableEnd =
+      uint64_t{header.e_phoff} + uint64_t{header.e_phnum} * sizeof(ElfW(Phdr));
   if (header.e_phoff > fileSize || tableEnd > fileSize) {
     return "cut short: its segment table ends at byte " + std::to_string(tableEnd) +
            ", the file has " + std::to_string(fileSize);
@@ -98,7 +101,7 @@ std::string SegmentProblem(int fd, const ElfW(Ehdr)& header, uint64_t fileSize) 
               static_cast<off_t>(header.e_phoff))) {
     return "cut short while its segment table was read";
   }
-  for (const ElfW(Phdr)& segment : segments) {
+  for (const ElfW(Phdr) & segment : segments) {
     if (segment.p_type != PT_LOAD) continue;
     const uint64_t end = uint64_t{segment.p_offset} + segment.p_filesz;
     if (segment.p_offset > fileSize || end > fileSize || end < segment.p_offset) {
@@ -116,7 +119,8 @@ std::string SharedLibraryProblem(const std::string& path) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.Get() < 0) return {};  // the loader reports a missing or unreadable file itself
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) return std::string("cannot be examined: ") + std::strerror(errno);
+  if (::fstat(file.Get(), &info) != 0)
+    return std::string("cannot be examined: ") + std::strerror(errno);
   if (!S_ISREG(info.st_mode)) return "not a regular file";
   const auto fileSize = static_cast<uint64_t>(info.st_size);
 

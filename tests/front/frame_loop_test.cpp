@@ -44,7 +44,7 @@ TEST_F(FrameLoop, WalkingAccumulatesThenIsDampedAndSetsTheFacing) {
   // In the open air MovePlayer keeps the horizontal velocity that it is handed.
   for (float seen : {2.0f, 3.0f, 3.5f, 3.75f}) {
     Frame();
-    EXPECT_FLOAT_EQ(S().Exchange.VX, seen);
+    EXPECT_FLOAT_EQ(S().PlayerRecord.VX, seen);
     EXPECT_FLOAT_EQ(S().PlayerVX, std::min(seen / 2, 2.0f));
   }
   EXPECT_EQ(S().Facing, 1);
@@ -52,7 +52,7 @@ TEST_F(FrameLoop, WalkingAccumulatesThenIsDampedAndSetsTheFacing) {
   S().WalkLeft = kTrue;  // both held: +2 then -2, and the facing stays
   const float before = S().PlayerVX;
   Frame();
-  EXPECT_FLOAT_EQ(S().Exchange.VX, before);
+  EXPECT_FLOAT_EQ(S().PlayerRecord.VX, before);
   EXPECT_EQ(S().Facing, 1);
 
   S().WalkRight = kFalse;
@@ -71,7 +71,7 @@ TEST_F(FrameLoop, AJumpIsTakenOnceAndOnlyThen) {
   S().JumpRequested = kTrue;
   Frame();
   EXPECT_EQ(S().JumpRequested, kFalse);
-  EXPECT_FLOAT_EQ(S().Exchange.VY, falling - 6.0f + 0.27f);  // MovePlayer added gravity
+  EXPECT_FLOAT_EQ(S().PlayerRecord.VY, falling - 6.0f + 0.27f);  // MovePlayer added gravity
   const float rising = S().PlayerVY;
   Frame();
   EXPECT_FLOAT_EQ(S().PlayerVY, rising + 0.27f);

@@ -19,7 +19,7 @@ class InputHandler : public ::testing::Test {
   State& S() { return program_.Shared(); }
   uint32_t Now() { return program_.Now(); }
   // Delivers what is due and runs the callbacks, without a frame.
-  void Pump() { S().Machine.MainWindow().DoEvents(); }
+  void Pump() { S().Platform.MainWindow().DoEvents(); }
 
   Program program_;
 };
@@ -184,7 +184,7 @@ TEST(InputWithoutTheMouse, KeysAreReadWhileTheMouseIsNotAcquired) {
   program.Machine().FailOperation("Mouse.Acquire", platform::status::kGeneric);
   program.Start();
   platform::headless::HeadlessBackend& machine = program.Machine();
-  auto pump = [&] { program.Shared().Machine.MainWindow().DoEvents(); };
+  auto pump = [&] { program.Shared().Platform.MainWindow().DoEvents(); };
 
   machine.KeyDown(program.Now(), key::kG);
   pump();

@@ -159,7 +159,7 @@ TEST(Run, TheTerrainGridIsSizedOnlyOnce) {
     grid.Allocate(16);
     ADD_FAILURE() << "the grid was sized again";
   } catch (const platform::RuntimeError& error) {
-    EXPECT_EQ(error.Number(), 10);
+    EXPECT_EQ(error.Number(), platform::error::kArrayLocked);
   }
   EXPECT_EQ(grid.data(), bound);
   EXPECT_EQ(grid.size(), 4u * 640 * 480);
@@ -197,7 +197,7 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
   const std::vector<FailingStart> cases = {
       {"no terrain file", {}, Library::Copy(), {}, 13, platform::error::kFileNotFound, ""},
       {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy(), {},
-       13, 62, "Input past end of file"},
+       13, platform::error::kInputPastEnd, "Input past end of file"},
       {"width 32768", [] { return WithHeaderSize(Black(), 32768, 480); }, Library::Copy(), {},
        13, platform::error::kOverflow, "Overflow"},
       {"negative height", [] { return WithHeaderSize(Black(), 640, -480); }, Library::Copy(), {},
@@ -280,8 +280,8 @@ TEST(Run, TheTerrainAndTheLogCanBeNamedOnTheCommandLine) {
   }
   program.Machine().KeyDown(50, key::kQ);
   EXPECT_EQ(program.Run(), kExitQuit);
-  EXPECT_EQ(program.Shared().Terrain.Width, 700);
-  EXPECT_EQ(program.Shared().Terrain.Height, 500);
+  EXPECT_EQ(program.Shared().GridSize.Width, 700);
+  EXPECT_EQ(program.Shared().GridSize.Height, 500);
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_FALSE(std::filesystem::exists(folder + "/Error.log"));
 }

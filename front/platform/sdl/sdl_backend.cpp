@@ -74,7 +74,8 @@ class SdlBackend final : public Backend {
   void OpenDisplay() override {
     if (window_) return;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      throw RuntimeError(status::kGeneric, std::string("No display could be opened: ") + SDL_GetError());
+      throw RuntimeError(status::kGeneric,
+                         std::string("No display could be opened: ") + SDL_GetError());
     }
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if ((!chosen || !*chosen) && ShowsNothing(SDL_GetCurrentVideoDriver())) {
