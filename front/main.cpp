@@ -7,9 +7,11 @@
 
 #include "main_window.h"
 #include "options.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 
 int main(int argc, char** argv) {
+  platform::PrepareProcess();
   // The answers to the command line come before any back end exists, so they go straight to
   // the standard streams.
   const skarrow::CommandLine command =
