@@ -268,10 +268,15 @@ void RenderFrame(State& state) {
 }
 
 void RefreshTerrainSurface(State& state) {
+  RefreshTerrainRect(state, CellRect{0, 0, state.Terrain.Width, state.Terrain.Height});
+}
+
+void RefreshTerrainRect(State& state, const CellRect& rect) {
   const int32_t width = state.Terrain.Width;
-  const int32_t height = state.Terrain.Height;
-  WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
-    state.Game.BltMe(pixels, state.TerrainBytes.data(), width, height, 0, 0, width, 0, 0, width);
+  WithLocked(Existing(state.TerrainSurface), width, state.Terrain.Height, [&](uint8_t* pixels) {
+    state.Game.BltMe(pixels, state.TerrainBytes.data(), rect.Right - rect.Left,
+                     rect.Bottom - rect.Top, rect.Left, rect.Top, width, rect.Left, rect.Top,
+                     width);
   });
 }
 

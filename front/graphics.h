@@ -2,6 +2,7 @@
 // and the terrain grid, and the drawing of every frame with its markers and read-outs.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,25 @@ void InitDisplay(State& state);
 void RenderFrame(State& state);
 // Copies the whole terrain grid into TerrainSurface.
 void RefreshTerrainSurface(State& state);
+
+// A rectangle of terrain cells, grown cell by cell; empty until a cell is added.
+struct CellRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // Right and Bottom exclusive
+
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+  void Add(int32_t x, int32_t y) {
+    if (Empty()) {
+      *this = {x, y, x + 1, y + 1};
+      return;
+    }
+    Left = std::min(Left, x);
+    Top = std::min(Top, y);
+    Right = std::max(Right, x + 1);
+    Bottom = std::max(Bottom, y + 1);
+  }
+};
+// Copies the grid's cells inside rect, which lies inside the terrain, into TerrainSurface.
+void RefreshTerrainRect(State& state, const CellRect& rect);
 // Copies the library's queued terrain rectangles into TerrainSurface.
 void FlushTerrainUpdates(State& state);
 

@@ -222,10 +222,11 @@ void MainWindow::MoveWithInput() {
 }
 
 // The left button digs a 10 x 10 hole at the cursor and the right one builds a blue block;
-// cells outside the terrain are skipped. A held tool refreshes the whole terrain surface.
+// cells outside the terrain are skipped. The cells a tool changed go to the terrain surface at
+// once; the whole terrain goes there only while the refresh switch is on.
 void MainWindow::ApplyMouseTools() {
   State& s = *state_;
-  bool refresh = s.RefreshAlways != kFalse;
+  CellRect changed;
   auto applyTool = [&](auto edit) {
     const float right = static_cast<float>(s.Terrain.Width - 1);
     const float bottom = static_cast<float>(s.Terrain.Height - 1);
@@ -234,18 +235,23 @@ void MainWindow::ApplyMouseTools() {
         const float x = s.CursorX + static_cast<float>(i);
         const float y = s.CursorY + static_cast<float>(j);
         if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
-          const size_t cell =
-              static_cast<size_t>(round32(x)) +
-              static_cast<size_t>(round32(y)) * static_cast<size_t>(s.Terrain.Width);
+          const int32_t column = round32(x);
+          const int32_t row = round32(y);
+          const size_t cell = static_cast<size_t>(column) +
+                              static_cast<size_t>(row) * static_cast<size_t>(s.Terrain.Width);
           edit(&s.TerrainBytes[4 * cell]);
+          changed.Add(column, row);
         }
       }
     }
-    refresh = true;
   };
   if (s.LeftButtonDown) applyTool([](uint8_t* cell) { cell[0] = cell[1] = cell[2] = cell[3] = 0; });
   if (s.RightButtonDown) applyTool([](uint8_t* cell) { cell[0] = 255; });
-  if (refresh) RefreshTerrainSurface(s);
+  if (s.RefreshAlways) {
+    RefreshTerrainSurface(s);
+  } else if (!changed.Empty()) {
+    RefreshTerrainRect(s, changed);
+  }
 }
 
 void MainWindow::MovePlayer() {

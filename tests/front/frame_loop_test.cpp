@@ -189,15 +189,63 @@ TEST_F(FrameLoop, BuildingSetsTheBlueChannelOnly) {
   EXPECT_EQ(Cell(S(), 205, 95), 0u);
 }
 
-TEST_F(FrameLoop, AToolHeldWhollyOutsideStillRefreshesTheTerrainSurface) {
+// Blue, green and red of every terrain surface pixel against its grid cell; empty when all agree.
+std::string FirstSurfaceDifference(const State& s) {
+  const auto& pixels = s.TerrainSurface->Pixels();
+  for (int32_t y = 0; y < s.Terrain.Height; ++y) {
+    for (int32_t x = 0; x < s.Terrain.Width; ++x) {
+      const uint32_t shown = pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * s.Terrain.Width];
+      if (((shown ^ Cell(s, x, y)) & 0x00FFFFFFu) != 0) {
+        return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
+               std::to_string(shown & 0x00FFFFFFu) + ", the grid holds " +
+               std::to_string(Cell(s, x, y));
+      }
+    }
+  }
+  return "";
+}
+
+class FrameLoopOnColours : public FrameLoop {
+ protected:
+  // Every cell a colour of its own with a blue byte below 255, so that building changes it.
+  FrameLoopOnColours()
+      : FrameLoop(MakeBitmap(640, 480, [](int32_t x, int32_t y) {
+          return static_cast<uint32_t>(x * 0x010300 + y * 0x000701) & 0x00FFFF7Fu;
+        })) {}
+};
+
+TEST_F(FrameLoopOnColours, ToolFramesKeepTheSurfaceEqualToTheGrid) {
+  struct Case {
+    const char* name;
+    float cursorX, cursorY;
+    bool dig, build;
+  };
+  const Case cases[] = {
+      {"both tools inside", 300.3f, 200.7f, true, true},
+      {"top-left corner, half outside", -5.0f, -5.0f, true, true},
+      {"bottom-right corner, half outside", 635.5f, 475.5f, true, true},
+      {"right edge, digging", 636.0f, 100.0f, true, false},
+      {"bottom edge, building", 100.0f, 476.0f, false, true},
+      {"halves rounded to even columns", 40.5f, 60.5f, false, true},
+      {"wholly outside", -100.0f, 500.0f, true, true},
+  };
+  program_.Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S().CursorX = c.cursorX;
+    S().CursorY = c.cursorY;
+    S().LeftButtonDown = c.dig ? kTrue : kFalse;
+    S().RightButtonDown = c.build ? kTrue : kFalse;
+    Frame();
+    EXPECT_EQ(FirstSurfaceDifference(S()), "");
+  }
+}
+
+TEST_F(FrameLoop, TheRefreshSwitchCopiesTheWholeTerrainEveryFrame) {
   program_.Start();
   const size_t cell = 300 + 300 * 640;
-  S().TerrainBytes[4 * cell + 1] = 255;  // a change the surface has not seen yet
-  Frame();
-  EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0u);
-  S().CursorX = -100.0f;
-  S().CursorY = -100.0f;
-  S().RightButtonDown = kTrue;
+  S().TerrainBytes[4 * cell + 1] = 255;  // a change of the grid that no tool made
+  S().RefreshAlways = kTrue;
   Frame();
   EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0x00FF00u);
 }
