@@ -36,9 +36,10 @@ namespace fs = std::filesystem;
 // fountain's particles fall onto it, so that a frame does the same work at every size.
 constexpr int32_t kGroundRow = 400;
 constexpr int32_t kWarmUpFrames = 100;
-// A full pool, topped up before every frame: the weapon of the left button finds no room, so
-// that the frames differ only in what the mouse tools and the refresh do.
-constexpr int32_t kTopUpTo = skarrow::kPoolCapacity;
+// A full pool (the pool keeps one slot free), topped up before every frame: the weapon of the
+// left button finds no room, so that the frames differ only in what the mouse tools and the
+// refresh do.
+constexpr int32_t kTopUpTo = skarrow::kPoolCapacity - 1;
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 

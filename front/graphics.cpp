@@ -1,5 +1,5 @@
-// Graphics: the surfaces, the terrain's two copies (the surface the screen shows and the grid
-// the library simulates on) and the frame renderer.
+// Graphics: the surfaces, the terrain (one copy in memory: the surface the screen shows is the
+// grid the library simulates on) and the frame renderer.
 #include "graphics.h"
 
 #include <cstring>
@@ -16,10 +16,8 @@ using platform::SurfaceDesc;
 
 constexpr int32_t kDisplayWidth = 640;
 constexpr int32_t kDisplayHeight = 480;
-// The markers are cut from the sprite surface's top-left 10 x 10 pixels. At start-up the box is
-// drawn larger into the grid's corner, copied from there, and covered by the terrain image.
+// The markers are cut from the sprite surface's top-left 10 x 10 pixels.
 constexpr int32_t kMarkerBoxSize = 10;
-constexpr int32_t kGridBoxSize = 20;
 // Blue 255, green 255, red 127, spare 0 as one little-endian cell.
 constexpr uint32_t kMarkerColour = 0x007FFFFF;
 
@@ -30,6 +28,12 @@ SurfaceDesc OffscreenDesc(int32_t width, int32_t height) {
   desc.Width = width;
   desc.Height = height;
   return desc;
+}
+
+// True when the locked terrain surface's pixels are the grid's own cells, as the program makes
+// it: then a copy from the grid into it has nothing to do.
+bool LiesOverTheGrid(const State& state, const uint8_t* pixels) {
+  return pixels == state.TerrainBytes.data();
 }
 
 // Runs use(pixels) on the surface locked over (0, 0)-(width, height), and unlocks it also when
@@ -60,14 +64,41 @@ int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset) {
                               static_cast<uint32_t>(bytes[offset + 3]) << 24);
 }
 
-// The bitmap's width and height from its info header, bytes 18 to 25; nothing after the
-// header is read.
+[[noreturn]] void NotABitmap(const std::string& path, const std::string& why) {
+  throw platform::RuntimeError(platform::error::kInvalidFileFormat,
+                               "Invalid file format: " + path + " is not a Windows bitmap (" +
+                                   why + ")");
+}
+
+// The bitmap's width and height from its info header, bytes 18 to 25, once the file is known to
+// be a Windows bitmap; nothing after the header is read.
 TerrainSize ReadTerrainSize(State& state) {
   constexpr size_t kHeaderBytes = 26;
-  const std::vector<uint8_t> bytes =
-      state.HostServices.ReadFileBytes(TerrainPath(state), kHeaderBytes);
-  if (bytes.size() < kHeaderBytes) throw platform::RuntimeError(62, "Input past end of file");
-  return TerrainSize{checked16(ReadInt32(bytes, 18)), checked16(ReadInt32(bytes, 22))};
+  constexpr int32_t kInfoHeaderBytes = 40;
+  constexpr int32_t kOs2HeaderBytes = 12;
+  const std::string path = TerrainPath(state);
+  const std::vector<uint8_t> bytes = state.HostServices.ReadFileBytes(path, kHeaderBytes);
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
+    NotABitmap(path, "it does not begin with \"BM\"");
+  }
+  if (bytes.size() < kHeaderBytes) {
+    throw platform::RuntimeError(platform::error::kPastEnd,
+                                 "Input past end of file: " + path + " ends within its header");
+  }
+  const int32_t headerBytes = ReadInt32(bytes, 14);
+  if (headerBytes == kOs2HeaderBytes) NotABitmap(path, "its header is an OS/2 header of 12 bytes");
+  if (headerBytes < kInfoHeaderBytes) {
+    NotABitmap(path, "its header has only " + std::to_string(headerBytes) + " bytes");
+  }
+  const int32_t width = ReadInt32(bytes, 18);
+  const int32_t height = ReadInt32(bytes, 22);
+  try {
+    return TerrainSize{checked16(width), checked16(height)};
+  } catch (const platform::RuntimeError&) {
+    throw platform::RuntimeError(platform::error::kOverflow,
+                                 "Overflow: " + path + " is " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " pixels; a side is at most 32767");
+  }
 }
 
 void CreateSpriteSurface(State& state) {
@@ -78,20 +109,15 @@ void CreateSpriteSurface(State& state) {
   LogLine(state.HostServices, kDone);
 }
 
-// Fills the top-left size x size cells of a grid of pitch cells a row with the marker colour.
-void FillMarkerBox(uint8_t* cells, int32_t pitch, int32_t size) {
-  for (int32_t y = 0; y < size; ++y) {
-    uint8_t* row = cells + size_t{4} * static_cast<size_t>(y) * static_cast<size_t>(pitch);
-    for (int32_t x = 0; x < size; ++x) std::memcpy(row + 4 * x, &kMarkerColour, 4);
-  }
-}
-
-// Copies the top-left 10 x 10 cells of box, pitch cells a row, into the sprite surface's corner.
-void CopyBoxToSprite(State& state, const uint8_t* box, int32_t pitch) {
+// The marker box, drawn apart from the grid so that the terrain's own corner stays as loaded,
+// into the sprite surface's top-left corner.
+void CopyBoxToSprite(State& state) {
+  std::array<uint32_t, kMarkerBoxSize * kMarkerBoxSize> box;
+  box.fill(kMarkerColour);
   LogLine(state.HostServices, "Copying blue boxes to other surface..");
   WithLocked(Existing(state.SpriteSurface), kDisplayWidth, kDisplayHeight, [&](uint8_t* pixels) {
-    state.Game.BltMe(pixels, box, kMarkerBoxSize, kMarkerBoxSize, 0, 0, kDisplayWidth, 0, 0,
-                     pitch);
+    state.Game.BltMe(pixels, box.data(), kMarkerBoxSize, kMarkerBoxSize, 0, 0, kDisplayWidth, 0,
+                     0, kMarkerBoxSize);
   });
   LogLine(state.HostServices, kDone);
 }
@@ -101,6 +127,7 @@ void CopyTerrainToGrid(State& state) {
   const int32_t width = state.Terrain.Width;
   const int32_t height = state.Terrain.Height;
   WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
+    if (LiesOverTheGrid(state, pixels)) return;
     state.Game.BltMe(state.TerrainBytes.data(), pixels, width, height, 0, 0, width, 0, 0, width);
   });
   LogLine(state.HostServices, kDone);
@@ -115,14 +142,13 @@ void RequireViewSize(const TerrainSize& size) {
   }
 }
 
-// The marker box from the grid's corner into the sprite surface, then the terrain image over
-// the whole grid, which covers the box again.
 void CopyBoxAndTerrain(State& state) {
-  CopyBoxToSprite(state, state.TerrainBytes.data(), state.Terrain.Width);
+  CopyBoxToSprite(state);
   CopyTerrainToGrid(state);
 }
 
-// The sprite and terrain surfaces from black.bmp, and the terrain grid sized and filled once.
+// The sprite and terrain surfaces from black.bmp. The terrain is decoded once, into the terrain
+// surface, whose memory becomes the grid.
 void LoadTerrain(State& state) {
   platform::Host& host = state.HostServices;
   CreateSpriteSurface(state);
@@ -137,24 +163,21 @@ void LoadTerrain(State& state) {
   LogLine(host, kDone);
   RequireViewSize(size);
 
-  state.TerrainBytes.Allocate(size_t{4} * size.Width * size.Height);
-  FillMarkerBox(state.TerrainBytes.data(), size.Width, kGridBoxSize);
+  state.TerrainBytes.Adopt(state.TerrainSurface->Memory());
   CopyBoxAndTerrain(state);
 }
 
-// After a lost display: both off-screen surfaces are made anew and the terrain surface is
-// filled from the grid, which keeps every crater, hole and block of the run. The grid is not
-// touched, so the marker box comes from a box of its own.
+// After a lost display: both off-screen surfaces are made anew, the terrain surface over the
+// grid, which keeps every crater, hole and block of the run.
 void RebuildSurfaces(State& state) {
   Existing(state.Display).RestoreAllSurfaces();
   CreateSpriteSurface(state);
   state.TerrainSurface.reset();
-  state.TerrainSurface =
-      Existing(state.Display)
-          .CreateSurface(OffscreenDesc(state.Terrain.Width, state.Terrain.Height));
-  std::array<uint8_t, 4 * kMarkerBoxSize * kMarkerBoxSize> box;
-  FillMarkerBox(box.data(), kMarkerBoxSize, kMarkerBoxSize);
-  CopyBoxToSprite(state, box.data(), kMarkerBoxSize);
+  SurfaceDesc overTheGrid = OffscreenDesc(state.Terrain.Width, state.Terrain.Height);
+  overTheGrid.Flags |= platform::DDSD_LPSURFACE;
+  overTheGrid.Memory = state.TerrainBytes.Memory().get();
+  state.TerrainSurface = Existing(state.Display).CreateSurface(overTheGrid);
+  CopyBoxToSprite(state);
   RefreshTerrainSurface(state);
 }
 
@@ -274,6 +297,7 @@ void RefreshTerrainSurface(State& state) {
 void RefreshTerrainRect(State& state, const CellRect& rect) {
   const int32_t width = state.Terrain.Width;
   WithLocked(Existing(state.TerrainSurface), width, state.Terrain.Height, [&](uint8_t* pixels) {
+    if (LiesOverTheGrid(state, pixels)) return;
     state.Game.BltMe(pixels, state.TerrainBytes.data(), rect.Right - rect.Left,
                      rect.Bottom - rect.Top, rect.Left, rect.Top, width, rect.Left, rect.Top,
                      width);
@@ -282,7 +306,14 @@ void RefreshTerrainRect(State& state, const CellRect& rect) {
 
 void FlushTerrainUpdates(State& state) {
   WithLocked(Existing(state.TerrainSurface), state.Terrain.Width, state.Terrain.Height,
-             [&](uint8_t* pixels) { state.Game.DoBufferUpdate(pixels); });
+             [&](uint8_t* pixels) {
+               // Over the grid every queued rectangle shows already: the queue is only emptied.
+               if (LiesOverTheGrid(state, pixels)) {
+                 state.Game.ClearBufferUpdate();
+               } else {
+                 state.Game.DoBufferUpdate(pixels);
+               }
+             });
 }
 
 ViewOrigin ClampView(const State& state) {

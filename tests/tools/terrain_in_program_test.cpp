@@ -72,7 +72,7 @@ TEST_F(TerrainInProgram, LoadsTheTerrainIntoTheGridAsGenerated) {
   const Image landscape = generateLandscape();
   ASSERT_EQ(state().Terrain.Width, landscape.width);
   ASSERT_EQ(state().Terrain.Height, landscape.height);
-  const std::vector<uint8_t>& grid = state().TerrainBytes;
+  const skarrow::TerrainGrid& grid = state().TerrainBytes;
   ASSERT_EQ(grid.size(), landscape.cells.size() * 4);
   for (size_t i = 0; i < landscape.cells.size(); ++i) {
     const Rgb p = landscape.cells[i];
