@@ -6,6 +6,8 @@ DEBUG_BUILD ?= build-debug
 SOAK_FRAMES ?= 200000
 SOAK_SEED ?= 1
 JOBS ?= $(shell nproc)
+# Arguments for the game: make run ARGS="--fps 60"
+ARGS ?=
 
 # The sanitizer build is clang's, so that its fuzz targets link the same instrumented code.
 # Every report fails the run; the suppressions name only system libraries' own caches.
@@ -19,10 +21,10 @@ SANITIZE_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) \
 .PHONY: deps configure build test test-release test-sanitize test-debug soak run bench
 
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh all
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSKARROW_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -52,8 +54,12 @@ soak: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target soak_run
 	$(SANITIZE_ENV) $(SANITIZE_BUILD)/bin/soak_run --frames $(SOAK_FRAMES) --seed $(SOAK_SEED)
 
-run: build
-	$(BUILD)/bin/Skarrow
+# Only what playing needs, quietly: the game's packages and the program, the library and the
+# terrain; the details go to $(BUILD)/make-run.log.
+run:
+	@tools/build-game.sh $(BUILD) $(JOBS)
+	@echo "make run: starting $(BUILD)/bin/Skarrow $(ARGS)"
+	@$(BUILD)/bin/Skarrow $(ARGS)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSKARROW_BENCH=ON

@@ -4,11 +4,8 @@
 // presenter) with memcpy.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,11 +13,10 @@
 #include "main_window.h"
 #include "particle_system.h"
 #include "platform/headless/headless.h"
+#include "program_folder.h"
 #include "timing.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int32_t kLeftCtrl = 29;
 constexpr int32_t kWarmUpFrames = 300;
@@ -28,32 +24,13 @@ constexpr int32_t kWarmUpFrames = 300;
 // for its bursts of at most two.
 constexpr int32_t kTopUpTo = skarrow::kPoolCapacity - 1 - 2;
 
-// A program folder of the benchmark's own: copies of the library and the terrain from the
-// build's program folder, and the run's Error.log.
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    std::string pattern = (fs::temp_directory_path() / "skarrow-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-    for (const char* file : {"libGame.so", "black.bmp"}) {
-      fs::copy_file(fs::path(SKARROW_PROGRAM_FOLDER) / file, path_ / file);
-    }
-  }
-  ~ProgramFolder() { fs::remove_all(path_); }
-  std::string Path() const { return path_.string(); }
-
- private:
-  fs::path path_;
-};
-
 // Adds fountain particles, the game's own, until the pool holds `live` of them.
 void TopUp(skarrow::State& s, int32_t live) {
   while (s.Game.ReturnParticlesUsed() < live) skarrow::EmitFountain(s);
 }
 
 void BM_Frame(benchmark::State& state) {
-  ProgramFolder folder;
+  const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   platform::headless::HeadlessBackend& machine = *owned;
   machine.SetAppPath(folder.Path());
@@ -67,7 +44,7 @@ void BM_Frame(benchmark::State& state) {
   double particles = 0;
   double forces = 0;
   try {
-    skarrow::StartLog(platform.HostServices());
+    skarrow::StartLog(s);
     window.StartUp();
     window.BeginLoop();
     // The pool fills over the warm-up, so that the particles spread as a fountain's do.

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "timing.h"
 #include "world.h"
 
 namespace {
 
 using bench::FloorComparison;
-using bench::Rng;
-using bench::World;
+using support::Rng;
+using support::World;
 
 constexpr int16_t kTerrainWidth = 1280;
 constexpr int16_t kTerrainHeight = 960;
@@ -29,9 +30,10 @@ World PaintedWorld(int32_t capacity) {
   World world(kTerrainWidth, kTerrainHeight, capacity);
   Rng rng(11);
   for (int32_t y = 0; y < kTerrainHeight; ++y) {
-    for (int32_t x = 0; x < kTerrainWidth; ++x) world.Cell(x, y) = rng.Next() & 0x00FFFFFFu;
+    for (int32_t x = 0; x < kTerrainWidth; ++x) world.At(x, y) = rng.Next() & 0x00FFFFFFu;
   }
   world.Bind();
+  support::ResetLibrary();
   return world;
 }
 
@@ -42,12 +44,12 @@ void BM_BltMe_WholeTerrain(benchmark::State& state) {
   FloorComparison comparison;
   for (auto _ : state) {
     comparison.TimeWork(state, [&] {
-      BltMe(surface.data(), world.Grid(), kTerrainWidth, kTerrainHeight, 0, 0, kTerrainWidth, 0,
+      BltMe(surface.data(), world.Cells.data(), kTerrainWidth, kTerrainHeight, 0, 0, kTerrainWidth, 0,
             0, kTerrainWidth);
       benchmark::ClobberMemory();
     });
     comparison.TimeFloor([&] {
-      std::memcpy(surface.data(), world.Grid(), bytes);
+      std::memcpy(surface.data(), world.Cells.data(), bytes);
       benchmark::ClobberMemory();
     });
   }
@@ -63,14 +65,14 @@ void BM_BltMe_Box(benchmark::State& state) {
   for (auto _ : state) {
     comparison.TimeWork(state, [&] {
       for (int32_t call = 0; call < kCallsPerTiming; ++call) {
-        BltMe(sprite.data(), world.Grid(), 10, 10, 0, 0, kScreenWidth, 0, 0, kTerrainWidth);
+        BltMe(sprite.data(), world.Cells.data(), 10, 10, 0, 0, kScreenWidth, 0, 0, kTerrainWidth);
         benchmark::ClobberMemory();
       }
     });
     comparison.TimeFloor([&] {
       for (int32_t call = 0; call < kCallsPerTiming; ++call) {
         for (int32_t row = 0; row < 10; ++row) {
-          std::memcpy(sprite.data() + row * kScreenWidth, world.Grid() + row * kTerrainWidth,
+          std::memcpy(sprite.data() + row * kScreenWidth, world.Cells.data() + row * kTerrainWidth,
                       10 * sizeof(uint32_t));
         }
         benchmark::ClobberMemory();
@@ -88,6 +90,7 @@ void BM_RenderParticles(benchmark::State& state) {
   constexpr int32_t kTop = 100;
   World world(kTerrainWidth, kTerrainHeight, 3000);
   world.Bind();
+  support::ResetLibrary();
   Rng rng(5);
   for (int32_t i = 0; i < 2999; ++i) {
     Particle particle{};
@@ -132,6 +135,7 @@ class CraterQueue {
       rects_.push_back({x - 1, y - 1, 3, 3});
     }
     world_.Bind();
+    support::ResetLibrary();
     Mend();
   }
 
@@ -154,7 +158,7 @@ class CraterQueue {
   }
 
   const std::vector<UpdateRect>& Rects() const { return rects_; }
-  const uint32_t* Grid() const { return world_.Grid(); }
+  const uint32_t* Grid() const { return world_.Cells.data(); }
 
  private:
   struct Cell {
@@ -163,7 +167,7 @@ class CraterQueue {
   };
 
   void Mend() {
-    for (const Cell& cell : cells_) world_.Cell(cell.x, cell.y + 1) = bench::kRock;
+    for (const Cell& cell : cells_) world_.At(cell.x, cell.y + 1) = support::kRock;
   }
 
   World world_;

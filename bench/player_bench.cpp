@@ -4,11 +4,12 @@
 
 #include <chrono>
 
+#include "timing.h"
 #include "world.h"
 
 namespace {
 
-using bench::World;
+using support::World;
 
 enum class Move { FreeFall, Walk, Climb };
 
@@ -16,10 +17,11 @@ constexpr int32_t kFloorRow = 500;
 
 void BM_MovePlayer(benchmark::State& state, Move move) {
   World world(1280, 960, 2);
-  if (move != Move::FreeFall) world.Fill(0, kFloorRow, 1280, 960, bench::kRock);
-  if (move == Move::Climb) world.Fill(644, kFloorRow - 2, 1280, kFloorRow, bench::kRock);
+  if (move != Move::FreeFall) world.Fill(0, kFloorRow, 1280, 960, support::kRock);
+  if (move == Move::Climb) world.Fill(644, kFloorRow - 2, 1280, kFloorRow, support::kRock);
   world.Bind();
-  bench::InsertGravity();
+  support::ResetLibrary();
+  support::InsertGravity();
   AdvancePState();  // makes gravity active
 
   // A 6 x 10 box; on the floor its bottom row is the one just above kFloorRow.
@@ -31,7 +33,7 @@ void BM_MovePlayer(benchmark::State& state, Move move) {
     const auto begin = std::chrono::steady_clock::now();
     for (int32_t call = 0; call < kCallsPerTiming; ++call) {
       PlayerState player = start;
-      MovePlayer(reinterpret_cast<uint8_t*>(world.Grid()), &player, world.Width());
+      MovePlayer(world.Grid(), &player, world.Width);
       benchmark::DoNotOptimize(player);
     }
     const double elapsed =

@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "timing.h"
 #include "world.h"
 
 namespace {
 
 using bench::FloorComparison;
-using bench::Rng;
-using bench::World;
+using support::Rng;
+using support::World;
 
 enum class Scene { FreeFlight, ClosedBox, Craters };
 
@@ -37,12 +38,12 @@ constexpr Emitter kEmitters[] = {  // in the order of Scene
 World MakeWorld(Scene scene, int32_t capacity) {
   if (scene == Scene::ClosedBox) {
     World world(128, 128, capacity);
-    world.Fill(0, 0, 128, 128, bench::kRock);
+    world.Fill(0, 0, 128, 128, support::kRock);
     world.Fill(2, 2, 126, 126, 0);
     return world;
   }
   World world(1280, 960, capacity);
-  if (scene == Scene::Craters) world.Fill(0, kGroundTop, 1280, 960, bench::kRock);
+  if (scene == Scene::Craters) world.Fill(0, kGroundTop, 1280, 960, support::kRock);
   return world;
 }
 
@@ -52,8 +53,9 @@ class StepWorkload {
   StepWorkload(Scene scene, int32_t capacity, int32_t pointForces)
       : scene_(scene), world_(MakeWorld(scene, capacity)), rng_(7), pristine_(GridCopy()) {
     world_.Bind();
-    bench::InsertGravity();
-    bench::InsertPointForces(pointForces, world_, rng_);
+    support::ResetLibrary();
+    support::InsertGravity();
+    support::InsertPointForces(pointForces, world_, rng_);
     Refill();
     const int32_t warmUpSteps = scene == Scene::FreeFlight ? 40 : 250;
     for (int32_t step = 0; step < warmUpSteps; ++step) {
@@ -82,7 +84,7 @@ class StepWorkload {
       const int32_t x = static_cast<int32_t>(particle.X);
       const int32_t y = static_cast<int32_t>(particle.Y);
       const int32_t tx = static_cast<int32_t>(std::lrint(particle.X + particle.VX));
-      const int32_t ty = static_cast<int32_t>(std::lrint(particle.Y + (particle.VY + bench::kGravity)));
+      const int32_t ty = static_cast<int32_t>(std::lrint(particle.Y + (particle.VY + support::kGravity)));
       const int32_t visited = WalkLine(x, y, tx, ty);
       particle.Reserved2 = static_cast<uint32_t>(visited);
       cells += visited;
@@ -92,11 +94,11 @@ class StepWorkload {
   }
 
  private:
-  std::vector<uint32_t> GridCopy() { return {world_.Grid(), world_.Grid() + world_.Width() * world_.Height()}; }
+  std::vector<uint32_t> GridCopy() { return world_.Cells; }
 
   void RestoreGround() {
-    const size_t first = static_cast<size_t>(kGroundTop) * world_.Width();
-    std::memcpy(world_.Grid() + first, pristine_.data() + first,
+    const size_t first = static_cast<size_t>(kGroundTop) * world_.Width;
+    std::memcpy(world_.Cells.data() + first, pristine_.data() + first,
                 (pristine_.size() - first) * sizeof(uint32_t));
   }
 
@@ -132,11 +134,11 @@ class StepWorkload {
     const bool xMajor = dx >= dy;
     const int32_t major = xMajor ? dx : dy;
     const int32_t minor = xMajor ? dy : dx;
-    const int32_t width = world_.Width();
-    const uint32_t* grid = world_.Grid();
+    const int32_t width = world_.Width;
+    const uint32_t* grid = world_.Cells.data();
     int32_t error = 2 * minor - major;
     for (int32_t point = 0; point <= major; ++point) {
-      if (x < 0 || y < 0 || x >= width || y >= world_.Height()) return point;
+      if (x < 0 || y < 0 || x >= width || y >= world_.Height) return point;
       if (grid[static_cast<size_t>(y) * width + x] & 0x00FFFFFFu) return point + 1;
       if (error < 0) {
         (xMajor ? x : y) += xMajor ? sx : sy;

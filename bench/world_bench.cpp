@@ -105,9 +105,9 @@ void WriteTerrain(const fs::path& path, int32_t width, int32_t height) {
 
 // A program folder with its own copy of the library and a terrain: the build's default
 // terrain, or a generated one of the given size.
-class ProgramFolder {
+class WorldFolder {
  public:
-  ProgramFolder(int32_t width, int32_t height) {
+  WorldFolder(int32_t width, int32_t height) {
     std::string pattern = (fs::temp_directory_path() / "skarrow-bench-world-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) Fail("no temporary folder");
     path_ = pattern;
@@ -118,7 +118,7 @@ class ProgramFolder {
       WriteTerrain(path_ / "black.bmp", width, height);
     }
   }
-  ~ProgramFolder() {
+  ~WorldFolder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
@@ -130,17 +130,17 @@ class ProgramFolder {
 };
 
 // One folder a size for the whole process: writing a big terrain takes longer than loading it.
-const ProgramFolder& FolderFor(int32_t width, int32_t height) {
-  static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<ProgramFolder>> folders;
+const WorldFolder& FolderFor(int32_t width, int32_t height) {
+  static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<WorldFolder>> folders;
   auto& folder = folders[{width, height}];
-  if (!folder) folder = std::make_unique<ProgramFolder>(width, height);
+  if (!folder) folder = std::make_unique<WorldFolder>(width, height);
   return *folder;
 }
 
 // A program on the headless back end in a folder, run one step at a time.
 class Program {
  public:
-  explicit Program(const ProgramFolder& folder) {
+  explicit Program(const WorldFolder& folder) {
     auto owned = std::make_unique<platform::headless::HeadlessBackend>();
     owned->SetAppPath(folder.Path());
     owned->SetIdleLimit(0);
@@ -149,7 +149,7 @@ class Program {
   }
   // The start-up, the loop's set-up and the first frame.
   void ToFirstFrame() {
-    skarrow::StartLog(platform_->HostServices());
+    skarrow::StartLog(window_->Shared());
     window_->StartUp();
     window_->BeginLoop();
     window_->RunFrame();
@@ -205,7 +205,7 @@ void ReadAndWriteOnce(const std::string& path, size_t gridBytes) {
 void BM_Load(benchmark::State& state) {
   const auto width = static_cast<int32_t>(state.range(0));
   const auto height = static_cast<int32_t>(state.range(1));
-  const ProgramFolder& folder = FolderFor(width, height);
+  const WorldFolder& folder = FolderFor(width, height);
   const double gridBytes = 4.0 * width * height;
   const Resident before = ReadResident();
   ResetPeak();

@@ -95,9 +95,10 @@ void GameLibrary::DoBufferUpdate(void* dst) { SKARROW_CALL(DoBufferUpdate, dst);
 
 #undef SKARROW_CALL
 
-State::State(platform::Platform& machine)
+State::State(platform::Platform& machine, Options settings)
     : Machine(machine),
       HostServices(machine.HostServices()),
+      Settings(std::move(settings)),
       Game(machine.HostServices(), machine.HostServices().AppPath() + "/libGame.so") {}
 
 }  // namespace skarrow

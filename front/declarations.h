@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "options.h"
 #include "platform/platform.h"
 
 namespace skarrow {
@@ -144,6 +145,12 @@ inline constexpr int32_t kExitQuit = 0;
 inline constexpr int32_t kExitLoggedError = 1;
 inline constexpr int32_t kExitUnlogged = 2;
 
+// The view, which fills the display mode: 640 x 480 pixels.
+inline constexpr int32_t kViewWidth = 640;
+inline constexpr int32_t kViewHeight = 480;
+// The constant force on every particle, and the value bound with the pool.
+inline constexpr float kGravity = 0.27f;
+
 inline constexpr int32_t kPoolCapacity = 3000;
 inline constexpr int32_t kEmitterCount = 500;
 inline constexpr int32_t kMouseBufferItems = 15;
@@ -152,12 +159,13 @@ inline constexpr int32_t kMouseBufferItems = 15;
 // ParticlePool, FreeSlots and TerrainBytes once bound, so a State never moves: it lives on the
 // heap behind the window that owns it.
 struct State {
-  explicit State(platform::Platform& machine);
+  explicit State(platform::Platform& machine, Options settings = {});
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
   platform::Platform& Machine;
   platform::Host& HostServices;
+  const Options Settings;  // from the command line
   GameLibrary Game;
 
   // The window's own flags.

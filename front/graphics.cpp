@@ -2,6 +2,8 @@
 // grid the library simulates on) and the frame renderer.
 #include "graphics.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "error_logging.h"
@@ -14,8 +16,7 @@ using platform::Rect;
 using platform::Surface;
 using platform::SurfaceDesc;
 
-constexpr int32_t kDisplayWidth = 640;
-constexpr int32_t kDisplayHeight = 480;
+constexpr int32_t kToolSize = 10;
 // The markers are cut from the sprite surface's top-left 10 x 10 pixels.
 constexpr int32_t kMarkerBoxSize = 10;
 // Blue 255, green 255, red 127, spare 0 as one little-endian cell.
@@ -55,7 +56,45 @@ void WithLocked(Surface& surface, int32_t width, int32_t height, Use use) {
   surface.Unlock(whole);
 }
 
-std::string TerrainPath(State& state) { return state.HostServices.AppPath() + "/" + kTerrainFile; }
+// A rectangle of terrain cells, grown cell by cell; empty until a cell is added.
+struct CellRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // Right and Bottom exclusive
+
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+  void Add(int32_t x, int32_t y) {
+    if (Empty()) {
+      *this = {x, y, x + 1, y + 1};
+      return;
+    }
+    Left = std::min(Left, x);
+    Top = std::min(Top, y);
+    Right = std::max(Right, x + 1);
+    Bottom = std::max(Bottom, y + 1);
+  }
+};
+
+// Copies the grid's cells inside rect, which lies inside the terrain, into TerrainSurface.
+void RefreshTerrainRect(State& state, const CellRect& rect) {
+  const int32_t width = state.Terrain.Width;
+  WithLocked(Existing(state.TerrainSurface), width, state.Terrain.Height, [&](uint8_t* pixels) {
+    if (LiesOverTheGrid(state, pixels)) return;
+    state.Game.BltMe(pixels, state.TerrainBytes.data(), rect.Right - rect.Left,
+                     rect.Bottom - rect.Top, rect.Left, rect.Top, width, rect.Left, rect.Top,
+                     width);
+  });
+}
+
+// The terrain given on the command line, or black.bmp in the program's folder.
+std::string TerrainPath(State& state) {
+  const std::string& given = state.Settings.TerrainFile;
+  return given.empty() ? state.HostServices.AppPath() + "/" + kTerrainFile : given;
+}
+
+// The terrain's name in messages: as the player gave it, or the file's own name.
+std::string TerrainName(const State& state) {
+  const std::string& given = state.Settings.TerrainFile;
+  return given.empty() ? std::string(kTerrainFile) : given;
+}
 
 int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset) {
   return static_cast<int32_t>(static_cast<uint32_t>(bytes[offset]) |
@@ -103,10 +142,10 @@ TerrainSize ReadTerrainSize(State& state) {
 
 void CreateSpriteSurface(State& state) {
   state.SpriteSurface.reset();
-  LogLine(state.HostServices, "Creating another surface..");
+  LogLine(state, "Creating another surface..");
   state.SpriteSurface =
-      Existing(state.Display).CreateSurface(OffscreenDesc(kDisplayWidth, kDisplayHeight));
-  LogLine(state.HostServices, kDone);
+      Existing(state.Display).CreateSurface(OffscreenDesc(kViewWidth, kViewHeight));
+  LogLine(state, kDone);
 }
 
 // The marker box, drawn apart from the grid so that the terrain's own corner stays as loaded,
@@ -114,31 +153,32 @@ void CreateSpriteSurface(State& state) {
 void CopyBoxToSprite(State& state) {
   std::array<uint32_t, kMarkerBoxSize * kMarkerBoxSize> box;
   box.fill(kMarkerColour);
-  LogLine(state.HostServices, "Copying blue boxes to other surface..");
-  WithLocked(Existing(state.SpriteSurface), kDisplayWidth, kDisplayHeight, [&](uint8_t* pixels) {
-    state.Game.BltMe(pixels, box.data(), kMarkerBoxSize, kMarkerBoxSize, 0, 0, kDisplayWidth, 0,
+  LogLine(state, "Copying blue boxes to other surface..");
+  WithLocked(Existing(state.SpriteSurface), kViewWidth, kViewHeight, [&](uint8_t* pixels) {
+    state.Game.BltMe(pixels, box.data(), kMarkerBoxSize, kMarkerBoxSize, 0, 0, kViewWidth, 0,
                      0, kMarkerBoxSize);
   });
-  LogLine(state.HostServices, kDone);
+  LogLine(state, kDone);
 }
 
 void CopyTerrainToGrid(State& state) {
-  LogLine(state.HostServices, "Copying Terrain to Zunt array..");
+  LogLine(state, "Copying Terrain to Zunt array..");
   const int32_t width = state.Terrain.Width;
   const int32_t height = state.Terrain.Height;
   WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
     if (LiesOverTheGrid(state, pixels)) return;
     state.Game.BltMe(state.TerrainBytes.data(), pixels, width, height, 0, 0, width, 0, 0, width);
   });
-  LogLine(state.HostServices, kDone);
+  LogLine(state, kDone);
 }
 
-void RequireViewSize(const TerrainSize& size) {
-  if (size.Width < kDisplayWidth || size.Height < kDisplayHeight) {
+void RequireViewSize(const State& state, const TerrainSize& size) {
+  if (size.Width < kViewWidth || size.Height < kViewHeight) {
     throw platform::RuntimeError(
         platform::error::kInvalidCall,
-        "The terrain " + std::string(kTerrainFile) + " is " + std::to_string(size.Width) + " x " +
-            std::to_string(size.Height) + " pixels, smaller than the 640 x 480 view");
+        "The terrain " + TerrainName(state) + " is " + std::to_string(size.Width) + " x " +
+            std::to_string(size.Height) + " pixels, smaller than the " +
+            std::to_string(kViewWidth) + " x " + std::to_string(kViewHeight) + " view");
   }
 }
 
@@ -150,18 +190,17 @@ void CopyBoxAndTerrain(State& state) {
 // The sprite and terrain surfaces from black.bmp. The terrain is decoded once, into the terrain
 // surface, whose memory becomes the grid.
 void LoadTerrain(State& state) {
-  platform::Host& host = state.HostServices;
   CreateSpriteSurface(state);
   state.TerrainSurface.reset();
 
   const TerrainSize size = ReadTerrainSize(state);
   state.Terrain = size;
-  LogLine(host, "Creating Terrain surface from bitmap..");
+  LogLine(state, "Creating Terrain surface from bitmap..");
   state.TerrainSurface =
       Existing(state.Display)
           .CreateSurfaceFromFile(TerrainPath(state), OffscreenDesc(size.Width, size.Height));
-  LogLine(host, kDone);
-  RequireViewSize(size);
+  LogLine(state, kDone);
+  RequireViewSize(state, size);
 
   state.TerrainBytes.Adopt(state.TerrainSurface->Memory());
   CopyBoxAndTerrain(state);
@@ -242,44 +281,60 @@ void DrawFrame(State& state) {
 }  // namespace
 
 void InitDisplay(State& state) {
-  platform::Host& host = state.HostServices;
   platform::Window& window = state.Machine.MainWindow();
 
-  LogLine(host, "Starting DirectDraw..");
+  LogLine(state, "Starting DirectDraw..");
   state.Display = state.Machine.Dx().DirectDrawCreate("");
   platform::DirectDraw& display = Existing(state.Display);
   window.Show();
-  LogLine(host, kDone);
+  LogLine(state, kDone);
 
-  LogLine(host, "Setting fullscreen..");
+  LogLine(state, "Setting fullscreen..");
   display.SetCooperativeLevel(window.Handle(), platform::DDSCL_FULLSCREEN |
                                                    platform::DDSCL_EXCLUSIVE |
                                                    platform::DDSCL_ALLOWMODEX);
-  LogLine(host, kDone);
+  LogLine(state, kDone);
 
-  LogLine(host, "Setting 640x480x32..");
-  display.SetDisplayMode(kDisplayWidth, kDisplayHeight, 32, 0, 0);
-  LogLine(host, kDone);
+  LogLine(state, "Setting 640x480x32..");
+  display.SetDisplayMode(kViewWidth, kViewHeight, 32, 0, 0);
+  LogLine(state, kDone);
 
   state.Game.InitGfxMode(1);
-  state.ScreenWidth = kDisplayWidth;
-  state.ScreenHeight = kDisplayHeight;
+  state.ScreenWidth = kViewWidth;
+  state.ScreenHeight = kViewHeight;
 
-  LogLine(host, "Setting up Primary surface..");
+  LogLine(state, "Setting up Primary surface..");
   SurfaceDesc primary;
   primary.Flags = platform::DDSD_CAPS | platform::DDSD_BACKBUFFERCOUNT;
   primary.Caps =
       platform::DDSCAPS_PRIMARYSURFACE | platform::DDSCAPS_FLIP | platform::DDSCAPS_COMPLEX;
   primary.BackBufferCount = 1;
   state.PrimarySurface = display.CreateSurface(primary);
-  LogLine(host, kDone);
+  LogLine(state, kDone);
 
-  LogLine(host, "Setting up backbuffer..");
+  LogLine(state, "Setting up backbuffer..");
   state.BackBuffer =
       Existing(state.PrimarySurface).GetAttachedSurface(platform::DDSCAPS_BACKBUFFER);
-  LogLine(host, kDone);
+  LogLine(state, kDone);
 
   LoadTerrain(state);
+}
+
+void DestroyBuffers(State& state) {
+  state.SpriteSurface.reset();
+  state.TerrainSurface.reset();
+  state.TerrainBytes.Release();
+}
+
+void RestoreDisplayMode(State& state) {
+  if (state.Display) state.Display->RestoreDisplayMode();
+}
+
+void ResetCooperativeLevel(State& state) {
+  if (state.Display) {
+    state.Display->SetCooperativeLevel(state.Machine.MainWindow().Handle(),
+                                       platform::DDSCL_NORMAL);
+  }
 }
 
 void RenderFrame(State& state) {
@@ -294,14 +349,35 @@ void RefreshTerrainSurface(State& state) {
   RefreshTerrainRect(state, CellRect{0, 0, state.Terrain.Width, state.Terrain.Height});
 }
 
-void RefreshTerrainRect(State& state, const CellRect& rect) {
-  const int32_t width = state.Terrain.Width;
-  WithLocked(Existing(state.TerrainSurface), width, state.Terrain.Height, [&](uint8_t* pixels) {
-    if (LiesOverTheGrid(state, pixels)) return;
-    state.Game.BltMe(pixels, state.TerrainBytes.data(), rect.Right - rect.Left,
-                     rect.Bottom - rect.Top, rect.Left, rect.Top, width, rect.Left, rect.Top,
-                     width);
-  });
+void ApplyMouseTools(State& state) {
+  CellRect changed;
+  auto applyTool = [&](auto edit) {
+    const float right = static_cast<float>(state.Terrain.Width - 1);
+    const float bottom = static_cast<float>(state.Terrain.Height - 1);
+    for (int32_t i = 0; i < kToolSize; ++i) {
+      for (int32_t j = 0; j < kToolSize; ++j) {
+        const float x = state.CursorX + static_cast<float>(i);
+        const float y = state.CursorY + static_cast<float>(j);
+        if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
+          const int32_t column = round32(x);
+          const int32_t row = round32(y);
+          const size_t cell = static_cast<size_t>(column) +
+                              static_cast<size_t>(row) * static_cast<size_t>(state.Terrain.Width);
+          edit(&state.TerrainBytes[4 * cell]);
+          changed.Add(column, row);
+        }
+      }
+    }
+  };
+  if (state.LeftButtonDown) {
+    applyTool([](uint8_t* cell) { cell[0] = cell[1] = cell[2] = cell[3] = 0; });
+  }
+  if (state.RightButtonDown) applyTool([](uint8_t* cell) { cell[0] = 255; });
+  if (state.RefreshAlways) {
+    RefreshTerrainSurface(state);
+  } else if (!changed.Empty()) {
+    RefreshTerrainRect(state, changed);
+  }
 }
 
 void FlushTerrainUpdates(State& state) {

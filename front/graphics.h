@@ -2,7 +2,6 @@
 // and the terrain grid, and the drawing of every frame with its markers and read-outs.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -18,30 +17,22 @@ inline constexpr const char* kTerrainFile = "black.bmp";
 // smaller than the view is refused: it could never be drawn.
 void InitDisplay(State& state);
 
+// Shutdown, in this order: releases the off-screen surfaces and the terrain grid; gives the
+// display mode back; sets the normal cooperative level. Each does nothing without a display.
+void DestroyBuffers(State& state);
+void RestoreDisplayMode(State& state);
+void ResetCooperativeLevel(State& state);
+
 // Draws and flips one frame; a failure drops the rest of the frame silently. Waits (pumping
 // the window) while the display is lost, then rebuilds the surfaces from the terrain grid.
 void RenderFrame(State& state);
 // Copies the whole terrain grid into TerrainSurface.
 void RefreshTerrainSurface(State& state);
-
-// A rectangle of terrain cells, grown cell by cell; empty until a cell is added.
-struct CellRect {
-  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // Right and Bottom exclusive
-
-  bool Empty() const { return Right <= Left || Bottom <= Top; }
-  void Add(int32_t x, int32_t y) {
-    if (Empty()) {
-      *this = {x, y, x + 1, y + 1};
-      return;
-    }
-    Left = std::min(Left, x);
-    Top = std::min(Top, y);
-    Right = std::max(Right, x + 1);
-    Bottom = std::max(Bottom, y + 1);
-  }
-};
-// Copies the grid's cells inside rect, which lies inside the terrain, into TerrainSurface.
-void RefreshTerrainRect(State& state, const CellRect& rect);
+// The mouse tools at the cursor, in the terrain grid: the left button digs a 10 x 10 hole and
+// the right one builds a blue block; cells outside the terrain are skipped. The cells a tool
+// changed then go to the terrain surface; the whole terrain goes there while the refresh
+// switch is on.
+void ApplyMouseTools(State& state);
 // Copies the library's queued terrain rectangles into TerrainSurface.
 void FlushTerrainUpdates(State& state);
 

@@ -2,7 +2,6 @@
 // smoothed over its last three deltas.
 #include "input.h"
 
-#include <cstdio>
 #include <span>
 
 namespace skarrow {
@@ -95,7 +94,7 @@ void InitKeyboard(State& state, platform::DirectXEvent& callback) {
   }
   if (!state.Input) {
     state.HostServices.MessageBox(kInputMissingText);
-    std::fprintf(stderr, "Skarrow: %s\n", kInputMissingText);
+    state.HostServices.WriteErrorLine(std::string("Skarrow: ") + kInputMissingText);
     state.HostServices.EndProcess(kExitUnlogged);
   }
 
@@ -124,6 +123,15 @@ void InitMouse(State& state, platform::DirectXEvent& callback) {
   state.MouseEvent = dx.CreateEvent(&callback);
   mouse.SetEventNotification(state.MouseEvent);
   AcquireMouse(state);
+}
+
+void CloseInput(State& state) {
+  platform::DirectX& dx = state.Machine.Dx();
+  if (state.KeyboardEvent != 0) dx.DestroyEvent(state.KeyboardEvent);
+  if (state.Keyboard) state.Keyboard->Unacquire();
+  if (state.Mouse) state.Mouse->Unacquire();
+  ReleaseMouse(state);
+  if (state.MouseEvent != 0) dx.DestroyEvent(state.MouseEvent);
 }
 
 void AcquireMouse(State& state) {

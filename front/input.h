@@ -27,6 +27,9 @@ void InitKeyboard(State& state, platform::DirectXEvent& callback);
 // Creates the mouse (exclusive while the window has the focus, 15 buffered items), whose
 // changes signal callback, and acquires it.
 void InitMouse(State& state, platform::DirectXEvent& callback);
+// Shutdown: destroys the keyboard's event, unacquires both devices, gives the cursor back
+// (ReleaseMouse) and destroys the mouse's event.
+void CloseInput(State& state);
 // Acquires the mouse; a failure is ignored.
 void AcquireMouse(State& state);
 // Unacquires the mouse and puts the system cursor at the centre of the screen.

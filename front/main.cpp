@@ -1,20 +1,51 @@
-// The program Skarrow: opens the real window and devices and hands over to the main window's
-// load event, which never returns.
+// The program Skarrow: reads its command line, opens the real window and devices and hands over
+// to the main window's load event, which never returns.
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "main_window.h"
+#include "options.h"
 #include "platform/sdl/sdl_backend.h"
 
-int main() {
+namespace {
+
+// A command line that is not understood ends the run before anything starts.
+constexpr int kExitUsage = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The answers to the command line come before any back end exists, so they go straight to
+  // the standard streams.
+  const skarrow::CommandLine command =
+      skarrow::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (command.What) {
+    case skarrow::CommandLine::Action::Help:
+      std::fputs(skarrow::Usage().c_str(), stdout);
+      return 0;
+    case skarrow::CommandLine::Action::Version:
+      std::puts("Skarrow " SKARROW_VERSION);
+      return 0;
+    case skarrow::CommandLine::Action::Failed:
+      std::fprintf(stderr, "Skarrow: %s\n%s", command.Message.c_str(), skarrow::Usage().c_str());
+      return kExitUsage;
+    case skarrow::CommandLine::Action::Run:
+      break;
+  }
+
+  const skarrow::Options& settings = command.Settings;
   std::unique_ptr<platform::Backend> backend;
   try {
-    backend = platform::CreateSdlBackend();
+    backend = platform::CreateSdlBackend(
+        platform::WindowMode{settings.Windowed, settings.WindowWidth, settings.WindowHeight});
   } catch (const platform::RuntimeError& error) {
+    // Without a back end there is no platform to say it through.
     std::fprintf(stderr, "Skarrow: %s\n", error.Description().c_str());
     return skarrow::kExitUnlogged;
   }
   platform::Platform machine(std::move(backend));
-  skarrow::MainWindow window(machine);
+  skarrow::MainWindow window(machine, settings);
   window.Form_Load();
 }

@@ -3,7 +3,6 @@
 #include "main_window.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -15,7 +14,6 @@ namespace skarrow {
 
 namespace {
 
-constexpr int32_t kToolSize = 10;
 constexpr int32_t kFramesPerMeasurement = 20;
 
 // Ends the process after a failure that the log could not record, naming on the same line the
@@ -28,7 +26,7 @@ constexpr int32_t kFramesPerMeasurement = 20;
     line += "; the run ended on error " + std::to_string(pending->Number()) + ": " +
             pending->Description();
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
+  host.WriteErrorLine(line);
   host.EndProcess(kExitUnlogged);
 }
 
@@ -47,7 +45,8 @@ void UnlessUnbound(Call call) {
 
 }  // namespace
 
-MainWindow::MainWindow(platform::Platform& machine) : state_(std::make_unique<State>(machine)) {
+MainWindow::MainWindow(platform::Platform& machine, Options settings)
+    : state_(std::make_unique<State>(machine, std::move(settings))) {
   platform::Window& window = machine.MainWindow();
   window.OnPaint = [this] { Form_Paint(); };
   // The mouse is lost with the focus; without this no key would be read any more.
@@ -64,7 +63,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::Form_Load() {
   try {
-    StartLog(state_->HostServices);
+    StartLog(*state_);
   } catch (const platform::RuntimeError& error) {
     EndUnlogged(state_->HostServices, error);
   }
@@ -83,18 +82,17 @@ void MainWindow::Init() {
 
 void MainWindow::StartUp() {
   State& s = *state_;
-  platform::Host& host = s.HostServices;
 
-  LogLine(host, "Entering DirectDraw Initialization..");
+  LogLine(s, "Entering DirectDraw Initialization..");
   InitDisplay(s);
-  LogLine(host, "DirectDraw Initialization done.");
+  LogLine(s, "DirectDraw Initialization done.");
 
-  LogLine(host, "Initializing keyboard..");
+  LogLine(s, "Initializing keyboard..");
   InitKeyboard(s, *this);
-  LogLine(host, kDone);
-  LogLine(host, "Initializing mouse..");
+  LogLine(s, kDone);
+  LogLine(s, "Initializing mouse..");
   InitMouse(s, *this);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
   s.AimStep = 4.0f;
   s.PlayerX = 15.0f;
@@ -104,50 +102,40 @@ void MainWindow::StartUp() {
   s.PlayerHalfHeight = 5;
   s.PlayerVX = 0.0f;
   s.PlayerVY = 0.0f;
-  s.Gravity = 0.27f;
+  s.Gravity = kGravity;
 
   s.Game.InitBufferUpdate();
-  LogLine(host, "Initializing force system..");
+  LogLine(s, "Initializing force system..");
   s.Game.InitForcesList();
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
   Force gravity{};
   gravity.Kind = ForceConstant;
-  gravity.Y = 0.27f;
+  gravity.Y = kGravity;
   gravity.Life = -1;
-  LogLine(host, "Inserting force: Gravity..");
+  LogLine(s, "Inserting force: Gravity..");
   s.Game.InsertForce(&gravity);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
-  LogLine(host, "Setting up particles in Zunt..");
+  LogLine(s, "Setting up particles in Zunt..");
   SetupParticles(s);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
-  LogLine(host, "Initializing DLL Particle system and terrain..");
+  LogLine(s, "Initializing DLL Particle system and terrain..");
   s.Game.InitParticleSystem(s.ParticlePool.data(), kPoolCapacity, s.FreeSlots.data(),
                             s.TerrainBytes.data(), s.Gravity, &s.Terrain);
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
-  EmitterDef& weapon = s.EmitterDefs[0];
-  weapon.SpeedMean = 7.0f;
-  weapon.SpeedSpread = 0.5f;
-  weapon.Direction = kAlongAim;
-  weapon.AngleSpread = 2.0f;
-  weapon.CountMean = 1.0f;
-  weapon.CountSpread = 1.0f;
-  weapon.Bounce = 0.2f;
-  weapon.Reserved1 = 1.0f;
-  weapon.Drag = 1.0f;
-  weapon.Explosive = 0;
+  DefineWeapon(s);
 
   s.FountainOn = 1;
   s.FlipFlags = platform::DDFLIP_NOVSYNC;
-  s.ViewWidth = 640;
-  s.ViewHeight = 480;
-  s.CameraX = round32(s.PlayerX - 640 / 2.0);
+  s.ViewWidth = kViewWidth;
+  s.ViewHeight = kViewHeight;
+  s.CameraX = round32(s.PlayerX - s.ViewWidth / 2.0);
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
 
-  LogLine(host, "Starting game!");
+  LogLine(s, "Starting game!");
 }
 
 void MainWindow::GameLoop() {
@@ -166,33 +154,24 @@ void MainWindow::BeginLoop() {
   loop_.RateStart = s.HostServices.timeGetTime();
   loop_.Push.Kind = ForcePoint;
   loop_.Push.Strength = -300.0f;
+  if (s.Settings.FramesPerSecond != 0) loop_.PaceStart = s.HostServices.timeGetTime();
 }
 
 void MainWindow::RunFrame() {
   State& s = *state_;
-  loop_.Push.X = s.PlayerX;
-  loop_.Push.Y = s.PlayerY;
-  loop_.Push.Life = 1;
-
   MoveWithInput();
-  ApplyMouseTools();
-  if (s.PushKeyDown) s.Game.InsertForce(&loop_.Push);
+  ApplyMouseTools(s);
+  PushWhileHeld();
   s.Game.AdvancePState();
   MovePlayer();
   AimAndCamera();
-
-  s.EmitterDefs[0].Explosive = s.InertShots ? 0 : 1;
-  if (s.LeftButtonDown || s.FireKeyDown) {
-    FireWeapon(s, 0, s.PlayerX, s.PlayerY, s.PlayerVX, s.PlayerVY, s.AimAngle, s.Facing);
-  }
-  s.PlayerVX = s.PlayerVX / 2;
-  if (s.PlayerVX > 2) s.PlayerVX = 2;
-  if (s.PlayerVX < -2) s.PlayerVX = -2;
+  FireWhileHeld(s);
+  DampWalk();
   if (s.FountainOn != 0) EmitFountain(s);
-
   FlushTerrainUpdates(s);
   RenderFrame(s);
   MeasureFrameRate();
+  PaceFrame();
   s.Machine.MainWindow().DoEvents();
 }
 
@@ -221,37 +200,14 @@ void MainWindow::MoveWithInput() {
   if (loop_.LastWalk != 0) s.Facing = loop_.LastWalk;
 }
 
-// The left button digs a 10 x 10 hole at the cursor and the right one builds a blue block;
-// cells outside the terrain are skipped. The cells a tool changed go to the terrain surface at
-// once; the whole terrain goes there only while the refresh switch is on.
-void MainWindow::ApplyMouseTools() {
+// While its key is held, a repelling point force at the player for one step.
+void MainWindow::PushWhileHeld() {
   State& s = *state_;
-  CellRect changed;
-  auto applyTool = [&](auto edit) {
-    const float right = static_cast<float>(s.Terrain.Width - 1);
-    const float bottom = static_cast<float>(s.Terrain.Height - 1);
-    for (int32_t i = 0; i < kToolSize; ++i) {
-      for (int32_t j = 0; j < kToolSize; ++j) {
-        const float x = s.CursorX + static_cast<float>(i);
-        const float y = s.CursorY + static_cast<float>(j);
-        if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
-          const int32_t column = round32(x);
-          const int32_t row = round32(y);
-          const size_t cell = static_cast<size_t>(column) +
-                              static_cast<size_t>(row) * static_cast<size_t>(s.Terrain.Width);
-          edit(&s.TerrainBytes[4 * cell]);
-          changed.Add(column, row);
-        }
-      }
-    }
-  };
-  if (s.LeftButtonDown) applyTool([](uint8_t* cell) { cell[0] = cell[1] = cell[2] = cell[3] = 0; });
-  if (s.RightButtonDown) applyTool([](uint8_t* cell) { cell[0] = 255; });
-  if (s.RefreshAlways) {
-    RefreshTerrainSurface(s);
-  } else if (!changed.Empty()) {
-    RefreshTerrainRect(s, changed);
-  }
+  if (!s.PushKeyDown) return;
+  loop_.Push.X = s.PlayerX;
+  loop_.Push.Y = s.PlayerY;
+  loop_.Push.Life = 1;
+  s.Game.InsertForce(&loop_.Push);
 }
 
 void MainWindow::MovePlayer() {
@@ -280,6 +236,14 @@ void MainWindow::AimAndCamera() {
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
 }
 
+// The walk's damping: half the speed across, at most 2 pixels a step either way.
+void MainWindow::DampWalk() {
+  State& s = *state_;
+  s.PlayerVX = s.PlayerVX / 2;
+  if (s.PlayerVX > 2) s.PlayerVX = 2;
+  if (s.PlayerVX < -2) s.PlayerVX = -2;
+}
+
 // Frames per second over the last 20 frames. When no millisecond has passed the rate keeps
 // its value instead of dividing by zero.
 void MainWindow::MeasureFrameRate() {
@@ -292,6 +256,29 @@ void MainWindow::MeasureFrameRate() {
   loop_.FrameCount = 0;
 }
 
+// With a frame-rate limit of N, frame k after the pacing began is due k / N seconds later; the
+// loop sleeps until then. A frame more than one period late starts the pacing afresh instead of
+// rushing the frames after it. Each second's worth of frames moves the start on by a second,
+// so the count stays small and the clock's wrap-around does no harm.
+void MainWindow::PaceFrame() {
+  const int32_t fps = state_->Settings.FramesPerSecond;
+  if (fps == 0) return;
+  platform::Host& host = state_->HostServices;
+  const int64_t due = int64_t{++loop_.PacedFrames} * 1000 / fps;
+  const int64_t elapsed = static_cast<uint32_t>(host.timeGetTime() - loop_.PaceStart);
+  if (elapsed < due) {
+    host.Sleep(static_cast<uint32_t>(due - elapsed));
+  } else if (elapsed - due > 1000 / fps) {
+    loop_.PaceStart = host.timeGetTime();
+    loop_.PacedFrames = 0;
+    return;
+  }
+  if (loop_.PacedFrames == fps) {
+    loop_.PaceStart += 1000;
+    loop_.PacedFrames = 0;
+  }
+}
+
 void MainWindow::EndIt() {
   platform::Host& host = state_->HostServices;
   try {
@@ -300,8 +287,8 @@ void MainWindow::EndIt() {
     EndUnlogged(host, error, state_->PendingError);
   }
   if (const auto& error = state_->PendingError) {
-    std::fprintf(stderr, "Skarrow: error %d: %s (see Error.log)\n",
-                 static_cast<int>(error->Number()), error->Description().c_str());
+    host.WriteErrorLine("Skarrow: error " + std::to_string(error->Number()) + ": " +
+                        error->Description() + " (see " + LogPath(*state_) + ")");
     host.EndProcess(kExitLoggedError);
   }
   host.EndProcess(kExitQuit);
@@ -309,42 +296,33 @@ void MainWindow::EndIt() {
 
 void MainWindow::Shutdown() {
   State& s = *state_;
-  platform::Host& host = s.HostServices;
 
   UnlessUnbound([&] { s.Game.ClearBufferUpdate(); });
   if (s.PendingError) {
-    LogLine(host, "Error no: " + std::to_string(s.PendingError->Number()));
-    LogLine(host, s.PendingError->Description());
+    LogLine(s, "Error no: " + std::to_string(s.PendingError->Number()));
+    LogLine(s, s.PendingError->Description());
   }
-  LogLine(host, "Quitting game..");
-  LogLine(host, "Clearing Forces..");
+  LogLine(s, "Quitting game..");
+  LogLine(s, "Clearing Forces..");
   UnlessUnbound([&] { s.Game.ClearForcesList(); });
-  LogLine(host, kDone);
+  LogLine(s, kDone);
 
-  LogLine(host, "Closing down DirectInput..");
-  platform::DirectX& dx = s.Machine.Dx();
-  if (s.KeyboardEvent != 0) dx.DestroyEvent(s.KeyboardEvent);
-  if (s.Keyboard) s.Keyboard->Unacquire();
-  if (s.Mouse) s.Mouse->Unacquire();
-  ReleaseMouse(s);
-  if (s.MouseEvent != 0) dx.DestroyEvent(s.MouseEvent);
-  LogLine(host, kDone);
+  LogLine(s, "Closing down DirectInput..");
+  CloseInput(s);
+  LogLine(s, kDone);
 
-  LogLine(host, "Destroying buffers..");
-  s.SpriteSurface.reset();
-  s.TerrainSurface.reset();
-  s.TerrainBytes.Release();
-  LogLine(host, kDone);
+  LogLine(s, "Destroying buffers..");
+  DestroyBuffers(s);
+  LogLine(s, kDone);
 
-  LogLine(host, "Restoring display mode..");
-  if (s.Display) s.Display->RestoreDisplayMode();
-  LogLine(host, kDone);
-  LogLine(host, "Resetting DirectX Cooperative level");
-  if (s.Display)
-    s.Display->SetCooperativeLevel(s.Machine.MainWindow().Handle(), platform::DDSCL_NORMAL);
-  LogLine(host, kDone);
-  LogLine(host, "Game end.");
-  EndLog(host);
+  LogLine(s, "Restoring display mode..");
+  RestoreDisplayMode(s);
+  LogLine(s, kDone);
+  LogLine(s, "Resetting DirectX Cooperative level");
+  ResetCooperativeLevel(s);
+  LogLine(s, kDone);
+  LogLine(s, "Game end.");
+  EndLog(s);
 }
 
 void MainWindow::Form_Paint() { RenderFrame(*state_); }

@@ -13,7 +13,7 @@ namespace skarrow {
 class MainWindow final : public platform::DirectXEvent, public WindowProcedures {
  public:
   // The window's paint, focus and close events are handled from here on.
-  explicit MainWindow(platform::Platform& machine);
+  explicit MainWindow(platform::Platform& machine, Options settings = {});
   ~MainWindow() override;
 
   // The load event, the program's first code: starts the log and runs Init. Never returns.
@@ -46,15 +46,19 @@ class MainWindow final : public platform::DirectXEvent, public WindowProcedures 
     int32_t FrameCount = 0;
     uint32_t RateStart = 0;  // milliseconds at the last frame-rate measurement
     int16_t LastWalk = 0;    // 1 right, -1 left, 0 neither or both
+    uint32_t PaceStart = 0;  // milliseconds when the paced frames began
+    int32_t PacedFrames = 0; // frames since then, fewer than a second's worth
   };
 
   [[noreturn]] void GameLoop();
   void Shutdown();
   void MoveWithInput();
-  void ApplyMouseTools();
+  void PushWhileHeld();
   void MovePlayer();
   void AimAndCamera();
+  void DampWalk();
   void MeasureFrameRate();
+  void PaceFrame();
 
   std::unique_ptr<State> state_;
   LoopState loop_;

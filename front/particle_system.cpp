@@ -59,6 +59,28 @@ void FireWeapon(State& state, int32_t emitter, float x, float y, float vx, float
   }
 }
 
+void DefineWeapon(State& state) {
+  EmitterDef& weapon = state.EmitterDefs[kWeaponEmitter];
+  weapon.SpeedMean = 7.0f;
+  weapon.SpeedSpread = 0.5f;
+  weapon.Direction = kAlongAim;
+  weapon.AngleSpread = 2.0f;
+  weapon.CountMean = 1.0f;
+  weapon.CountSpread = 1.0f;
+  weapon.Bounce = 0.2f;
+  weapon.Reserved1 = 1.0f;
+  weapon.Drag = 1.0f;
+  weapon.Explosive = 0;
+}
+
+void FireWhileHeld(State& state) {
+  state.EmitterDefs[kWeaponEmitter].Explosive = state.InertShots ? 0 : 1;
+  if (state.LeftButtonDown || state.FireKeyDown) {
+    FireWeapon(state, kWeaponEmitter, state.PlayerX, state.PlayerY, state.PlayerVX,
+               state.PlayerVY, state.AimAngle, state.Facing);
+  }
+}
+
 void EmitFountain(State& state) {
   platform::Host& host = state.HostServices;
   Particle particle{};

@@ -1,6 +1,7 @@
 // The back-end interface: what a machine must supply under the shared platform code.
 // A back end owns the window, the event source, the presenter, the clock, the screen, the cursor,
-// the message box, the random override and the process end; everything else is shared.
+// the message box, standard error, the random override and the process end; everything else
+// is shared.
 #pragma once
 
 #include <cstdint>
@@ -46,12 +47,16 @@ class Backend {
   // Shows width x height pixels (blue, green, red, spare words, unpadded rows).
   virtual void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) = 0;
   virtual uint32_t Milliseconds() = 0;
+  // Gives up the processor for about ms milliseconds of the same clock.
+  virtual void Sleep(uint32_t ms) = 0;
   virtual int32_t ScreenWidth() = 0;
   virtual int32_t ScreenHeight() = 0;
   virtual void SetCursorPos(int32_t x, int32_t y) = 0;
   // Relative motion with the system cursor hidden while captured.
   virtual void SetMouseCaptured(bool captured) = 0;
   virtual void MessageBox(const std::string& text) = 0;
+  // One line of text for the user on the program's standard error; the line feed is added.
+  virtual void WriteErrorLine(const std::string& text) = 0;
   virtual std::string AppPath() = 0;
   [[noreturn]] virtual void EndProcess(int32_t status) = 0;
 

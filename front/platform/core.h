@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/input.h"
 #include "platform/random.h"
 #include "platform/runtime_error.h"
+#include "platform/types.h"
 
 namespace platform::detail {
 
@@ -31,6 +31,10 @@ struct DeviceState {
   bool Foreground() const { return (CooperativeFlags & DISCL_FOREGROUND) != 0; }
   bool Exclusive() const { return (CooperativeFlags & DISCL_EXCLUSIVE) != 0; }
   bool Captured() const { return Kind == DeviceKind::Mouse && Exclusive() && State == Acquisition::Acquired; }
+  // Drops the oldest items beyond BufferSize.
+  void KeepWithinBuffer();
+  // Buffers one item, dropping the oldest when the buffer is full.
+  void Buffer(const DeviceItem& item);
 
   DeviceKind Kind;
   int32_t DataFormat = 0;

@@ -1,5 +1,5 @@
 // Host services: clock, random numbers, local date and time, files, shared libraries.
-#include "platform/window.h"
+#include "platform/host.h"
 
 #include <dlfcn.h>
 
@@ -29,6 +29,7 @@ std::string LocalTime(const char* format) {
 Host::Host(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
 
 uint32_t Host::timeGetTime() { return core_->backend->Milliseconds(); }
+void Host::Sleep(uint32_t ms) { core_->backend->Sleep(ms); }
 
 float Host::Rnd() {
   if (const std::optional<float> scripted = core_->backend->ScriptedRandom()) return *scripted;
@@ -50,6 +51,7 @@ void Host::WriteTextLine(const std::string& path, const std::string& text, bool 
 }
 
 void Host::MessageBox(const std::string& text) { core_->backend->MessageBox(text); }
+void Host::WriteErrorLine(const std::string& text) { core_->backend->WriteErrorLine(text); }
 void Host::SetCursorPos(int32_t x, int32_t y) { core_->backend->SetCursorPos(x, y); }
 int32_t Host::ScreenWidth() { return core_->backend->ScreenWidth(); }
 int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }

@@ -1,4 +1,4 @@
-// The input object and its devices, and how back-end events change the devices' state.
+// The input object and its keyboard and mouse devices.
 #include "platform/input.h"
 
 #include <algorithm>
@@ -7,111 +7,6 @@
 #include "platform/core.h"
 
 namespace platform {
-
-namespace {
-
-void KeepWithinBuffer(detail::DeviceState& device) {
-  const auto limit = static_cast<size_t>(std::max(device.BufferSize, 0));
-  while (device.Items.size() > limit) device.Items.pop_front();  // the oldest go first
-}
-
-void Buffer(detail::DeviceState& device, const DeviceItem& item) {
-  device.Items.push_back(item);
-  KeepWithinBuffer(device);
-}
-
-}  // namespace
-
-namespace detail {
-
-void Core::Signal(int32_t eventHandle) {
-  if (eventHandle != 0 && events.contains(eventHandle)) pendingSignals.push_back(eventHandle);
-}
-
-void Core::UpdateCapture() {
-  std::erase_if(devices, [](const std::weak_ptr<DeviceState>& device) { return device.expired(); });
-  const bool wanted = std::any_of(devices.begin(), devices.end(),
-                                  [](const auto& device) { return device.lock()->Captured(); });
-  if (wanted != captured) {
-    captured = wanted;
-    backend->SetMouseCaptured(wanted);
-  }
-}
-
-void Core::Apply(const BackendEvent& event) {
-  using Kind = BackendEvent::Kind;
-  const auto timeStamp = static_cast<int32_t>(backend->Milliseconds());
-  const int32_t sequence = nextSequence;
-  bool buffered = false;
-  auto item = [&](int32_t offset, int32_t data) {
-    buffered = true;
-    return DeviceItem{offset, data, timeStamp, sequence};
-  };
-
-  for (const auto& weak : devices) {
-    const auto device = weak.lock();
-    if (!device) continue;
-    const bool acquired = device->State == Acquisition::Acquired;
-    bool changed = false;
-    switch (event.Type) {
-      case Kind::KeyDown:
-      case Kind::KeyUp: {
-        if (device->Kind != DeviceKind::Keyboard || event.Repeat) break;
-        if (event.ScanCode < 0 || event.ScanCode > 255) break;
-        const uint8_t value = event.Type == Kind::KeyDown ? 0x80 : 0;
-        uint8_t& key = device->Keys.Key[event.ScanCode];
-        if (key == value) break;
-        key = value;
-        changed = acquired;
-        if (acquired) Buffer(*device, item(event.ScanCode, value));
-        break;
-      }
-      case Kind::MouseMove:
-        if (device->Kind != DeviceKind::Mouse || !acquired) break;
-        if (event.Dx != 0) Buffer(*device, item(DIMOFS_X, event.Dx));
-        if (event.Dy != 0) Buffer(*device, item(DIMOFS_Y, event.Dy));
-        changed = event.Dx != 0 || event.Dy != 0;
-        break;
-      case Kind::MouseButtonDown:
-      case Kind::MouseButtonUp: {
-        if (device->Kind != DeviceKind::Mouse) break;
-        const int index = event.Button == MouseButton::Left ? 0 : 1;
-        const bool down = event.Type == Kind::MouseButtonDown;
-        if (device->Buttons[index] == down) break;
-        device->Buttons[index] = down;
-        changed = acquired;
-        if (acquired) Buffer(*device, item(DIMOFS_BUTTON0 + index, down ? 0x80 : 0));
-        break;
-      }
-      case Kind::FocusLost:
-        // The system takes foreground devices away; the loss is a change the program hears of.
-        if (!acquired || !device->Foreground()) break;
-        device->State = Acquisition::Lost;
-        device->Items.clear();
-        changed = true;
-        break;
-      default:
-        break;
-    }
-    if (changed) Signal(device->EventHandle);
-  }
-  if (buffered) ++nextSequence;
-
-  switch (event.Type) {
-    case Kind::FocusLost:
-      UpdateCapture();
-      break;
-    case Kind::FocusGained:
-    case Kind::Paint:
-    case Kind::Close:
-      pendingWindowEvents.push_back(event);
-      break;
-    default:
-      break;
-  }
-}
-
-}  // namespace detail
 
 InputDevice::InputDevice(std::shared_ptr<detail::Core> core,
                          std::shared_ptr<detail::DeviceState> state)
@@ -162,7 +57,7 @@ void InputDevice::SetProperty(const std::string& property, const PropDword& valu
     detail::Fail(status::kInvalidArgument, "SetProperty", "invalid DIPROP_BUFFERSIZE record");
   }
   state_->BufferSize = value.Data;
-  KeepWithinBuffer(*state_);
+  state_->KeepWithinBuffer();
 }
 
 void InputDevice::SetEventNotification(int32_t eventHandle) {

@@ -1,26 +1,9 @@
-// The platform object, the DirectX entry points and the shared failure helpers.
+// The platform object and the DirectX entry points.
 #include "platform/platform.h"
 
 #include "platform/core.h"
 
 namespace platform {
-
-namespace detail {
-
-void Fail(int32_t status, std::string_view operation, std::string_view reason) {
-  throw RuntimeError(status, std::string(operation) + ": " + std::string(reason));
-}
-
-void Core::CheckFault(std::string_view operation, std::string_view qualifier) const {
-  if (const int32_t injected = backend->InjectedFailure(operation)) {
-    Fail(injected, operation, "failed");
-  }
-  if (qualifier.empty()) return;
-  const std::string qualified = std::string(qualifier) + "." + std::string(operation);
-  if (const int32_t injected = backend->InjectedFailure(qualified)) Fail(injected, operation, "failed");
-}
-
-}  // namespace detail
 
 DirectX::DirectX(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/host.h"
 #include "platform/input.h"
 #include "platform/runtime_error.h"
 #include "platform/window.h"

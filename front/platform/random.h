@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform::detail {
+namespace platform {
 
 class Pcg32 {
  public:
@@ -29,4 +29,4 @@ class Pcg32 {
   uint64_t state_ = 0x853C49E6748FEA9BULL;
 };
 
-}  // namespace platform::detail
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/display.h"
+#include "platform/types.h"
 
 typedef struct _TTF_Font TTF_Font;
 

@@ -1,20 +1,17 @@
-// The program's one window, its message pump, and the host services around it.
+// The program's one window and its message pump.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
-#include <string>
-#include <vector>
+
+#include "platform/types.h"
 
 namespace platform {
 
 namespace detail {
 struct Core;
 }  // namespace detail
-
-using WindowHandle = int32_t;
 
 class Window {
  public:
@@ -36,39 +33,6 @@ class Window {
  private:
   void RunSignals();
 
-  std::shared_ptr<detail::Core> core_;
-};
-
-class Host {
- public:
-  explicit Host(std::shared_ptr<detail::Core> core);
-
-  uint32_t timeGetTime();  // monotonic milliseconds
-  float Rnd();             // uniform in [0, 1), 24 random bits, fixed start state
-  std::string Date();      // the local date in the user's short date format
-  std::string Time();      // the local time in the user's time format
-  std::string AppPath();   // the program's folder, without a trailing separator
-
-  // Raw bytes of a file, or only its first maxBytes (fewer when the file is shorter); error 53
-  // when it does not exist, 75 when it cannot be read.
-  std::vector<uint8_t> ReadFileBytes(const std::string& path,
-                                     size_t maxBytes = std::numeric_limits<size_t>::max());
-  // Writes text and a carriage return and line feed, emptying the file first unless append.
-  // Error 75 when the file cannot be opened or written.
-  void WriteTextLine(const std::string& path, const std::string& text, bool append);
-
-  void MessageBox(const std::string& text);  // OK button only; returns when closed
-  void SetCursorPos(int32_t x, int32_t y);   // screen pixels
-  int32_t ScreenWidth();
-  int32_t ScreenHeight();
-
-  // A shared library by absolute path (error 48) and a function in it (error 453).
-  void* LoadLibrary(const std::string& path);
-  void* GetProcAddress(void* library, const std::string& name);
-
-  [[noreturn]] void EndProcess(int32_t status);
-
- private:
   std::shared_ptr<detail::Core> core_;
 };
 

@@ -358,3 +358,50 @@ TEST_F(FrameLoop, TheWeaponFiresWithTheMovedPlayersVelocityBeforeItIsDamped) {
 
 }  // namespace
 }  // namespace skarrow::testing
+
+namespace skarrow::testing {
+namespace {
+
+// Frames of about 3 ms of the headless clock (two pumps and a flip) under each limit. The clock
+// moves only when the program pumps, flips or sleeps, so the rates are exact, and a loop that
+// waited by spinning would never see its deadline come.
+TEST(FramePacing, HoldsTheLoopToTheFrameLimitBySleeping) {
+  struct Case {
+    int32_t limit;
+    double framesPerSecond;  // on the clock, over ten seconds or the equivalent frames
+    bool sleeps;
+  };
+  const double uncapped = 1000.0 / 3;
+  const Case cases[] = {
+      {0, uncapped, false}, {30, 30, true}, {60, 60, true}, {144, 144, true},
+      // A limit the machine cannot reach leaves the loop as fast as it is.
+      {1000, uncapped, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    Program program(MakeBitmap(640, 480), Options{.FramesPerSecond = c.limit});
+    program.Machine().SetIdleLimit(0);
+    program.Start();
+    const int32_t frames = static_cast<int32_t>(c.framesPerSecond * 10);
+    const uint32_t start = program.Now();
+    ASSERT_EQ(program.Frames(frames), -1);
+    const double rate = frames * 1000.0 / (program.Now() - start);
+    EXPECT_NEAR(rate, c.framesPerSecond, c.framesPerSecond * 0.005);
+    EXPECT_NEAR(program.Shared().FrameRate, c.framesPerSecond, 1.0);
+    EXPECT_EQ(program.Machine().SleptMs() > 0, c.sleeps) << program.Machine().SleptMs();
+  }
+}
+
+TEST(FramePacing, AStallIsNotMadeUpByRushingTheFramesAfterIt) {
+  Program program(MakeBitmap(640, 480), Options{.FramesPerSecond = 50});
+  program.Start();
+  ASSERT_EQ(program.Frames(25), -1);
+  program.Machine().AdvanceTime(700);  // a frame that took far too long
+  ASSERT_EQ(program.Frames(1), -1);
+  const uint32_t start = program.Now();
+  ASSERT_EQ(program.Frames(50), -1);
+  EXPECT_NEAR(program.Now() - start, 1000, 25);
+}
+
+}  // namespace
+}  // namespace skarrow::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -96,9 +97,8 @@ TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
   // A log from an earlier run is replaced, not appended to.
   { std::ofstream(program.Folder() + "/Error.log") << "an older run\r\n"; }
   program.Machine().KeyDown(50, key::kQ);
-  ::testing::internal::CaptureStderr();
   EXPECT_EQ(program.Run(), kExitQuit);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(program.StandardError(), "");
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_GT(program.Machine().FlipCount(), 0);
   // The mouse is let go and the system cursor put at the centre of the 1920 x 1080 screen.
@@ -272,9 +272,8 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
       description.replace(at, 9, program.Folder() + "/black.bmp");
     }
 
-    ::testing::internal::CaptureStderr();
     const int32_t status = program.Run();
-    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitLoggedError);
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
     ExpectLog(program.Log(), c.startupLines,
@@ -350,11 +349,77 @@ TEST(RunDeathTest, ATerrainLargerThanTheMemoryLeftIsRefusedBeforeItsPixelsAreRea
       struct rlimit memory {};
       memory.rlim_cur = memory.rlim_max = AddressSpaceBytes() + (rlim_t{256} << 20);
       ::setrlimit(RLIMIT_AS, &memory);
-      std::_Exit(program.Run());
+      const int32_t status = program.Run();
+      std::fputs(program.StandardError().c_str(), stderr);
+      std::_Exit(status);
     };
     EXPECT_EXIT(runWithLittleMemory(), ::testing::ExitedWithCode(kExitLoggedError),
                 "error 7: Out of memory: the picture of");
     ExpectLog(program.Log(), 14, {"Error no: 7", description});
+  }
+}
+
+// The terrain and the log named on the command line take the place of the program folder's.
+TEST(Run, TheTerrainAndTheLogCanBeNamedOnTheCommandLine) {
+  Program program(Black(), Options{.TerrainFile = "maps/mine.bmp", .LogFile = "logs/run.log"});
+  const std::string& folder = program.Folder();
+  std::filesystem::create_directories(folder + "/maps");
+  std::filesystem::create_directories(folder + "/logs");
+  std::filesystem::remove(folder + "/black.bmp");
+  {
+    const std::vector<uint8_t> mine = MakeBitmap(700, 500);
+    std::ofstream(folder + "/maps/mine.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(mine.data()),
+               static_cast<std::streamsize>(mine.size()));
+  }
+  program.Machine().KeyDown(50, key::kQ);
+  EXPECT_EQ(program.Run(), kExitQuit);
+  EXPECT_EQ(program.Shared().Terrain.Width, 700);
+  EXPECT_EQ(program.Shared().Terrain.Height, 500);
+  ExpectLog(program.Log(), kStartupLines.size());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/Error.log"));
+}
+
+TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
+  struct Case {
+    const char* name;
+    Options settings;
+    std::vector<uint8_t> terrain;  // written to small.bmp
+    int32_t status;
+    size_t startupLines;     // for a logged error: the start-up lines before it
+    std::string described;   // what the error's description (or the standard error) says
+  };
+  const Case cases[] = {
+      {"missing terrain", {.TerrainFile = "none.bmp"}, {}, kExitLoggedError, 13, "/none.bmp"},
+      {"terrain smaller than the view", {.TerrainFile = "small.bmp"}, MakeBitmap(640, 479),
+       kExitLoggedError, 15, "/small.bmp is 640 x 479 pixels"},
+      {"log in a missing folder", {.LogFile = "no/such/folder/run.log"}, {}, kExitUnlogged, 0,
+       "The log "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(Black(), c.settings);
+    if (!c.terrain.empty()) {
+      std::ofstream(program.Folder() + "/small.bmp", std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.terrain.data()),
+                 static_cast<std::streamsize>(c.terrain.size()));
+    }
+    EXPECT_EQ(program.Run(), c.status);
+    const std::string errorOutput = program.StandardError();
+    if (c.status == kExitUnlogged) {
+      EXPECT_NE(errorOutput.find(c.described + program.Folder() + "/no/such/folder/run.log"),
+                std::string::npos)
+          << errorOutput;
+      continue;
+    }
+    // The terminal's line points at the log.
+    EXPECT_NE(errorOutput.find("(see " + program.Folder() + "/Error.log)"), std::string::npos)
+        << errorOutput;
+    const std::vector<std::string> log = program.Log();
+    ASSERT_GT(log.size(), c.startupLines + 2);
+    EXPECT_TRUE(log[c.startupLines + 1].starts_with("Error no: ")) << log[c.startupLines + 1];
+    EXPECT_NE(log[c.startupLines + 2].find(program.Folder() + c.described), std::string::npos)
+        << log[c.startupLines + 2];
   }
 }
 
@@ -363,6 +428,7 @@ TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   program.Machine().FailOperation("DirectInputCreate", platform::status::kGeneric);
   EXPECT_EQ(program.Run(), kExitUnlogged);
   EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
+  EXPECT_EQ(program.StandardError(), std::string("Skarrow: ") + kInputMissingText + "\n");
   const std::vector<std::string> log = program.Log();
   ASSERT_EQ(log.size(), 22u);
   EXPECT_EQ(log.back(), "Initializing keyboard..");
@@ -397,9 +463,8 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
       machine.OnFlip([&](const std::vector<uint32_t>&) { refuse(); });
       machine.KeyDown(50, key::kQ);
     }
-    ::testing::internal::CaptureStderr();
     const int32_t status = program.Run();
-    const std::string errorOutput = ::testing::internal::GetCapturedStderr();
+    const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitUnlogged);
     EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;

@@ -4,8 +4,6 @@
 // surface's pixels, blue, green and red with a spare byte of 0, or the load fails with a
 // run-time error, which is what the program's error trap catches.
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,35 +13,17 @@
 #include "error_logging.h"
 #include "graphics.h"
 #include "platform/headless/headless.h"
+#include "program_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using fuzz::Require;
 
 // The program folder of every run in this process: a copy of the library, made once, and
 // the black.bmp of the input at hand. The library stays loaded after the first input, so
 // each fresh State binds the same loaded copy.
-class ProgramFolder {
- public:
-  ProgramFolder() {
-    std::string pattern = (fs::temp_directory_path() / "skarrow-fuzz-terrain-XXXXXX").string();
-    Require(mkdtemp(pattern.data()) != nullptr, "a private temporary folder");
-    path_ = pattern;
-    fs::copy_file(SKARROW_GAME_LIBRARY, path_ + "/libGame.so");
-  }
-  ~ProgramFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-const ProgramFolder& Folder() {
-  static const ProgramFolder folder;
+const skarrow::testing::ProgramFolder& Folder() {
+  static const skarrow::testing::ProgramFolder folder({});
   return folder;
 }
 
@@ -97,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   backend->SetAppPath(folder);
   platform::Platform machine(std::move(backend));
   auto state = std::make_unique<skarrow::State>(machine);
-  skarrow::StartLog(state->HostServices);  // a new Error.log for each input
+  skarrow::StartLog(*state);  // a new Error.log for each input
   try {
     skarrow::InitDisplay(*state);
   } catch (const platform::RuntimeError& error) {

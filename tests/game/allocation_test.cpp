@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "world.h"
+#include "game_test.h"
 
 namespace {
 bool failAllocations = false;
@@ -66,7 +66,7 @@ TEST_F(Allocation, FailedInsertDropsTheForce) {
 
 TEST_F(Allocation, ImpactWithoutMemoryStillDigsButQueuesNothing) {
   World world(16, 16);
-  world.Fill(0, 0, 16, 16, Rock);
+  world.Fill(0, 0, 16, 16, kRock);
   world.Bind();
   failAllocations = true;
   DropBomb(world, 5, 5);
@@ -84,7 +84,7 @@ TEST_F(Allocation, ImpactWithoutMemoryStillDigsButQueuesNothing) {
 // queued rectangles, instead of leaking them.
 TEST_F(Allocation, StartingTheListsAgainReleasesTheirNodes) {
   World world(16, 16);
-  world.Fill(0, 0, 16, 16, Rock);
+  world.Fill(0, 0, 16, 16, kRock);
   world.Bind();
   const Force f = MakeForce(ForceConstant, 1, 0);
   InsertForce(&f);

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "world.h"
+#include "game_test.h"
 
 namespace game_test {
 namespace {
@@ -15,12 +15,12 @@ struct Sample {
   float vy;
 };
 Sample ParticleSample(World& world, float x, float y) {
-  world.records.assign(world.records.size(), Particle{});
+  world.Records.assign(world.Records.size(), Particle{});
   world.Bind();
   const Particle p = MakeParticle(x, y, 0.0f, 0.0f);
   AddParticle(&p);
   AdvancePState();
-  return {world.records[0].VX, world.records[0].VY};
+  return {world.Records[0].VX, world.Records[0].VY};
 }
 
 TEST_F(Forces, PointAndConstantForcesSumAtAPoint) {
@@ -60,7 +60,7 @@ TEST_F(Forces, PointAndConstantForcesSumAtAPoint) {
       ay = s.vy;
     } else {
       PlayerState player{row.x, row.y, 0, 0, 3, 5};
-      MovePlayer(world.Grid(), &player, world.width);
+      MovePlayer(world.Grid(), &player, world.Width);
       ax = player.VX;
       ay = player.VY;
     }
@@ -118,8 +118,8 @@ TEST_F(Forces, NeighboursExpiringTogetherLeaveTheListIntact) {
   for (const Expect& e : steps) {
     AdvancePState();
     EXPECT_EQ(ReturnForcesUsed(), e.count);
-    EXPECT_EQ(world.records[0].VX, e.vx);
-    EXPECT_EQ(world.records[0].VY, e.vy);
+    EXPECT_EQ(world.Records[0].VX, e.vx);
+    EXPECT_EQ(world.Records[0].VY, e.vy);
   }
 }
 
@@ -134,11 +134,11 @@ TEST_F(Forces, PendingForcesJoinTheActiveOnes) {
   InsertForce(&first);
   AdvancePState();
   InsertForce(&second);
-  const float vx = world.records[0].VX, vy = world.records[0].VY;
+  const float vx = world.Records[0].VX, vy = world.Records[0].VY;
   AdvancePState();
   EXPECT_EQ(ReturnForcesUsed(), 2);
-  EXPECT_EQ(world.records[0].VX - vx, 1.5f);
-  EXPECT_EQ(world.records[0].VY - vy, 2.25f);
+  EXPECT_EQ(world.Records[0].VX - vx, 1.5f);
+  EXPECT_EQ(world.Records[0].VY - vy, 2.25f);
 }
 
 TEST_F(Forces, ClearReleasesActiveButKeepsPending) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fnv1a.h"
 #include "game/game.h"
 
 #define GAME_EXPORTS(X)                                                                     \
@@ -70,18 +71,6 @@ struct Script {
     return state;
   }
   float Unit() { return static_cast<float>(Next() >> 8) * (1.0f / 16777216.0f); }
-};
-
-struct Hash {
-  uint64_t value = 14695981039346656037ull;
-  void Add(const void* data, size_t bytes) {
-    for (size_t i = 0; i < bytes; ++i) {
-      value ^= static_cast<const uint8_t*>(data)[i];
-      value *= 1099511628211ull;
-    }
-  }
-  template <class T>
-  void Add(const std::vector<T>& v) { Add(v.data(), v.size() * sizeof(T)); }
 };
 
 TEST(Loaded, ScriptedRunIsBitForBitStable) {
@@ -151,17 +140,17 @@ TEST(Loaded, ScriptedRunIsBitForBitStable) {
     g.RenderParticles(view.data(), ViewW, ViewH, left, top, ViewW);
   }
 
-  Hash hash;
+  support::Fnv1a hash;
   hash.Add(grid);
   hash.Add(pool);
   hash.Add(freeSlots);
   hash.Add(screen);
   hash.Add(view);
-  hash.Add(&player, sizeof player);
+  hash.Add(player);
   const int32_t counts[] = {g.ReturnParticlesUsed(), g.ReturnForcesUsed()};
-  hash.Add(counts, sizeof counts);
+  hash.Add(counts);
   EXPECT_GT(counts[0], 0);
-  EXPECT_EQ(hash.value, 0xb5a69eecaa50ed76ull) << std::hex << "0x" << hash.value;
+  EXPECT_EQ(hash.Hash(), 0xb5a69eecaa50ed76ull) << std::hex << "0x" << hash.Hash();
 
   g.ClearForcesList();
   g.ClearBufferUpdate();

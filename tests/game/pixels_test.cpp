@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "world.h"
+#include "game_test.h"
 
 namespace game_test {
 namespace {
@@ -153,7 +153,7 @@ TEST_F(Pixels, RenderParticlesDrawsEveryLiveParticleAndNothingWhenEmptyOrModeles
 // Queued rectangles are made by impacts: each bomb queues one crater.
 TEST_F(Pixels, DoBufferUpdateCopiesTheQueueAndEmptiesIt) {
   World world(16, 16);
-  world.Fill(0, 0, 16, 16, Rock);
+  world.Fill(0, 0, 16, 16, kRock);
   world.Bind();
   std::vector<uint32_t> screen(16 * 16, 0xEEEEEEEEu);
   DoBufferUpdate(screen.data());

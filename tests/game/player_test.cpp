@@ -1,7 +1,7 @@
 // Player movement on a 64 x 64 grid with the box 6 x 10 (half extents 3 and 5).
 #include <cmath>
 
-#include "world.h"
+#include "game_test.h"
 
 namespace game_test {
 namespace {
@@ -20,7 +20,7 @@ struct Move {
   // The result as the 32-bit arithmetic produces it, and the values as the table prints them.
   float endX, endY, endVX, endVY;
   double shownX, shownY, shownVX, shownVY;
-  uint32_t colour = Rock;  // of every solid cell
+  uint32_t colour = kRock;  // of every solid cell
   int32_t width = 64;      // as passed to MovePlayer
 };
 
@@ -117,11 +117,11 @@ TEST_F(Player, ReadsTheGridAsTheProgramPassesIt) {
       {"a floor of red 1 is solid", {Floor}, false, 32.5f, 32.5f, 0, 0.5f, 32.5f, 32.0f, 0,
        0.5f * b, 32.5, 32.0, 0, -0.075, 0x00010000u},
       {"only the low 16 bits of the width count", {Floor, TwoRowStep}, false, 32.5f, 32.5f, 3.0f,
-       0, 32.5f + 3.0f * 0.9f, 29.0f, 3.0f * 0.9f, 0 * b, 35.2, 29.0, 2.7, -0.0, Rock,
+       0, 32.5f + 3.0f * 0.9f, 29.0f, 3.0f * 0.9f, 0 * b, 35.2, 29.0, 2.7, -0.0, kRock,
        static_cast<int32_t>(0xFFFF0000u | 64)},
       // Seen 128 wide, the 64 x 64 cells fill 32 rows; row 32 lies beyond the grid.
       {"a width above the bound width sees only the rows the grid holds", {}, false, 32.5f,
-       25.5f, 0, 2.0f, 32.5f, 27.0f, 0, 2.0f * b, 32.5, 27.0, 0, -0.3, Rock, 128},
+       25.5f, 0, 2.0f, 32.5f, 27.0f, 0, 2.0f * b, 32.5, 27.0, 0, -0.3, kRock, 128},
   });
 }
 
@@ -133,13 +133,13 @@ TEST_F(Player, ClimbHeadroomIsReadWithTheBoundWidth) {
   constexpr int32_t Narrow = 32;
   World world(64, 64);
   const auto narrowCell = [&world](int32_t x, int32_t y) -> uint32_t& {
-    return world.cells[static_cast<size_t>(y) * Narrow + x];
+    return world.Cells[static_cast<size_t>(y) * Narrow + x];
   };
   for (int32_t y = 37; y < 41; ++y)
-    for (int32_t x = 0; x < Narrow; ++x) narrowCell(x, y) = Rock;
+    for (int32_t x = 0; x < Narrow; ++x) narrowCell(x, y) = kRock;
   for (int32_t y = 35; y < 37; ++y)
-    for (int32_t x = 24; x < Narrow; ++x) narrowCell(x, y) = Rock;
-  world.At(24, 26) = Rock;
+    for (int32_t x = 24; x < Narrow; ++x) narrowCell(x, y) = kRock;
+  world.At(24, 26) = kRock;
   ASSERT_EQ(&world.At(24, 26), &narrowCell(24, 52)) << "far below anything the probes read";
   world.Bind();
 

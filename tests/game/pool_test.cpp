@@ -1,7 +1,7 @@
 // The particle pool: list order, slot reuse, the capacity - 1 limit and removal.
 #include <string>
 
-#include "world.h"
+#include "game_test.h"
 
 namespace game_test {
 namespace {
@@ -13,8 +13,8 @@ uint32_t Ref(int32_t slot) { return static_cast<uint32_t>(slot) + 1; }
 // The live list read back from the records, oldest first, starting at the record with no Prev.
 std::vector<int32_t> LiveSlots(const World& world, int32_t oldest) {
   std::vector<int32_t> slots;
-  EXPECT_EQ(world.records[oldest].Prev, 0u);
-  for (uint32_t ref = Ref(oldest); ref != 0; ref = world.records[ref - 1].Next)
+  EXPECT_EQ(world.Records[oldest].Prev, 0u);
+  for (uint32_t ref = Ref(oldest); ref != 0; ref = world.Records[ref - 1].Next)
     slots.push_back(static_cast<int32_t>(ref - 1));
   return slots;
 }
@@ -29,23 +29,23 @@ TEST_F(Pool, AddsInOrderAndReusesTheLastFreedSlot) {
   AddParticle(&p);
   EXPECT_EQ(ReturnParticlesUsed(), 3);
   EXPECT_EQ(LiveSlots(world, 0), (std::vector<int32_t>{0, 1, 2}));
-  for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(world.records[slot].Slot, slot);
+  for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(world.Records[slot].Slot, slot);
 
   AdvancePState();  // slot 0 runs out of life
   EXPECT_EQ(ReturnParticlesUsed(), 2);
-  EXPECT_EQ(world.freeSlots[2], 0) << "the freed slot is on top of the stack";
+  EXPECT_EQ(world.FreeSlots[2], 0) << "the freed slot is on top of the stack";
   AddParticle(&p);
   EXPECT_EQ(LiveSlots(world, 1), (std::vector<int32_t>{1, 2, 0}));
 }
 
 TEST_F(Pool, HoldsAtMostCapacityMinusOne) {
   World world(64, 64, 4);
-  world.records[3].X = 1234.0f;
+  world.Records[3].X = 1234.0f;
   world.Bind();
   const Particle p = MakeParticle(5, 5, 0, 0);
   for (int i = 0; i < 5; ++i) AddParticle(&p);
   EXPECT_EQ(ReturnParticlesUsed(), 3);
-  EXPECT_EQ(world.records[3].X, 1234.0f) << "the last free-slot entry is never handed out";
+  EXPECT_EQ(world.Records[3].X, 1234.0f) << "the last free-slot entry is never handed out";
   EXPECT_EQ(LiveSlots(world, 0), (std::vector<int32_t>{0, 1, 2}));
 }
 
@@ -55,7 +55,7 @@ TEST_F(Pool, CapacitiesBelowTwoHoldNothing) {
     SCOPED_TRACE("capacity " + std::to_string(capacity));
     World world(64, 64, 2);
     const TerrainSize size{64, 64};
-    InitParticleSystem(world.records.data(), capacity, world.freeSlots.data(), world.Grid(),
+    InitParticleSystem(world.Records.data(), capacity, world.FreeSlots.data(), world.Grid(),
                        0.27f, &size);
     const Particle p = MakeParticle(5, 5, 0, 0);
     AddParticle(&p);
@@ -67,10 +67,10 @@ TEST_F(Pool, CapacitiesBelowTwoHoldNothing) {
 TEST_F(Pool, AddCopiesTheTemplateWordsOnly) {
   World world(64, 64);
   // Stale links and values in the slot, as a reused record would have.
-  world.records[0].Prev = 7;
-  world.records[0].Next = 9;
-  world.records[0].Reserved2 = 0xABCDu;
-  world.records[0].Slot = 42;
+  world.Records[0].Prev = 7;
+  world.Records[0].Next = 9;
+  world.Records[0].Reserved2 = 0xABCDu;
+  world.Records[0].Slot = 42;
   world.Bind();
   Particle t = MakeParticle(1.5f, 2.5f, 3.5f, 4.5f, 0.25f, 0.75f, 1, 77);
   t.Prev = t.Next = 5;
@@ -78,7 +78,7 @@ TEST_F(Pool, AddCopiesTheTemplateWordsOnly) {
   t.Reserved2 = 0x1111u;
   t.Slot = 3;
   AddParticle(&t);
-  const Particle& p = world.records[0];
+  const Particle& p = world.Records[0];
   EXPECT_EQ(p.Prev, 0u);
   EXPECT_EQ(p.Next, 0u);
   EXPECT_EQ(p.X, 1.5f);
@@ -121,7 +121,7 @@ TEST_F(Pool, RemovalKeepsTheListAndTheWalkIntact) {
       AddParticle(&p);
     }
     AdvancePState();
-    for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(world.records[slot].X, 10.25f);
+    for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(world.Records[slot].X, 10.25f);
     EXPECT_EQ(ReturnParticlesUsed(), static_cast<int32_t>(row.survivors.size()));
     if (row.survivors.empty()) {
       EXPECT_EQ(AdvancePState(), -1);
@@ -145,7 +145,7 @@ TEST_F(Pool, RebindingEmptiesThePoolWithoutTouchingRecords) {
   world.Bind();
   EXPECT_EQ(ReturnParticlesUsed(), 0);
   EXPECT_EQ(AdvancePState(), -1);
-  EXPECT_EQ(world.records[1].Prev, Ref(0));
+  EXPECT_EQ(world.Records[1].Prev, Ref(0));
   AddParticle(&p);
   EXPECT_EQ(LiveSlots(world, 0), (std::vector<int32_t>{0}));
 }

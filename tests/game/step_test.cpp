@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "world.h"
+#include "game_test.h"
 
 namespace game_test {
 namespace {
@@ -22,7 +22,7 @@ TEST_F(Step, WalksAndResponses) {
     Cells solid;  // further solid cells
     float x, y, vx, vy;
     float endX, endY, endVX, endVY;
-    uint32_t colour = Rock;  // of the floor and the further solid cells
+    uint32_t colour = kRock;  // of the floor and the further solid cells
   };
   const Row rows[] = {
       {"straight onto the floor: code 2", true, {}, 3, 1, 0, 7, 3, 4, 0, -3.5f},
@@ -67,7 +67,7 @@ TEST_F(Step, WalksAndResponses) {
     const Particle p = MakeParticle(row.x, row.y, row.vx, row.vy, 0.5f);
     AddParticle(&p);
     AdvancePState();
-    const Particle& after = world.records[0];
+    const Particle& after = world.Records[0];
     EXPECT_EQ(after.X, row.endX);
     EXPECT_EQ(after.Y, row.endY);
     EXPECT_EQ(after.VX, row.endVX);
@@ -81,23 +81,23 @@ TEST_F(Step, FreeMovesApplyDragAndStayInTheirCell) {
   const Particle p = MakeParticle(3.2f, 2.2f, 0.2f, 0.1f, 1.0f, 0.5f);
   AddParticle(&p);
   EXPECT_EQ(AdvancePState(), 1);
-  EXPECT_EQ(world.records[0].VX, 0.2f * 0.5f);
-  EXPECT_EQ(world.records[0].VY, 0.1f * 0.5f);
-  EXPECT_EQ(world.records[0].X, 3.2f + 0.2f * 0.5f);
-  EXPECT_EQ(world.records[0].Y, 2.2f + 0.1f * 0.5f);
+  EXPECT_EQ(world.Records[0].VX, 0.2f * 0.5f);
+  EXPECT_EQ(world.Records[0].VY, 0.1f * 0.5f);
+  EXPECT_EQ(world.Records[0].X, 3.2f + 0.2f * 0.5f);
+  EXPECT_EQ(world.Records[0].Y, 2.2f + 0.1f * 0.5f);
 }
 
 TEST_F(Step, ZeroBounceStopsDeadAtTheLastFreeCell) {
   World world(12, 8);
-  world.Fill(0, 5, 12, 8, Rock);
+  world.Fill(0, 5, 12, 8, kRock);
   world.Bind();
   const Particle p = MakeParticle(3.5f, 1.5f, 0.5f, 6.0f, 0.0f);
   AddParticle(&p);
   AdvancePState();
-  EXPECT_EQ(world.records[0].X, 3.0f);
-  EXPECT_EQ(world.records[0].Y, 4.0f);
-  EXPECT_EQ(world.records[0].VX, 0.0f);
-  EXPECT_EQ(world.records[0].VY, 0.0f);
+  EXPECT_EQ(world.Records[0].X, 3.0f);
+  EXPECT_EQ(world.Records[0].Y, 4.0f);
+  EXPECT_EQ(world.Records[0].VX, 0.0f);
+  EXPECT_EQ(world.Records[0].VY, 0.0f);
 }
 
 TEST_F(Step, ParticlesWithLittleLifeMoveOnceAndLeave) {
@@ -109,7 +109,7 @@ TEST_F(Step, ParticlesWithLittleLifeMoveOnceAndLeave) {
     const Particle p = MakeParticle(3, 3, 0.25f, 0, 1, 1, 0, life);
     AddParticle(&p);
     EXPECT_EQ(AdvancePState(), 0);
-    EXPECT_EQ(world.records[0].X, 3.25f);
+    EXPECT_EQ(world.Records[0].X, 3.25f);
     EXPECT_EQ(ReturnParticlesUsed(), 0);
   }
 }
@@ -119,7 +119,7 @@ struct GuardedSurface {
   static constexpr uint32_t Guard = 0xDEADBEEFu;
   static constexpr size_t Pad = 64;
   explicit GuardedSurface(const World& world)
-      : cells(world.cells.size() + 2 * Pad, Guard), width(world.width) {}
+      : cells(world.Cells.size() + 2 * Pad, Guard), width(world.Width) {}
   uint32_t At(int32_t x, int32_t y) const { return cells[Pad + y * width + x]; }
   void* Origin() { return cells.data() + Pad; }
   bool GuardsIntact() const {
@@ -154,7 +154,7 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
     SCOPED_TRACE(row.name);
     SetUp();
     World world(W, H);
-    world.Fill(0, 0, W, H, Rock | 0x5A000000u);
+    world.Fill(0, 0, W, H, kRock | 0x5A000000u);
     world.Bind();
     DropBomb(world, row.x, row.y, row.vx, row.vy);
     EXPECT_EQ(ReturnParticlesUsed(), 0) << "the particle dies in the step it hits";
@@ -167,7 +167,7 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
       for (int32_t x = 0; x < W; ++x) {
         const bool wasFree = x == row.x && y == row.y;
         const bool isCleared = cleared.count({x, y}) != 0;
-        EXPECT_EQ(world.At(x, y), isCleared || wasFree ? 0u : (Rock | 0x5A000000u))
+        EXPECT_EQ(world.At(x, y), isCleared || wasFree ? 0u : (kRock | 0x5A000000u))
             << "cell " << x << ", " << y;
         // The queued rectangle is the 3 x 3 cells around the impact, clipped to the grid;
         // the copy clears the spare byte.
@@ -184,13 +184,13 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
 // in the next, then a push in each of the following three steps and none after them.
 TEST_F(Step, ImpactForceActsFromTheNextStepForFourSteps) {
   World world(32, 16);
-  world.Fill(0, 8, 32, 16, Rock);
+  world.Fill(0, 8, 32, 16, kRock);
   world.Bind();
   const Particle bomb = MakeParticle(10, 6, 0, 3, 0.5f, 1.0f, 1, 400);
   const Particle probe = MakeParticle(20, 7, 0, 0, 1.0f, 1.0f, 0, 400);
   AddParticle(&bomb);
   AddParticle(&probe);
-  const Particle& probed = world.records[1];
+  const Particle& probed = world.Records[1];
   std::vector<int32_t> counts;
   std::vector<float> pushes;
   for (int step = 0; step < 7; ++step) {
@@ -214,7 +214,7 @@ TEST_F(Step, OnlyExplosiveOneBlasts) {
     SCOPED_TRACE("explosive " + std::to_string(explosive));
     SetUp();
     World world(32, 16);
-    world.Fill(0, 8, 32, 16, Rock);
+    world.Fill(0, 8, 32, 16, kRock);
     world.Bind();
     const Particle p = MakeParticle(10, 6, 0, 3, 0.5f, 1.0f, explosive, 400);
     AddParticle(&p);
@@ -222,7 +222,7 @@ TEST_F(Step, OnlyExplosiveOneBlasts) {
     AdvancePState();
     EXPECT_EQ(ReturnParticlesUsed(), 1);
     EXPECT_EQ(ReturnForcesUsed(), 0);
-    EXPECT_EQ(world.At(10, 8), Rock);
+    EXPECT_EQ(world.At(10, 8), kRock);
     GuardedSurface screen(world);
     DoBufferUpdate(screen.Origin());
     EXPECT_EQ(screen.At(10, 7), GuardedSurface::Guard) << "nothing was queued";

@@ -104,6 +104,7 @@ TEST_F(Host, TheMachineIsWhatTheTestSays) {
   machine.backend.SetTime(1234);
   machine.host().SetCursorPos(400, 300);
   machine.host().MessageBox("Error starting");
+  machine.host().WriteErrorLine("Skarrow: see Error.log");
   EXPECT_EQ(machine.host().AppPath(), "/opt/skarrow");
   EXPECT_EQ(machine.host().ScreenWidth(), 800);
   EXPECT_EQ(machine.host().ScreenHeight(), 600);
@@ -111,6 +112,7 @@ TEST_F(Host, TheMachineIsWhatTheTestSays) {
   ASSERT_EQ(machine.backend.CursorMoves().size(), 1u);
   EXPECT_EQ(machine.backend.CursorMoves()[0].X, 400);
   EXPECT_EQ(machine.backend.MessageBoxes(), std::vector<std::string>{"Error starting"});
+  EXPECT_EQ(machine.backend.ErrorLines(), std::vector<std::string>{"Skarrow: see Error.log"});
   EXPECT_FALSE(machine.host().Date().empty());
   EXPECT_NE(machine.host().Time().find(':'), std::string::npos);
 }

@@ -1,9 +1,11 @@
 // A tiny program on the SDL2 back end for the smoke test: shows a known frame (left half red,
 // right half green, a blue 20 x 20 box at the top-left corner), says "FLIPPED" once it is on the
 // screen, and ends with status 0 and "KEY <code>" when a key reaches its input callback, or with
-// status 1 after 20 seconds without one.
+// status 1 after 20 seconds without one. With --window WxH it opens a resizable window of that
+// size instead of taking the whole desktop.
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "platform/platform.h"
@@ -38,8 +40,12 @@ void PaintKnownFrame(Surface& back) {
 
 }  // namespace
 
-int main() {
-  Platform machine(CreateSdlBackend());
+int main(int argc, char** argv) {
+  WindowMode mode;
+  if (argc == 3 && std::string(argv[1]) == "--window") {
+    mode.Windowed = std::sscanf(argv[2], "%dx%d", &mode.Width, &mode.Height) == 2;
+  }
+  Platform machine(CreateSdlBackend(mode));
   Window& window = machine.MainWindow();
   window.Show();
 

@@ -1,20 +1,17 @@
 // The program on its headless back end loads the default terrain, and on it the player falls
 // from the start, lands, and walking right climbs every step to the top terrace.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 
 #include "main_window.h"
 #include "platform/headless/headless.h"
+#include "program_folder.h"
 #include "terrain/landscape.h"
 
 namespace terrain {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The start's terraces as the generator lays them: the player rests with its box's bottom row
 // just above the ground, five rows below its cell.
@@ -22,28 +19,11 @@ constexpr float kLandedY = 40 - 5;
 constexpr float kTopTerraceY = 27 - 5;
 constexpr int kTopTerraceBegin = 132;
 
-// A program folder of its own: the terrain and a copy of the library, and the run's log.
-class ProgramFolder {
- public:
-  ProgramFolder()
-      : path_(fs::temp_directory_path() / ("terrain-program-" + std::to_string(getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-    fs::copy_file(TERRAIN_FILE, path_ / "black.bmp");
-    fs::copy_file(GAME_LIBRARY, path_ / "libGame.so");
-  }
-  ~ProgramFolder() { fs::remove_all(path_); }
-  std::string path() const { return path_.string(); }
-
- private:
-  fs::path path_;
-};
-
 class TerrainInProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     auto backend = std::make_unique<platform::headless::HeadlessBackend>();
-    backend->SetAppPath(folder_.path());
+    backend->SetAppPath(folder_.Path());
     backend->SetIdleLimit(0);
     machine_ = std::make_unique<platform::Platform>(std::move(backend));
     window_ = std::make_unique<skarrow::MainWindow>(*machine_);
@@ -63,7 +43,7 @@ class TerrainInProgram : public ::testing::Test {
     return false;
   }
 
-  ProgramFolder folder_;
+  skarrow::testing::ProgramFolder folder_{skarrow::testing::BuildTerrain()};
   std::unique_ptr<platform::Platform> machine_;
   std::unique_ptr<skarrow::MainWindow> window_;
 };

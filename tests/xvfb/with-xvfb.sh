@@ -10,7 +10,9 @@
 # Exit status: COMMAND's own; 124 when it ran out of time; 77 when Xvfb or the window manager is
 # not installed (ctest SKIP_RETURN_CODE); 70 when the servers did not come up.
 #
-# Environment: XVFB_SCREEN (default 1024x768x24), XVFB_TIMEOUT seconds for COMMAND (default 60).
+# Environment: XVFB_SCREEN (default 1024x768x24), XVFB_TIMEOUT seconds for COMMAND (default 60),
+# XVFB_WM=none for no window manager (windows keep the size and place they ask for, and get the
+# keyboard focus only from xdotool windowfocus).
 set -u
 
 readonly kSkip=77
@@ -69,6 +71,7 @@ start_servers() {
     return 1
   fi
   export DISPLAY=":$(tr -d '[:space:]' <"$workdir/display")"
+  [ "${XVFB_WM:-matchbox}" = none ] && return 0
 
   : >"$workdir/keys"
   matchbox-window-manager -use_titlebar no -use_cursor no -kbdconfig "$workdir/keys" \

@@ -73,6 +73,8 @@ void HeadlessBackend::SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs) {
   pumpStep_ = pumpStepMs;
 }
 
+uint64_t HeadlessBackend::SleptMs() const { return slept_; }
+
 void HeadlessBackend::SetAppPath(std::string path) { appPath_ = std::move(path); }
 
 void HeadlessBackend::SetScreenSize(int32_t width, int32_t height) {
@@ -113,6 +115,7 @@ void HeadlessBackend::OnFlip(std::function<void(const std::vector<uint32_t>&)> o
 }
 
 const std::vector<std::string>& HeadlessBackend::MessageBoxes() const { return messageBoxes_; }
+const std::vector<std::string>& HeadlessBackend::ErrorLines() const { return errorLines_; }
 const std::vector<CursorMove>& HeadlessBackend::CursorMoves() const { return cursorMoves_; }
 bool HeadlessBackend::MouseCaptured() const { return mouseCaptured_; }
 bool HeadlessBackend::WindowShown() const { return shown_; }
@@ -165,11 +168,18 @@ void HeadlessBackend::Present(const uint32_t* pixels, int32_t width, int32_t hei
 }
 
 uint32_t HeadlessBackend::Milliseconds() { return now_; }
+
+void HeadlessBackend::Sleep(uint32_t ms) {
+  now_ += ms;
+  slept_ += ms;
+}
+
 int32_t HeadlessBackend::ScreenWidth() { return screenWidth_; }
 int32_t HeadlessBackend::ScreenHeight() { return screenHeight_; }
 void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) { KeepRecent(cursorMoves_, CursorMove{x, y}); }
 void HeadlessBackend::SetMouseCaptured(bool captured) { mouseCaptured_ = captured; }
 void HeadlessBackend::MessageBox(const std::string& text) { KeepRecent(messageBoxes_, text); }
+void HeadlessBackend::WriteErrorLine(const std::string& text) { KeepRecent(errorLines_, text); }
 std::string HeadlessBackend::AppPath() { return appPath_; }
 void HeadlessBackend::EndProcess(int32_t status) { throw ProcessEnded{status}; }
 bool HeadlessBackend::HasFocus() { return focused_; }

@@ -74,6 +74,8 @@ class HeadlessBackend : public Backend {
   void SetTime(uint32_t ms);
   void AdvanceTime(uint32_t ms);
   void SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs);
+  // Sleep moves the clock on at once by the time asked for; this is the sum of those times.
+  uint64_t SleptMs() const;
 
   // --- The machine.
   void SetAppPath(std::string path);  // default: the current directory
@@ -115,6 +117,8 @@ class HeadlessBackend : public Backend {
   // Runs after every flip with the frame just presented (for tests that inspect the run).
   void OnFlip(std::function<void(const std::vector<uint32_t>& frame)> observer);
   const std::vector<std::string>& MessageBoxes() const;
+  // The lines the program wrote to standard error, which the headless back end keeps instead.
+  const std::vector<std::string>& ErrorLines() const;
   const std::vector<CursorMove>& CursorMoves() const;
   bool MouseCaptured() const;
   bool WindowShown() const;
@@ -125,11 +129,13 @@ class HeadlessBackend : public Backend {
   void PollEvents(std::vector<BackendEvent>& events) override;
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override;
   uint32_t Milliseconds() override;
+  void Sleep(uint32_t ms) override;
   int32_t ScreenWidth() override;
   int32_t ScreenHeight() override;
   void SetCursorPos(int32_t x, int32_t y) override;
   void SetMouseCaptured(bool captured) override;
   void MessageBox(const std::string& text) override;
+  void WriteErrorLine(const std::string& text) override;
   std::string AppPath() override;
   [[noreturn]] void EndProcess(int32_t status) override;
   bool HasFocus() override;
@@ -150,6 +156,7 @@ class HeadlessBackend : public Backend {
   uint32_t now_ = 0;
   uint32_t flipStep_ = 0;
   uint32_t pumpStep_ = 0;
+  uint64_t slept_ = 0;
   std::string appPath_;
   int32_t screenWidth_ = 1920;
   int32_t screenHeight_ = 1080;
@@ -164,6 +171,7 @@ class HeadlessBackend : public Backend {
   int32_t frameHeight_ = 0;
   std::function<void(const std::vector<uint32_t>&)> flipObserver_;
   std::vector<std::string> messageBoxes_;
+  std::vector<std::string> errorLines_;
   std::vector<CursorMove> cursorMoves_;
   bool mouseCaptured_ = false;
   bool shown_ = false;

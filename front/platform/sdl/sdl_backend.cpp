@@ -1,13 +1,16 @@
-// The SDL2 back end: one borderless full-screen-desktop window showing the back buffer at the
-// largest whole-number scale, nearest neighbour, letterboxed; the monitor's mode is never changed.
+// The SDL2 back end: one window, borderless over the whole desktop or a resizable one, showing the
+// back buffer at the largest whole-number scale that fits, nearest neighbour, letterboxed; the
+// monitor's mode is never changed. Where not even the picture's own size fits, it is shrunk to fit.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/runtime_error.h"
 #include "platform/sdl/scancodes.h"
@@ -22,11 +25,18 @@ namespace {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend() {
+  explicit SdlBackend(const WindowMode& mode) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailSdl("CreateSdlBackend", "cannot start video");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    window_ = SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (mode.Windowed) {
+      const SDL_Point size = mode.Width > 0 ? SDL_Point{mode.Width, mode.Height} : WindowSize();
+      window_ = SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                                 size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    } else {
+      window_ = SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
+                                 480, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
+                                          SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     if (!window_) FailSdl("CreateSdlBackend", "cannot open the window");
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) FailSdl("CreateSdlBackend", "cannot draw into the window");
@@ -57,6 +67,7 @@ class SdlBackend final : public Backend {
       SDL_RenderSetVSync(renderer_, vsync ? 1 : 0);  // a renderer without vsync control ignores it
       vsync_ = vsync;
     }
+    FitToOutput(width, height);
     if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) FailSdl("Flip", "cannot upload");
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -69,6 +80,8 @@ class SdlBackend final : public Backend {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   }
 
+  void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
   int32_t ScreenWidth() override { return DesktopMode().w; }
   int32_t ScreenHeight() override { return DesktopMode().h; }
 
@@ -80,8 +93,12 @@ class SdlBackend final : public Backend {
 
   void MessageBox(const std::string& text) override {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow", text.c_str(), window_) != 0) {
-      std::fprintf(stderr, "%s\n", text.c_str());  // no way to show it: at least say it
+      WriteErrorLine(text);  // no way to show it: at least say it
     }
+  }
+
+  void WriteErrorLine(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
   }
 
   std::string AppPath() override {
@@ -168,7 +185,33 @@ class SdlBackend final : public Backend {
     textureWidth_ = width;
     textureHeight_ = height;
     SDL_RenderSetLogicalSize(renderer_, width, height);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    wholeScale_ = std::nullopt;
+  }
+
+  // The picture at the largest whole-number scale that fits the window, nearest neighbour; in a
+  // window smaller than the picture, shrunk to fit with its proportions and smoothed, since a
+  // whole-number scale would show only its centre. Checked every frame: the window may be resized.
+  void FitToOutput(int32_t width, int32_t height) {
+    int outputWidth = 0;
+    int outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) return;
+    const bool whole = outputWidth >= width && outputHeight >= height;
+    if (whole == wholeScale_) return;
+    SDL_RenderSetIntegerScale(renderer_, whole ? SDL_TRUE : SDL_FALSE);
+    SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    wholeScale_ = whole;
+  }
+
+  // A new window's size: the largest whole-number multiple of 640 x 480 that fits the desktop's
+  // usable area, or that area itself when not even 640 x 480 fits.
+  static SDL_Point WindowSize() {
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 480;
+    SDL_Rect usable{0, 0, kWidth, kHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const int scale = std::min(usable.w / kWidth, usable.h / kHeight);
+    if (scale < 1) return SDL_Point{std::max(usable.w, 1), std::max(usable.h, 1)};
+    return SDL_Point{kWidth * scale, kHeight * scale};
   }
 
   SDL_DisplayMode DesktopMode() const {
@@ -186,10 +229,13 @@ class SdlBackend final : public Backend {
   int32_t textureWidth_ = 0;
   int32_t textureHeight_ = 0;
   bool vsync_ = false;
+  std::optional<bool> wholeScale_;  // the scaling FitToOutput last chose, none for a new texture
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> CreateSdlBackend(const WindowMode& mode) {
+  return std::make_unique<SdlBackend>(mode);
+}
 
 }  // namespace platform

@@ -10,11 +10,13 @@
 
 #include "main_window.h"
 #include "platform/headless/headless.h"
+#include "program_folder.h"
 
 namespace skarrow::testing {
 
-// A 24-bit bottom-up Windows bitmap whose pixel (x, y), counted from the top-left corner of
-// the image, has the colour colour(x, y) as 0xRRGGBB.
+// A 24-bit bottom-up Windows bitmap, as the terrain tool writes them, whose pixel (x, y),
+// counted from the top-left corner of the image, has the colour colour(x, y) as 0xRRGGBB
+// (black without a colouring).
 using Colouring = std::function<uint32_t(int32_t x, int32_t y)>;
 std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height, const Colouring& colour = {});
 // The same bitmap with the header's width and height fields overwritten.
@@ -25,15 +27,19 @@ uint32_t Cell(const State& state, int32_t x, int32_t y);
 
 class Program {
  public:
-  enum class Library { Copy, Missing, WithoutAdvancePState };
+  using Library = ProgramFolder::Library;
 
-  explicit Program(const std::vector<uint8_t>& bitmap, Library library = Library::Copy);
+  // The settings' terrain and log files, when relative, lie in the program's folder.
+  explicit Program(const std::vector<uint8_t>& bitmap, Library library = Library::Copy,
+                   Options settings = {});
+  Program(const std::vector<uint8_t>& bitmap, Options settings)
+      : Program(bitmap, Library::Copy, std::move(settings)) {}
   ~Program();
 
   platform::headless::HeadlessBackend& Machine() { return *machine_; }
   MainWindow& Window() { return *window_; }
   State& Shared() { return window_->Shared(); }
-  const std::string& Folder() const { return folder_; }
+  const std::string& Folder() const { return folder_.Path(); }
 
   // Runs the program from its load event to the process end and returns the exit status.
   int32_t Run();
@@ -44,11 +50,13 @@ class Program {
   // The time of the back end's clock, for scheduling input just before the next pump.
   uint32_t Now();
 
-  // Error.log's lines, which must each end with a carriage return and line feed.
+  // The log's lines, which must each end with a carriage return and line feed.
   std::vector<std::string> Log() const;
+  // What the program wrote to standard error, each line ended by a line feed.
+  std::string StandardError() const;
 
  private:
-  std::string folder_;
+  ProgramFolder folder_;
   platform::headless::HeadlessBackend* machine_;
   std::unique_ptr<platform::Platform> platform_;
   std::unique_ptr<MainWindow> window_;

@@ -1,0 +1,147 @@
+// Options: the command line, read into the settings of one run before anything starts.
+#include "options.h"
+
+#include <optional>
+#include <string_view>
+
+namespace skarrow {
+
+namespace {
+
+// A whole number written with digits only, within [low, high].
+std::optional<int32_t> ParseNumber(std::string_view text, int32_t low, int32_t high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int32_t value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + (digit - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+struct Size {
+  int32_t Width;
+  int32_t Height;
+};
+
+std::optional<Size> ParseSize(std::string_view text) {
+  const size_t by = text.find('x');
+  if (by == std::string_view::npos) return std::nullopt;
+  const auto width = ParseNumber(text.substr(0, by), kMinWindowSide, kMaxWindowSide);
+  const auto height = ParseNumber(text.substr(by + 1), kMinWindowSide, kMaxWindowSide);
+  if (!width || !height) return std::nullopt;
+  return Size{*width, *height};
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  CommandLine Parse() {
+    while (next_ < arguments_.size() && result_.What == CommandLine::Action::Run) {
+      Option(arguments_[next_++]);
+    }
+    return result_;
+  }
+
+ private:
+  void Option(std::string_view argument) {
+    std::string_view name = argument;
+    std::optional<std::string_view> inlineValue;
+    if (argument.starts_with("--")) {
+      if (const size_t equals = argument.find('='); equals != std::string_view::npos) {
+        name = argument.substr(0, equals);
+        inlineValue = argument.substr(equals + 1);
+      }
+    } else if (!argument.starts_with("-") || argument == "-") {
+      return Fail("unexpected argument " + Quoted(argument));
+    }
+
+    if (name == "--help" || name == "--version") {
+      if (inlineValue) return Fail("option " + Quoted(name) + " takes no value");
+      result_.What = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
+    } else if (name == "--terrain" || name == "--log") {
+      const auto file = Value(name, inlineValue, "a file name");
+      if (!file) return;
+      if (file->empty()) return Fail("option " + Quoted(name) + " needs a file name, not ''");
+      (name == "--terrain" ? result_.Settings.TerrainFile : result_.Settings.LogFile) = *file;
+    } else if (name == "--fps") {
+      const auto text = Value(name, inlineValue, "a number of frames a second");
+      if (!text) return;
+      const auto fps = ParseNumber(*text, 0, kMaxFramesPerSecond);
+      if (!fps) {
+        return Fail("option '--fps' needs a whole number from 0 to " +
+                    std::to_string(kMaxFramesPerSecond) + ", not " + Quoted(*text));
+      }
+      result_.Settings.FramesPerSecond = *fps;
+    } else if (name == "--window") {
+      Window(inlineValue);
+    } else {
+      Fail("unknown option " + Quoted(argument));
+    }
+  }
+
+  // The size is optional: taken from --window=WxH, or from the next argument unless that one
+  // is an option.
+  void Window(std::optional<std::string_view> inlineValue) {
+    if (!inlineValue && next_ < arguments_.size() && !arguments_[next_].starts_with("-")) {
+      inlineValue = arguments_[next_++];
+    }
+    Options& settings = result_.Settings;
+    settings.Windowed = true;
+    settings.WindowWidth = settings.WindowHeight = 0;
+    if (!inlineValue) return;
+    const std::optional<Size> size = ParseSize(*inlineValue);
+    if (!size) {
+      return Fail("option '--window' needs a size WIDTHxHEIGHT from " +
+                  std::to_string(kMinWindowSide) + "x" + std::to_string(kMinWindowSide) +
+                  " to " + std::to_string(kMaxWindowSide) + "x" +
+                  std::to_string(kMaxWindowSide) + ", not " + Quoted(*inlineValue));
+    }
+    settings.WindowWidth = size->Width;
+    settings.WindowHeight = size->Height;
+  }
+
+  // The option's value: after its '=', or the next argument.
+  std::optional<std::string> Value(std::string_view name,
+                                   std::optional<std::string_view> inlineValue,
+                                   const char* what) {
+    if (inlineValue) return std::string(*inlineValue);
+    if (next_ < arguments_.size()) return arguments_[next_++];
+    Fail("option " + Quoted(name) + " needs " + what);
+    return std::nullopt;
+  }
+
+  void Fail(std::string message) {
+    result_.What = CommandLine::Action::Failed;
+    result_.Message = std::move(message);
+  }
+
+  const std::vector<std::string>& arguments_;
+  size_t next_ = 0;
+  CommandLine result_;
+};
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  return Parser(arguments).Parse();
+}
+
+std::string Usage() {
+  return "Usage: Skarrow [OPTION]...\n"
+         "Plays Skarrow on the whole desktop, or in a window.\n"
+         "\n"
+         "  --terrain FILE  play on this bitmap instead of black.bmp beside the program\n"
+         "  --fps N         at most N frames a second, for a steady speed (60 suits most\n"
+         "                  players); 0, the default, runs as fast as the machine can\n"
+         "  --window [WxH]  play in a resizable window, WxH pixels at first\n"
+         "  --log FILE      write the log to FILE instead of Error.log beside the program\n"
+         "  --help          show this help and end\n"
+         "  --version       show the version and end\n";
+}
+
+}  // namespace skarrow

@@ -1,0 +1,40 @@
+// Options: the command line, read into the settings of one run before anything starts.
+// Without options every setting is the program's built-in one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace skarrow {
+
+struct Options {
+  std::string TerrainFile = {}; // empty: black.bmp in the program's folder
+  std::string LogFile = {};     // empty: Error.log in the program's folder
+  int32_t FramesPerSecond = 0;  // at most this many frames a second; 0 for no limit
+  bool Windowed = false;        // a resizable window instead of the whole desktop
+  int32_t WindowWidth = 0;      // the window's first size; 0 x 0 lets the back end choose
+  int32_t WindowHeight = 0;
+};
+
+inline constexpr int32_t kMaxFramesPerSecond = 1000;  // the clock counts milliseconds
+inline constexpr int32_t kMinWindowSide = 64;
+inline constexpr int32_t kMaxWindowSide = 16384;
+
+// What the command line asks for. For Failed, Message is one line naming the bad option or
+// value, to be shown with the usage.
+struct CommandLine {
+  enum class Action { Run, Help, Version, Failed };
+  Action What = Action::Run;
+  Options Settings;
+  std::string Message;
+};
+
+// Reads the arguments after the program's name. Each option may also be written --name=value;
+// an option given twice takes its last value.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage text, several lines, each ended by a line feed.
+std::string Usage();
+
+}  // namespace skarrow

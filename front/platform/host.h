@@ -1,0 +1,53 @@
+// Host services: the clock, random numbers, the local date and time, files, the message box,
+// the cursor and screen, shared libraries and the end of the process.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace detail {
+struct Core;
+}  // namespace detail
+
+class Host {
+ public:
+  explicit Host(std::shared_ptr<detail::Core> core);
+
+  uint32_t timeGetTime();  // monotonic milliseconds
+  void Sleep(uint32_t ms);  // lets about ms milliseconds of timeGetTime's clock pass
+  float Rnd();             // uniform in [0, 1), 24 random bits, fixed start state
+  std::string Date();      // the local date in the user's short date format
+  std::string Time();      // the local time in the user's time format
+  std::string AppPath();   // the program's folder, without a trailing separator
+
+  // Raw bytes of a file, or only its first maxBytes (fewer when the file is shorter); error 53
+  // when it does not exist, 75 when it cannot be read.
+  std::vector<uint8_t> ReadFileBytes(const std::string& path,
+                                     size_t maxBytes = std::numeric_limits<size_t>::max());
+  // Writes text and a carriage return and line feed, emptying the file first unless append.
+  // Error 75 when the file cannot be opened or written.
+  void WriteTextLine(const std::string& path, const std::string& text, bool append);
+
+  void MessageBox(const std::string& text);  // OK button only; returns when closed
+  // One line on the program's standard error, for what the user must hear of outside the log.
+  void WriteErrorLine(const std::string& text);
+  void SetCursorPos(int32_t x, int32_t y);   // screen pixels
+  int32_t ScreenWidth();
+  int32_t ScreenHeight();
+
+  // A shared library by absolute path (error 48) and a function in it (error 453).
+  void* LoadLibrary(const std::string& path);
+  void* GetProcAddress(void* library, const std::string& name);
+
+  [[noreturn]] void EndProcess(int32_t status);
+
+ private:
+  std::shared_ptr<detail::Core> core_;
+};
+
+}  // namespace platform

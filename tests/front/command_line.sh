@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# command_line.sh BIN_DIR VERSION
+#
+# The program's own answer to its command line, before anything starts: --help and --version on
+# standard output with status 0; a bad option or value as one line naming it, then the usage, on
+# standard error with status 2, and no log, no window, no terrain read. Needs no display.
+set -euo pipefail
+
+bin_dir=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$work/"
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect STATUS STREAM FIRST_LINE ARGS...: the status, which stream carries the answer (the
+# other one stays empty) and that answer's first line.
+expect() {
+  local status=$1 stream=$2 first=$3
+  shift 3
+  local got=0
+  (cd "$work" && DISPLAY= ./Skarrow "$@" >"$work/out" 2>"$work/err") || got=$?
+  local answer="$work/out" other="$work/err"
+  [ "$stream" = stderr ] && answer="$work/err" other="$work/out"
+  local args="Skarrow $*"
+  [ "$got" -eq "$status" ] || fail "$args: status $got, expected $status"
+  [ "$(head -1 "$answer")" = "$first" ] || fail "$args: first line '$(head -1 "$answer")'"
+  [ ! -s "$other" ] || fail "$args: unexpected output: $(cat "$other")"
+  if [ "$status" -eq 2 ]; then
+    [ "$(sed -n 2p "$answer")" = "Usage: Skarrow [OPTION]..." ] || fail "$args: no usage"
+  fi
+  [ ! -e "$work/Error.log" ] || fail "$args: a log was started"
+  rm -f "$work/Error.log"
+}
+
+expect 0 stdout "Usage: Skarrow [OPTION]..." --help
+expect 0 stdout "Skarrow $version" --version
+expect 2 stderr "Skarrow: unknown option '--speed'" --speed 2
+expect 2 stderr "Skarrow: unexpected argument 'mine.bmp'" mine.bmp
+expect 2 stderr "Skarrow: option '--terrain' needs a file name" --terrain
+expect 2 stderr "Skarrow: option '--fps' needs a whole number from 0 to 1000, not 'fast'" \
+  --fps fast
+expect 2 stderr \
+  "Skarrow: option '--window' needs a size WIDTHxHEIGHT from 64x64 to 16384x16384, not '0x0'" \
+  --window 0x0
+
+[ "$failures" -eq 0 ] || exit 1
+echo "ok: the command line's answers"

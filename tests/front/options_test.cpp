@@ -1,0 +1,111 @@
+// The command line: each option and its value, and every way to get one wrong.
+#include <gtest/gtest.h>
+
+#include "options.h"
+
+namespace skarrow::testing {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct Accepted {
+  std::vector<std::string> arguments;
+  Action action;
+  Options settings;
+};
+
+TEST(CommandLine, ReadsEachOptionAndItsValue) {
+  // clang-format off
+  const std::vector<Accepted> cases = {
+      {{}, Action::Run, {}},
+      {{"--terrain", "mine.bmp"}, Action::Run, {.TerrainFile = "mine.bmp"}},
+      {{"--terrain=/maps/a b.bmp"}, Action::Run, {.TerrainFile = "/maps/a b.bmp"}},
+      // A file name may itself look like an option's value or begin with a dash.
+      {{"--log", "-odd.log"}, Action::Run, {.LogFile = "-odd.log"}},
+      {{"--log=x=y.log"}, Action::Run, {.LogFile = "x=y.log"}},
+      {{"--fps", "60"}, Action::Run, {.FramesPerSecond = 60}},
+      {{"--fps=0"}, Action::Run, {}},
+      {{"--fps", "1000"}, Action::Run, {.FramesPerSecond = 1000}},
+      {{"--fps", "007"}, Action::Run, {.FramesPerSecond = 7}},
+      {{"--window"}, Action::Run, {.Windowed = true}},
+      {{"--window", "800x600"}, Action::Run,
+       {.Windowed = true, .WindowWidth = 800, .WindowHeight = 600}},
+      {{"--window=64x16384"}, Action::Run,
+       {.Windowed = true, .WindowWidth = 64, .WindowHeight = 16384}},
+      // Without a size, the next option is not taken for one.
+      {{"--window", "--fps", "30"}, Action::Run, {.FramesPerSecond = 30, .Windowed = true}},
+      // The last of a repeated option counts, so a launcher's defaults can be overridden.
+      {{"--log", "a.log", "--fps", "30", "--log", "b.log", "--fps", "0"}, Action::Run,
+       {.LogFile = "b.log"}},
+      {{"--window", "800x600", "--window"}, Action::Run, {.Windowed = true}},
+      {{"--help"}, Action::Help, {}},
+      {{"--fps", "60", "--version"}, Action::Version, {.FramesPerSecond = 60}},
+      // What follows --help is not read.
+      {{"--help", "--no-such-option"}, Action::Help, {}},
+  };
+  // clang-format on
+  for (const Accepted& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.What, c.action) << line.Message;
+    EXPECT_EQ(line.Settings.TerrainFile, c.settings.TerrainFile);
+    EXPECT_EQ(line.Settings.LogFile, c.settings.LogFile);
+    EXPECT_EQ(line.Settings.FramesPerSecond, c.settings.FramesPerSecond);
+    EXPECT_EQ(line.Settings.Windowed, c.settings.Windowed);
+    EXPECT_EQ(line.Settings.WindowWidth, c.settings.WindowWidth);
+    EXPECT_EQ(line.Settings.WindowHeight, c.settings.WindowHeight);
+  }
+}
+
+TEST(CommandLine, NamesTheBadOptionOrValue) {
+  const std::string fpsRange = "option '--fps' needs a whole number from 0 to 1000, not ";
+  const std::string sizeRange =
+      "option '--window' needs a size WIDTHxHEIGHT from 64x64 to 16384x16384, not ";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--speed", "2"}, "unknown option '--speed'"},
+      {{"-f"}, "unknown option '-f'"},
+      {{"--Help"}, "unknown option '--Help'"},
+      {{"black.bmp"}, "unexpected argument 'black.bmp'"},
+      {{"-"}, "unexpected argument '-'"},
+      {{"--fps", "60", "extra"}, "unexpected argument 'extra'"},
+      {{"--terrain"}, "option '--terrain' needs a file name"},
+      {{"--terrain="}, "option '--terrain' needs a file name, not ''"},
+      {{"--log", ""}, "option '--log' needs a file name, not ''"},
+      {{"--fps"}, "option '--fps' needs a number of frames a second"},
+      {{"--fps", "sixty"}, fpsRange + "'sixty'"},
+      {{"--fps", "-1"}, fpsRange + "'-1'"},
+      {{"--fps", "1001"}, fpsRange + "'1001'"},
+      {{"--fps", "+60"}, fpsRange + "'+60'"},
+      {{"--fps", "60.5"}, fpsRange + "'60.5'"},
+      {{"--fps", ""}, fpsRange + "''"},
+      {{"--fps", "99999999999"}, fpsRange + "'99999999999'"},
+      {{"--fps", "--window"}, fpsRange + "'--window'"},
+      {{"--window", "800"}, sizeRange + "'800'"},
+      {{"--window", "800x"}, sizeRange + "'800x'"},
+      {{"--window", "800X600"}, sizeRange + "'800X600'"},
+      {{"--window", "63x600"}, sizeRange + "'63x600'"},
+      {{"--window", "800x16385"}, sizeRange + "'800x16385'"},
+      {{"--window=800x600x2"}, sizeRange + "'800x600x2'"},
+      {{"--window", "big"}, sizeRange + "'big'"},
+      {{"--help=yes"}, "option '--help' takes no value"},
+      {{"--version="}, "option '--version' takes no value"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_EQ(line.What, Action::Failed);
+    EXPECT_EQ(line.Message, message);
+  }
+}
+
+TEST(CommandLine, TheUsageNamesEveryOption) {
+  const std::string usage = Usage();
+  for (const char* option : {"--terrain FILE", "--fps N", "--window [WxH]", "--log FILE",
+                             "--help", "--version"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  EXPECT_TRUE(usage.ends_with("\n"));
+}
+
+}  // namespace
+}  // namespace skarrow::testing

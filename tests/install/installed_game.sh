@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# installed_game.sh BUILD_DIR
+#
+# The installed copy as a player meets it (run it through tests/xvfb/with-xvfb.sh): installs
+# BUILD_DIR into a temporary prefix, makes the prefix read-only and starts the launcher
+# P/bin/skarrow from inside it with a home folder of its own. The game must show its picture,
+# quit with Q and status 0, leave the prefix as it was, and keep its full log in the user's
+# state folder: ~/.local/state/skarrow/ by default, $XDG_STATE_HOME/skarrow/ when that is set.
+set -euo pipefail
+
+build=$1
+work=$(mktemp -d)
+prefix="$work/prefix"
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  chmod -R u+w "$work" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# shellcheck source=../xvfb/game_control.sh
+. "$(dirname "$0")/../xvfb/game_control.sh"
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "$(cat "$work/install.log")"
+for file in bin/skarrow lib/skarrow/Skarrow lib/skarrow/libGame.so lib/skarrow/black.bmp \
+  share/applications/skarrow.desktop share/icons/hicolor/scalable/apps/skarrow.svg; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+"$build/tools/make_terrain" "$work/default.bmp" >/dev/null
+cmp -s "$prefix/lib/skarrow/black.bmp" "$work/default.bmp" ||
+  fail "the installed terrain is not the default one"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/share/applications/skarrow.desktop" || fail "the desktop entry"
+fi
+
+chmod -R a-w "$prefix"
+# Even where the permissions do not stop a writer (root), a write would show here.
+listing() { find "$prefix" -printf '%p %s %T@\n' | sort; }
+listing >"$work/before"
+
+# The launcher passes its options on.
+[ "$("$prefix/bin/skarrow" --version)" = "$("$build/bin/Skarrow" --version)" ] ||
+  fail "--version through the launcher"
+
+# play STATE_FOLDER [ENV...]: starts the launcher with a fresh home, waits for the picture,
+# quits with Q and checks the status and the log in STATE_FOLDER/skarrow/.
+play() {
+  local state=$1
+  shift
+  rm -rf "$work/home"
+  mkdir "$work/home"
+  (cd "$prefix/lib/skarrow" && exec env -u XDG_STATE_HOME HOME="$work/home" "$@" \
+    "$prefix/bin/skarrow") 2>"$work/stderr" &
+  game_pid=$!
+  local log="$state/skarrow/Error.log"
+  for _ in $(seq 100); do
+    grep -qs 'Starting game!' "$log" && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended at start-up: $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  grep -qs 'Starting game!' "$log" || fail "no 'Starting game!' in $log"
+  sleep 1
+  # The picture is on the 1024 x 768 screen: the terrain's top-left corner at (192, 144) is not
+  # the window manager's background.
+  xwd -root -silent -out "$work/shot.xwd"
+  local lit
+  lit=$(convert "xwd:$work/shot.xwd" -crop 640x480+192+144 +repage -fill white +opaque black \
+    -format '%[fx:int(mean*w*h+0.5)]' info:)
+  [ "$lit" -gt 1000 ] || fail "no picture on the screen ($lit lit pixels)"
+
+  quit_with_q "$game_pid"
+  game_pid=
+  [ "$quit_status" -eq 0 ] || fail "exit status $quit_status: $(cat "$work/stderr")"
+  [ "$(tr -d '\r' <"$log" | tail -2 | head -1)" = "Game end." ] || fail "the log: $(cat "$log")"
+  [ "$(wc -l <"$log")" -eq 47 ] || fail "the log has $(wc -l <"$log") lines"
+  echo "ok: played, quit with 0, the log in $log"
+}
+
+play "$work/home/.local/state"
+play "$work/state" XDG_STATE_HOME="$work/state"
+
+listing | diff "$work/before" - || fail "the game wrote into the installed prefix"
+echo "ok: the prefix is unchanged"

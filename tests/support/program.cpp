@@ -1,0 +1,117 @@
+// A program run on the headless back end in a folder of its own.
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "error_logging.h"
+#include "terrain/bitmap.h"
+
+namespace skarrow::testing {
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutLE32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height, const Colouring& colour) {
+  terrain::Image image(width, height, terrain::Rgb{});
+  if (colour) {
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        const uint32_t rgb = colour(x, y);
+        image.at(x, y) = terrain::Rgb{static_cast<uint8_t>(rgb >> 16),
+                                      static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+      }
+    }
+  }
+  return terrain::encodeBitmap(image);
+}
+
+std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bitmap, int32_t width, int32_t height) {
+  PutLE32(bitmap, 18, static_cast<uint32_t>(width));
+  PutLE32(bitmap, 22, static_cast<uint32_t>(height));
+  return bitmap;
+}
+
+uint32_t Cell(const State& state, int32_t x, int32_t y) {
+  const size_t at = 4 * (static_cast<size_t>(x) + static_cast<size_t>(y) * state.Terrain.Width);
+  const uint8_t* cell = &state.TerrainBytes[at];
+  return cell[0] | cell[1] << 8 | cell[2] << 16 | static_cast<uint32_t>(cell[3]) << 24;
+}
+
+Program::Program(const std::vector<uint8_t>& bitmap, Library library, Options settings)
+    : folder_(bitmap, library) {
+  auto owned = std::make_unique<platform::headless::HeadlessBackend>();
+  machine_ = owned.get();
+  machine_->SetAppPath(folder_.Path());
+  // The clock moves on with every pump and flip, so that timed events come due.
+  machine_->SetTimeSteps(1, 1);
+  platform_ = std::make_unique<platform::Platform>(std::move(owned));
+  for (std::string* file : {&settings.TerrainFile, &settings.LogFile}) {
+    if (!file->empty() && !file->starts_with('/')) *file = folder_.Path() + "/" + *file;
+  }
+  window_ = std::make_unique<MainWindow>(*platform_, std::move(settings));
+}
+
+Program::~Program() = default;  // the window first, the folder last
+
+int32_t Program::Run() {
+  try {
+    window_->Form_Load();
+  } catch (const platform::headless::ProcessEnded& end) {
+    return end.Status;
+  }
+}
+
+void Program::Start() {
+  window_->StartUp();
+  window_->BeginLoop();
+}
+
+int32_t Program::Frames(int32_t count) {
+  try {
+    for (int32_t i = 0; i < count; ++i) window_->RunFrame();
+  } catch (const platform::headless::ProcessEnded& end) {
+    return end.Status;
+  }
+  return -1;
+}
+
+uint32_t Program::Now() { return machine_->Milliseconds(); }
+
+std::vector<std::string> Program::Log() const {
+  const std::vector<uint8_t> bytes = ReadAll(LogPath(window_->Shared()));
+  const std::string text(bytes.begin(), bytes.end());
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "log line without a carriage return and line feed: " << text.substr(start);
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string Program::StandardError() const {
+  std::string text;
+  for (const std::string& line : machine_->ErrorLines()) text += line + "\n";
+  return text;
+}
+
+}  // namespace skarrow::testing
