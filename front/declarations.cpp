@@ -44,7 +44,10 @@ float DegreesToRadians(double degrees) {
 }
 
 void TerrainGrid::Adopt(std::shared_ptr<platform::PixelMemory> memory) {
-  if (sized_) throw platform::RuntimeError(10, "This array is fixed or temporarily locked");
+  if (sized_) {
+    throw platform::RuntimeError(platform::error::kArrayLocked,
+                                 "This array is fixed or temporarily locked");
+  }
   memory_ = std::move(memory);
   sized_ = true;
 }
@@ -95,10 +98,10 @@ void GameLibrary::DoBufferUpdate(void* dst) { SKARROW_CALL(DoBufferUpdate, dst);
 
 #undef SKARROW_CALL
 
-State::State(platform::Platform& machine, Options settings)
-    : Machine(machine),
-      HostServices(machine.HostServices()),
+State::State(platform::Platform& platform, Options settings)
+    : Platform(platform),
+      HostServices(platform.HostServices()),
       Settings(std::move(settings)),
-      Game(machine.HostServices(), machine.HostServices().AppPath() + "/libGame.so") {}
+      Game(platform.HostServices(), platform.HostServices().AppPath() + "/libGame.so") {}
 
 }  // namespace skarrow

@@ -35,7 +35,10 @@ platform::RuntimeError OverflowError();
 // error 91 instead of a null access.
 template <typename Object>
 Object& Existing(const std::shared_ptr<Object>& object) {
-  if (!object) throw platform::RuntimeError(91, "Object variable or With block variable not set");
+  if (!object) {
+    throw platform::RuntimeError(platform::error::kObjectNotSet,
+                                 "Object variable or With block variable not set");
+  }
   return *object;
 }
 
@@ -159,11 +162,11 @@ inline constexpr int32_t kMouseBufferItems = 15;
 // ParticlePool, FreeSlots and TerrainBytes once bound, so a State never moves: it lives on the
 // heap behind the window that owns it.
 struct State {
-  explicit State(platform::Platform& machine, Options settings = {});
+  explicit State(platform::Platform& platform, Options settings = {});
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
-  platform::Platform& Machine;
+  platform::Platform& Platform;
   platform::Host& HostServices;
   const Options Settings;  // from the command line
   GameLibrary Game;
@@ -215,14 +218,14 @@ struct State {
   std::shared_ptr<platform::Surface> SpriteSurface;
   std::shared_ptr<platform::Surface> TerrainSurface;
   TerrainGrid TerrainBytes;
-  TerrainSize Terrain{};
+  TerrainSize GridSize{};  // of TerrainBytes, in cells; bound with it
   int32_t ScreenWidth = 0, ScreenHeight = 0;
 
   // Particle memory bound to the library, and the emitters.
   std::array<Particle, kPoolCapacity> ParticlePool{};
   std::array<int32_t, kPoolCapacity> FreeSlots{};
   std::array<EmitterDef, kEmitterCount> EmitterDefs{};
-  PlayerState Exchange{};
+  PlayerState PlayerRecord{};  // the player as handed to the library's MovePlayer
 
   // The run-time error that ended the run, if one did.
   std::optional<platform::RuntimeError> PendingError;

@@ -75,8 +75,8 @@ struct CellRect {
 
 // Copies the grid's cells inside rect, which lies inside the terrain, into TerrainSurface.
 void RefreshTerrainRect(State& state, const CellRect& rect) {
-  const int32_t width = state.Terrain.Width;
-  WithLocked(Existing(state.TerrainSurface), width, state.Terrain.Height, [&](uint8_t* pixels) {
+  const int32_t width = state.GridSize.Width;
+  WithLocked(Existing(state.TerrainSurface), width, state.GridSize.Height, [&](uint8_t* pixels) {
     if (LiesOverTheGrid(state, pixels)) return;
     state.Game.BltMe(pixels, state.TerrainBytes.data(), rect.Right - rect.Left,
                      rect.Bottom - rect.Top, rect.Left, rect.Top, width, rect.Left, rect.Top,
@@ -121,7 +121,7 @@ TerrainSize ReadTerrainSize(State& state) {
     NotABitmap(path, "it does not begin with \"BM\"");
   }
   if (bytes.size() < kHeaderBytes) {
-    throw platform::RuntimeError(platform::error::kPastEnd,
+    throw platform::RuntimeError(platform::error::kInputPastEnd,
                                  "Input past end of file: " + path + " ends within its header");
   }
   const int32_t headerBytes = ReadInt32(bytes, 14);
@@ -163,8 +163,8 @@ void CopyBoxToSprite(State& state) {
 
 void CopyTerrainToGrid(State& state) {
   LogLine(state, "Copying Terrain to Zunt array..");
-  const int32_t width = state.Terrain.Width;
-  const int32_t height = state.Terrain.Height;
+  const int32_t width = state.GridSize.Width;
+  const int32_t height = state.GridSize.Height;
   WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
     if (LiesOverTheGrid(state, pixels)) return;
     state.Game.BltMe(state.TerrainBytes.data(), pixels, width, height, 0, 0, width, 0, 0, width);
@@ -194,7 +194,7 @@ void LoadTerrain(State& state) {
   state.TerrainSurface.reset();
 
   const TerrainSize size = ReadTerrainSize(state);
-  state.Terrain = size;
+  state.GridSize = size;
   LogLine(state, "Creating Terrain surface from bitmap..");
   state.TerrainSurface =
       Existing(state.Display)
@@ -212,7 +212,7 @@ void RebuildSurfaces(State& state) {
   Existing(state.Display).RestoreAllSurfaces();
   CreateSpriteSurface(state);
   state.TerrainSurface.reset();
-  SurfaceDesc overTheGrid = OffscreenDesc(state.Terrain.Width, state.Terrain.Height);
+  SurfaceDesc overTheGrid = OffscreenDesc(state.GridSize.Width, state.GridSize.Height);
   overTheGrid.Flags |= platform::DDSD_LPSURFACE;
   overTheGrid.Memory = state.TerrainBytes.Memory().get();
   state.TerrainSurface = Existing(state.Display).CreateSurface(overTheGrid);
@@ -249,7 +249,7 @@ bool DisplayReady(State& state) { return Existing(state.Display).TestCooperative
 
 void DrawFrame(State& state) {
   if (!state.GameRunning) return;
-  platform::Window& window = state.Machine.MainWindow();
+  platform::Window& window = state.Platform.MainWindow();
 
   bool displayLost = false;
   while (!DisplayReady(state)) {
@@ -281,10 +281,10 @@ void DrawFrame(State& state) {
 }  // namespace
 
 void InitDisplay(State& state) {
-  platform::Window& window = state.Machine.MainWindow();
+  platform::Window& window = state.Platform.MainWindow();
 
   LogLine(state, "Starting DirectDraw..");
-  state.Display = state.Machine.Dx().DirectDrawCreate("");
+  state.Display = state.Platform.Dx().DirectDrawCreate("");
   platform::DirectDraw& display = Existing(state.Display);
   window.Show();
   LogLine(state, kDone);
@@ -332,7 +332,7 @@ void RestoreDisplayMode(State& state) {
 
 void ResetCooperativeLevel(State& state) {
   if (state.Display) {
-    state.Display->SetCooperativeLevel(state.Machine.MainWindow().Handle(),
+    state.Display->SetCooperativeLevel(state.Platform.MainWindow().Handle(),
                                        platform::DDSCL_NORMAL);
   }
 }
@@ -346,14 +346,14 @@ void RenderFrame(State& state) {
 }
 
 void RefreshTerrainSurface(State& state) {
-  RefreshTerrainRect(state, CellRect{0, 0, state.Terrain.Width, state.Terrain.Height});
+  RefreshTerrainRect(state, CellRect{0, 0, state.GridSize.Width, state.GridSize.Height});
 }
 
 void ApplyMouseTools(State& state) {
   CellRect changed;
   auto applyTool = [&](auto edit) {
-    const float right = static_cast<float>(state.Terrain.Width - 1);
-    const float bottom = static_cast<float>(state.Terrain.Height - 1);
+    const float right = static_cast<float>(state.GridSize.Width - 1);
+    const float bottom = static_cast<float>(state.GridSize.Height - 1);
     for (int32_t i = 0; i < kToolSize; ++i) {
       for (int32_t j = 0; j < kToolSize; ++j) {
         const float x = state.CursorX + static_cast<float>(i);
@@ -362,7 +362,7 @@ void ApplyMouseTools(State& state) {
           const int32_t column = round32(x);
           const int32_t row = round32(y);
           const size_t cell = static_cast<size_t>(column) +
-                              static_cast<size_t>(row) * static_cast<size_t>(state.Terrain.Width);
+                              static_cast<size_t>(row) * static_cast<size_t>(state.GridSize.Width);
           edit(&state.TerrainBytes[4 * cell]);
           changed.Add(column, row);
         }
@@ -381,7 +381,7 @@ void ApplyMouseTools(State& state) {
 }
 
 void FlushTerrainUpdates(State& state) {
-  WithLocked(Existing(state.TerrainSurface), state.Terrain.Width, state.Terrain.Height,
+  WithLocked(Existing(state.TerrainSurface), state.GridSize.Width, state.GridSize.Height,
              [&](uint8_t* pixels) {
                // Over the grid every queued rectangle shows already: the queue is only emptied.
                if (LiesOverTheGrid(state, pixels)) {
@@ -395,11 +395,11 @@ void FlushTerrainUpdates(State& state) {
 ViewOrigin ClampView(const State& state) {
   int32_t left = state.CameraX < 0 ? 0 : state.CameraX;
   int32_t top = state.CameraY < 0 ? 0 : state.CameraY;
-  if (checked32(int64_t{left} + state.ViewWidth) >= state.Terrain.Width) {
-    left = checked32(int64_t{state.Terrain.Width} - state.ViewWidth);
+  if (checked32(int64_t{left} + state.ViewWidth) >= state.GridSize.Width) {
+    left = checked32(int64_t{state.GridSize.Width} - state.ViewWidth);
   }
-  if (checked32(int64_t{top} + state.ViewHeight) >= state.Terrain.Height) {
-    top = checked32(int64_t{state.Terrain.Height} - state.ViewHeight);
+  if (checked32(int64_t{top} + state.ViewHeight) >= state.GridSize.Height) {
+    top = checked32(int64_t{state.GridSize.Height} - state.ViewHeight);
   }
   return {left, top};
 }

@@ -86,7 +86,7 @@ void ApplyMouseItems(State& state, std::span<const platform::DeviceItem> items) 
 }  // namespace
 
 void InitKeyboard(State& state, platform::DirectXEvent& callback) {
-  platform::DirectX& dx = state.Machine.Dx();
+  platform::DirectX& dx = state.Platform.Dx();
   try {
     state.Input = dx.DirectInputCreate();
   } catch (const RuntimeError&) {
@@ -101,7 +101,7 @@ void InitKeyboard(State& state, platform::DirectXEvent& callback) {
   state.Keyboard = state.Input->CreateDevice("GUID_SysKeyboard");
   platform::InputDevice& keyboard = *state.Keyboard;
   keyboard.SetCommonDataFormat(platform::DIFORMAT_KEYBOARD);
-  keyboard.SetCooperativeLevel(state.Machine.MainWindow().Handle(),
+  keyboard.SetCooperativeLevel(state.Platform.MainWindow().Handle(),
                                platform::DISCL_NONEXCLUSIVE | platform::DISCL_BACKGROUND);
   state.KeyboardEvent = dx.CreateEvent(&callback);
   keyboard.SetEventNotification(state.KeyboardEvent);
@@ -109,12 +109,12 @@ void InitKeyboard(State& state, platform::DirectXEvent& callback) {
 }
 
 void InitMouse(State& state, platform::DirectXEvent& callback) {
-  platform::DirectX& dx = state.Machine.Dx();
+  platform::DirectX& dx = state.Platform.Dx();
   state.Input = dx.DirectInputCreate();
   state.Mouse = Existing(state.Input).CreateDevice("GUID_SYSMOUSE");
   platform::InputDevice& mouse = Existing(state.Mouse);
   mouse.SetCommonDataFormat(platform::DIFORMAT_MOUSE);
-  mouse.SetCooperativeLevel(state.Machine.MainWindow().Handle(),
+  mouse.SetCooperativeLevel(state.Platform.MainWindow().Handle(),
                             platform::DISCL_EXCLUSIVE | platform::DISCL_FOREGROUND);
   // The record's size in bytes, no header, the whole device (no object, no how), then the
   // buffer size in items.
@@ -126,7 +126,7 @@ void InitMouse(State& state, platform::DirectXEvent& callback) {
 }
 
 void CloseInput(State& state) {
-  platform::DirectX& dx = state.Machine.Dx();
+  platform::DirectX& dx = state.Platform.Dx();
   if (state.KeyboardEvent != 0) dx.DestroyEvent(state.KeyboardEvent);
   if (state.Keyboard) state.Keyboard->Unacquire();
   if (state.Mouse) state.Mouse->Unacquire();

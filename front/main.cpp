@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Skarrow: %s\n", error.Description().c_str());
     return skarrow::kExitUnlogged;
   }
-  platform::Platform machine(std::move(backend));
-  skarrow::MainWindow window(machine, settings);
+  platform::Platform platform(std::move(backend));
+  skarrow::MainWindow window(platform, settings);
   window.Form_Load();
 }

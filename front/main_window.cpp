@@ -45,9 +45,9 @@ void UnlessUnbound(Call call) {
 
 }  // namespace
 
-MainWindow::MainWindow(platform::Platform& machine, Options settings)
-    : state_(std::make_unique<State>(machine, std::move(settings))) {
-  platform::Window& window = machine.MainWindow();
+MainWindow::MainWindow(platform::Platform& platform, Options settings)
+    : state_(std::make_unique<State>(platform, std::move(settings))) {
+  platform::Window& window = platform.MainWindow();
   window.OnPaint = [this] { Form_Paint(); };
   // The mouse is lost with the focus; without this no key would be read any more.
   window.OnFocusGained = [this] { RegainInput(*state_, *this); };
@@ -55,7 +55,7 @@ MainWindow::MainWindow(platform::Platform& machine, Options settings)
 }
 
 MainWindow::~MainWindow() {
-  platform::Window& window = state_->Machine.MainWindow();
+  platform::Window& window = state_->Platform.MainWindow();
   window.OnPaint = nullptr;
   window.OnFocusGained = nullptr;
   window.OnClose = nullptr;
@@ -123,7 +123,7 @@ void MainWindow::StartUp() {
 
   LogLine(s, "Initializing DLL Particle system and terrain..");
   s.Game.InitParticleSystem(s.ParticlePool.data(), kPoolCapacity, s.FreeSlots.data(),
-                            s.TerrainBytes.data(), s.Gravity, &s.Terrain);
+                            s.TerrainBytes.data(), s.Gravity, &s.GridSize);
   LogLine(s, kDone);
 
   DefineWeapon(s);
@@ -163,7 +163,7 @@ void MainWindow::RunFrame() {
   ApplyMouseTools(s);
   PushWhileHeld();
   s.Game.AdvancePState();
-  MovePlayer();
+  StepPlayer();
   AimAndCamera();
   FireWhileHeld(s);
   DampWalk();
@@ -172,7 +172,7 @@ void MainWindow::RunFrame() {
   RenderFrame(s);
   MeasureFrameRate();
   PaceFrame();
-  s.Machine.MainWindow().DoEvents();
+  s.Platform.MainWindow().DoEvents();
 }
 
 // Jump, aim and walk from the input flags. Facing follows a walk key only while it is the
@@ -210,19 +210,20 @@ void MainWindow::PushWhileHeld() {
   s.Game.InsertForce(&loop_.Push);
 }
 
-void MainWindow::MovePlayer() {
+// The library moves the player one step against the terrain, through the player record.
+void MainWindow::StepPlayer() {
   State& s = *state_;
-  s.Exchange = PlayerState{s.PlayerX,
-                           s.PlayerY,
-                           s.PlayerVX,
-                           s.PlayerVY,
-                           static_cast<float>(s.PlayerHalfWidth),
-                           static_cast<float>(s.PlayerHalfHeight)};
-  s.Game.MovePlayer(s.TerrainBytes.data(), &s.Exchange, s.Terrain.Width);
-  s.PlayerX = s.Exchange.X;
-  s.PlayerY = s.Exchange.Y;
-  s.PlayerVX = s.Exchange.VX;
-  s.PlayerVY = s.Exchange.VY;
+  s.PlayerRecord = PlayerState{s.PlayerX,
+                               s.PlayerY,
+                               s.PlayerVX,
+                               s.PlayerVY,
+                               static_cast<float>(s.PlayerHalfWidth),
+                               static_cast<float>(s.PlayerHalfHeight)};
+  s.Game.MovePlayer(s.TerrainBytes.data(), &s.PlayerRecord, s.GridSize.Width);
+  s.PlayerX = s.PlayerRecord.X;
+  s.PlayerY = s.PlayerRecord.Y;
+  s.PlayerVX = s.PlayerRecord.VX;
+  s.PlayerVY = s.PlayerRecord.VY;
 }
 
 // The aim point lies 35 pixels from the player along the aim, mirrored in x by the facing;

@@ -13,7 +13,7 @@ namespace skarrow {
 class MainWindow final : public platform::DirectXEvent, public WindowProcedures {
  public:
   // The window's paint, focus and close events are handled from here on.
-  explicit MainWindow(platform::Platform& machine, Options settings = {});
+  explicit MainWindow(platform::Platform& platform, Options settings = {});
   ~MainWindow() override;
 
   // The load event, the program's first code: starts the log and runs Init. Never returns.
@@ -54,7 +54,7 @@ class MainWindow final : public platform::DirectXEvent, public WindowProcedures 
   void Shutdown();
   void MoveWithInput();
   void PushWhileHeld();
-  void MovePlayer();
+  void StepPlayer();
   void AimAndCamera();
   void DampWalk();
   void MeasureFrameRate();

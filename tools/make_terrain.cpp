@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    terrain::writeBitmap(terrain::generateLandscape(), argv[1]);
+    terrain::WriteBitmap(terrain::GenerateLandscape(), argv[1]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_terrain: %s\n", e.what());
     return 1;

@@ -22,7 +22,7 @@ void ExpectConversions(Convert convert,
         convert(value);
         ADD_FAILURE() << "no overflow";
       } catch (const platform::RuntimeError& error) {
-        EXPECT_EQ(error.Number(), 6);
+        EXPECT_EQ(error.Number(), platform::error::kOverflow);
         EXPECT_EQ(error.Description(), "Overflow");
       }
     }

@@ -44,7 +44,7 @@ TEST_F(FrameLoop, WalkingAccumulatesThenIsDampedAndSetsTheFacing) {
   // In the open air MovePlayer keeps the horizontal velocity that it is handed.
   for (float seen : {2.0f, 3.0f, 3.5f, 3.75f}) {
     Frame();
-    EXPECT_FLOAT_EQ(S().Exchange.VX, seen);
+    EXPECT_FLOAT_EQ(S().PlayerRecord.VX, seen);
     EXPECT_FLOAT_EQ(S().PlayerVX, std::min(seen / 2, 2.0f));
   }
   EXPECT_EQ(S().Facing, 1);
@@ -52,7 +52,7 @@ TEST_F(FrameLoop, WalkingAccumulatesThenIsDampedAndSetsTheFacing) {
   S().WalkLeft = kTrue;  // both held: +2 then -2, and the facing stays
   const float before = S().PlayerVX;
   Frame();
-  EXPECT_FLOAT_EQ(S().Exchange.VX, before);
+  EXPECT_FLOAT_EQ(S().PlayerRecord.VX, before);
   EXPECT_EQ(S().Facing, 1);
 
   S().WalkRight = kFalse;
@@ -71,7 +71,7 @@ TEST_F(FrameLoop, AJumpIsTakenOnceAndOnlyThen) {
   S().JumpRequested = kTrue;
   Frame();
   EXPECT_EQ(S().JumpRequested, kFalse);
-  EXPECT_FLOAT_EQ(S().Exchange.VY, falling - 6.0f + 0.27f);  // MovePlayer added gravity
+  EXPECT_FLOAT_EQ(S().PlayerRecord.VY, falling - 6.0f + 0.27f);  // MovePlayer added gravity
   const float rising = S().PlayerVY;
   Frame();
   EXPECT_FLOAT_EQ(S().PlayerVY, rising + 0.27f);
@@ -192,9 +192,9 @@ TEST_F(FrameLoop, BuildingSetsTheBlueChannelOnly) {
 // Blue, green and red of every terrain surface pixel against its grid cell; empty when all agree.
 std::string FirstSurfaceDifference(const State& s) {
   const auto& pixels = s.TerrainSurface->Pixels();
-  for (int32_t y = 0; y < s.Terrain.Height; ++y) {
-    for (int32_t x = 0; x < s.Terrain.Width; ++x) {
-      const uint32_t shown = pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * s.Terrain.Width];
+  for (int32_t y = 0; y < s.GridSize.Height; ++y) {
+    for (int32_t x = 0; x < s.GridSize.Width; ++x) {
+      const uint32_t shown = pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * s.GridSize.Width];
       if (((shown ^ Cell(s, x, y)) & 0x00FFFFFFu) != 0) {
         return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
                std::to_string(shown & 0x00FFFFFFu) + ", the grid holds " +
@@ -220,8 +220,8 @@ void GiveTheTerrainSurfaceItsOwnMemory(State& s) {
   platform::SurfaceDesc desc;
   desc.Flags = platform::DDSD_CAPS | platform::DDSD_WIDTH | platform::DDSD_HEIGHT;
   desc.Caps = platform::DDSCAPS_OFFSCREENPLAIN;
-  desc.Width = s.Terrain.Width;
-  desc.Height = s.Terrain.Height;
+  desc.Width = s.GridSize.Width;
+  desc.Height = s.GridSize.Height;
   s.TerrainSurface = s.Display->CreateSurface(desc);
   RefreshTerrainSurface(s);
 }

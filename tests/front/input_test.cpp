@@ -19,7 +19,7 @@ class InputHandler : public ::testing::Test {
   State& S() { return program_.Shared(); }
   uint32_t Now() { return program_.Now(); }
   // Delivers what is due and runs the callbacks, without a frame.
-  void Pump() { S().Machine.MainWindow().DoEvents(); }
+  void Pump() { S().Platform.MainWindow().DoEvents(); }
 
   Program program_;
 };

@@ -69,49 +69,59 @@ TEST_F(Rendering, TheViewIsClampedToTheTerrain) {
   EXPECT_THROW(ClampView(S()), platform::RuntimeError);
 }
 
+template <typename Number>
+struct Point {
+  Number x, y;
+};
+
 TEST_F(Rendering, MarkersRoundHalvesToEvenRelativeToTheClampedView) {
+  // The camera and the three positions in the terrain, then where each marker's top-left
+  // corner must land on the screen.
   struct Case {
-    int32_t cameraX, cameraY;
-    float playerX, playerY, cursorX, cursorY;
-    int16_t aimX, aimY;
-    int32_t boxLeft, boxTop, cursorLeft, cursorTop, aimLeft, aimTop;
+    Point<int32_t> camera;
+    Point<float> player, cursor;
+    Point<int16_t> aim;
+    Point<int32_t> box, cursorMarker, aimMarker;
   };
-  // clang-format off
   const Case cases[] = {
-      {0, 0, 320.0f, 240.0f, 50.0f, 60.0f, 400, 300, 317, 235, 50, 60, 400, 300},
+      {.camera = {0, 0}, .player = {320.0f, 240.0f}, .cursor = {50.0f, 60.0f}, .aim = {400, 300},
+       .box = {317, 235}, .cursorMarker = {50, 60}, .aimMarker = {400, 300}},
       // 97.5 -> 98, 235.5 -> 236, 50.5 -> 50
-      {0, 0, 100.5f, 240.5f, 50.5f, 60.5f, 400, 300, 98, 236, 50, 60, 400, 300},
+      {.camera = {0, 0}, .player = {100.5f, 240.5f}, .cursor = {50.5f, 60.5f}, .aim = {400, 300},
+       .box = {98, 236}, .cursorMarker = {50, 60}, .aimMarker = {400, 300}},
       // 98.5 -> 98, 236.5 -> 236
-      {0, 0, 101.5f, 241.5f, 51.5f, 61.5f, 400, 300, 98, 236, 52, 62, 400, 300},
+      {.camera = {0, 0}, .player = {101.5f, 241.5f}, .cursor = {51.5f, 61.5f}, .aim = {400, 300},
+       .box = {98, 236}, .cursorMarker = {52, 62}, .aimMarker = {400, 300}},
       // The view is drawn from (0, 0) and from (640, 480), not from the camera.
-      {-50, -30, 100.5f, 240.5f, 50.5f, 60.5f, 400, 300, 98, 236, 50, 60, 400, 300},
+      {.camera = {-50, -30}, .player = {100.5f, 240.5f}, .cursor = {50.5f, 60.5f},
+       .aim = {400, 300}, .box = {98, 236}, .cursorMarker = {50, 60}, .aimMarker = {400, 300}},
       // 357.5 -> 358, 235.5 -> 236, 310.5 -> 310, 320.5 -> 320
-      {700, 500, 1000.5f, 720.5f, 950.5f, 800.5f, 1100, 900, 358, 236, 310, 320, 460, 420},
+      {.camera = {700, 500}, .player = {1000.5f, 720.5f}, .cursor = {950.5f, 800.5f},
+       .aim = {1100, 900}, .box = {358, 236}, .cursorMarker = {310, 320}, .aimMarker = {460, 420}},
   };
-  // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "camera " << c.cameraX << ", " << c.cameraY
-                                      << ", player " << c.playerX);
-    S().CameraX = c.cameraX;
-    S().CameraY = c.cameraY;
-    S().PlayerX = c.playerX;
-    S().PlayerY = c.playerY;
-    S().CursorX = c.cursorX;
-    S().CursorY = c.cursorY;
-    S().AimX = c.aimX;
-    S().AimY = c.aimY;
+    SCOPED_TRACE(::testing::Message() << "camera " << c.camera.x << ", " << c.camera.y
+                                      << ", player " << c.player.x);
+    S().CameraX = c.camera.x;
+    S().CameraY = c.camera.y;
+    S().PlayerX = c.player.x;
+    S().PlayerY = c.player.y;
+    S().CursorX = c.cursor.x;
+    S().CursorY = c.cursor.y;
+    S().AimX = c.aim.x;
+    S().AimY = c.aim.y;
     Render();
     // The player's box is 6 x 10, the cursor's and the aim point's 3 x 3.
     for (int32_t dy = -1; dy <= 10; ++dy) {
       for (int32_t dx = -1; dx <= 6; ++dx) {
         const bool inside = dx >= 0 && dx < 6 && dy >= 0 && dy < 10;
-        EXPECT_EQ(Pixel(c.boxLeft + dx, c.boxTop + dy) == kMarker, inside) << dx << ", " << dy;
+        EXPECT_EQ(Pixel(c.box.x + dx, c.box.y + dy) == kMarker, inside) << dx << ", " << dy;
       }
     }
     for (int32_t d = -1; d <= 3; ++d) {
       const bool inside = d >= 0 && d < 3;
-      EXPECT_EQ(Pixel(c.cursorLeft + d, c.cursorTop + d) == kMarker, inside) << d;
-      EXPECT_EQ(Pixel(c.aimLeft + d, c.aimTop + d) == kMarker, inside) << d;
+      EXPECT_EQ(Pixel(c.cursorMarker.x + d, c.cursorMarker.y + d) == kMarker, inside) << d;
+      EXPECT_EQ(Pixel(c.aimMarker.x + d, c.aimMarker.y + d) == kMarker, inside) << d;
     }
   }
 }

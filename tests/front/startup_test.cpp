@@ -159,7 +159,7 @@ TEST(Run, TheTerrainGridIsSizedOnlyOnce) {
     grid.Adopt(platform::PixelMemory::Allocate(4, "a grid of four cells"));
     ADD_FAILURE() << "the grid was sized again";
   } catch (const platform::RuntimeError& error) {
-    EXPECT_EQ(error.Number(), 10);
+    EXPECT_EQ(error.Number(), platform::error::kArrayLocked);
   }
   EXPECT_EQ(grid.data(), bound);
   EXPECT_EQ(grid.size(), 4u * 640 * 480);
@@ -219,7 +219,7 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
        13, platform::error::kPathAccess,
        "Path/File access error: {terrain} is a device, not a regular file"},
       {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy, {},
-       13, 62, "Input past end of file: {terrain} ends within its header"},
+       13, platform::error::kInputPastEnd, "Input past end of file: {terrain} ends within its header"},
       {"a PNG file", [] { return Starting(Black(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); },
        Library::Copy, {}, 13, platform::error::kInvalidFileFormat,
        "Invalid file format: {terrain} is not a Windows bitmap (it does not begin with \"BM\")"},
@@ -374,8 +374,8 @@ TEST(Run, TheTerrainAndTheLogCanBeNamedOnTheCommandLine) {
   }
   program.Machine().KeyDown(50, key::kQ);
   EXPECT_EQ(program.Run(), kExitQuit);
-  EXPECT_EQ(program.Shared().Terrain.Width, 700);
-  EXPECT_EQ(program.Shared().Terrain.Height, 500);
+  EXPECT_EQ(program.Shared().GridSize.Width, 700);
+  EXPECT_EQ(program.Shared().GridSize.Height, 500);
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_FALSE(std::filesystem::exists(folder + "/Error.log"));
 }

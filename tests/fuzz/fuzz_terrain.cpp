@@ -54,7 +54,7 @@ void WriteTerrain(const std::string& path, const uint8_t* data, size_t size) {
 
 void RequireGridIsTheSurface(skarrow::State& state) {
   const platform::Surface& surface = *state.TerrainSurface;
-  const TerrainSize size = state.Terrain;
+  const TerrainSize size = state.GridSize;
   Require(surface.Width() == size.Width && surface.Height() == size.Height,
           "the surface has the header's size");
   const std::span<const uint32_t> pixels = surface.Pixels();

@@ -76,20 +76,22 @@ struct Script {
 TEST(Loaded, ScriptedRunIsBitForBitStable) {
   const Game& g = Loaded();
   ASSERT_NE(g.AdvancePState, nullptr);
-  constexpr int32_t W = 160, H = 96, Capacity = 600, ViewW = 80, ViewH = 60;
-  std::vector<uint32_t> grid(W * H, 0);
-  for (int32_t x = 0; x < W; ++x) {
+  constexpr int32_t kWidth = 160, kHeight = 96, kCapacity = 600, kViewWidth = 80, kViewHeight = 60;
+  std::vector<uint32_t> grid(kWidth * kHeight, 0);
+  for (int32_t x = 0; x < kWidth; ++x) {
     const int32_t ground = 70 + (x * 37 % 11) - (x / 20) % 3 * 4;
-    for (int32_t y = ground; y < H; ++y) grid[y * W + x] = 0x00406080u + static_cast<uint32_t>(x);
+    for (int32_t y = ground; y < kHeight; ++y) {
+      grid[y * kWidth + x] = 0x00406080u + static_cast<uint32_t>(x);
+    }
   }
   for (int32_t y = 30; y < 40; ++y)
-    for (int32_t x = 60; x < 90; ++x) grid[y * W + x] = 0x000000FFu;
-  std::vector<Particle> pool(Capacity);
-  std::vector<int32_t> freeSlots(Capacity);
-  for (int32_t i = 0; i < Capacity; ++i) freeSlots[i] = i;
+    for (int32_t x = 60; x < 90; ++x) grid[y * kWidth + x] = 0x000000FFu;
+  std::vector<Particle> pool(kCapacity);
+  std::vector<int32_t> freeSlots(kCapacity);
+  for (int32_t i = 0; i < kCapacity; ++i) freeSlots[i] = i;
   std::vector<uint32_t> screen(grid);
-  std::vector<uint32_t> view(ViewW * ViewH);
-  const TerrainSize size{W, H};
+  std::vector<uint32_t> view(kViewWidth * kViewHeight);
+  const TerrainSize size{kWidth, kHeight};
 
   g.ClearForcesList();
   g.InitForcesList();
@@ -101,7 +103,7 @@ TEST(Loaded, ScriptedRunIsBitForBitStable) {
   gravity.Y = 0.27f;
   gravity.Life = -1;
   g.InsertForce(&gravity);
-  g.InitParticleSystem(pool.data(), Capacity, freeSlots.data(),
+  g.InitParticleSystem(pool.data(), kCapacity, freeSlots.data(),
                        reinterpret_cast<uint8_t*>(grid.data()), 0.27f, &size);
 
   Script script;
@@ -119,7 +121,7 @@ TEST(Loaded, ScriptedRunIsBitForBitStable) {
     g.AdvancePState();
     player.VX += (frame / 40) % 2 == 0 ? 0.6f : -0.6f;
     if (frame % 50 == 10) player.VY -= 4.0f;
-    g.MovePlayer(reinterpret_cast<uint8_t*>(grid.data()), &player, W);
+    g.MovePlayer(reinterpret_cast<uint8_t*>(grid.data()), &player, kWidth);
     player.VX *= 0.5f;
     for (int i = 0; i < 3; ++i) {
       Particle p{};
@@ -134,10 +136,10 @@ TEST(Loaded, ScriptedRunIsBitForBitStable) {
       g.AddParticle(&p);
     }
     g.DoBufferUpdate(screen.data());
-    const int32_t left = static_cast<int32_t>(player.X) - ViewW / 2;
-    const int32_t top = static_cast<int32_t>(player.Y) - ViewH / 2;
+    const int32_t left = static_cast<int32_t>(player.X) - kViewWidth / 2;
+    const int32_t top = static_cast<int32_t>(player.Y) - kViewHeight / 2;
     std::fill(view.begin(), view.end(), 0u);
-    g.RenderParticles(view.data(), ViewW, ViewH, left, top, ViewW);
+    g.RenderParticles(view.data(), kViewWidth, kViewHeight, left, top, kViewWidth);
   }
 
   support::Fnv1a hash;

@@ -9,7 +9,7 @@ namespace {
 
 class Pixels : public GameTest {};
 
-constexpr uint8_t Untouched = 0xEE;
+constexpr uint8_t kUntouched = 0xEE;
 
 // Byte buffers with a recognisable source pattern.
 std::vector<uint8_t> Pattern(size_t bytes) {
@@ -41,13 +41,13 @@ TEST_F(Pixels, BltMeCopiesRectanglesByMode) {
     InitGfxMode(row.mode);
     const int32_t bytes = row.mode == 2 ? 3 : 4;
     const std::vector<uint8_t> src = Pattern(8 * 8 * 4);
-    std::vector<uint8_t> dst(8 * 8 * 4, Untouched);
+    std::vector<uint8_t> dst(8 * 8 * 4, kUntouched);
     BltMe(dst.data(), src.data(), row.width, row.height, row.dstX, row.dstY, row.dstPitch,
           row.srcX, row.srcY, row.srcPitch);
 
     const auto low = [](int32_t v) { return static_cast<int32_t>(static_cast<int16_t>(v)); };
     const bool copies = (row.mode == 1 || row.mode == 2) && low(row.width) > 0 && low(row.height) > 0;
-    std::vector<uint8_t> expected(dst.size(), Untouched);
+    std::vector<uint8_t> expected(dst.size(), kUntouched);
     for (int32_t y = 0; copies && y < low(row.height); ++y) {
       for (int32_t x = 0; x < low(row.width); ++x) {
         const size_t d = ((low(row.dstY) + y) * low(row.dstPitch) + low(row.dstX) + x) * bytes;
@@ -69,35 +69,35 @@ TEST_F(Pixels, BltMeClearsTheSpareByte) {
 
 // A wide copy checks the whole row, whatever pixels the copy handles in bulk.
 TEST_F(Pixels, BltMeCopiesLongRowsExactly) {
-  constexpr int32_t W = 1283, H = 3;
-  std::vector<uint32_t> src(W * H), dst(W * H, 0xEEEEEEEEu);
+  constexpr int32_t kWidth = 1283, kHeight = 3;
+  std::vector<uint32_t> src(kWidth * kHeight), dst(kWidth * kHeight, 0xEEEEEEEEu);
   for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint32_t>(i * 2654435761u);
-  BltMe(dst.data(), src.data(), W - 2, H, 1, 0, W, 1, 0, W);
-  for (int32_t y = 0; y < H; ++y) {
-    for (int32_t x = 0; x < W; ++x) {
-      const size_t i = static_cast<size_t>(y) * W + x;
-      const bool inside = x >= 1 && x < W - 1;
+  BltMe(dst.data(), src.data(), kWidth - 2, kHeight, 1, 0, kWidth, 1, 0, kWidth);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const size_t i = static_cast<size_t>(y) * kWidth + x;
+      const bool inside = x >= 1 && x < kWidth - 1;
       ASSERT_EQ(dst[i], inside ? src[i] & 0x00FFFFFFu : 0xEEEEEEEEu) << x << ", " << y;
     }
   }
 }
 
 TEST_F(Pixels, RenderParticlesDrawsTheViewOnly) {
-  constexpr int32_t ViewW = 64, ViewH = 48, Pitch = 80, Left = 90, Top = 40;
+  constexpr int32_t kViewWidth = 64, kViewHeight = 48, kPitch = 80, kLeft = 90, kTop = 40;
   struct Row {
     const char* name;
     float x, y;
     int32_t pixel;  // -1 when not drawn
   };
   const Row rows[] = {
-      {"inside, truncated", 100.9f, 50.2f, 10 * Pitch + 10},
+      {"inside, truncated", 100.9f, 50.2f, 10 * kPitch + 10},
       {"top-left of the view", 90.0f, 40.0f, 0},
-      {"bottom-right of the view", 90 + ViewW - 0.1f, 40 + ViewH - 0.1f,
-       (ViewH - 1) * Pitch + ViewW - 1},
-      {"just right of the view", 90.0f + ViewW, 50.0f, -1},
+      {"bottom-right of the view", 90 + kViewWidth - 0.1f, 40 + kViewHeight - 0.1f,
+       (kViewHeight - 1) * kPitch + kViewWidth - 1},
+      {"just right of the view", 90.0f + kViewWidth, 50.0f, -1},
       {"just left of the view", 89.5f, 50.0f, -1},
       {"just above the view", 95.0f, 39.9f, -1},
-      {"just below the view", 95.0f, 40.0f + ViewH, -1},
+      {"just below the view", 95.0f, 40.0f + kViewHeight, -1},
   };
   // Only the low 16 bits of each argument count.
   for (const int32_t high : {0, 0x10000}) {
@@ -113,10 +113,10 @@ TEST_F(Pixels, RenderParticlesDrawsTheViewOnly) {
         AddParticle(&p);
         const size_t bytes = mode == 1 ? 4 : 3;
         // One row more than the view, to show a pixel drawn just below it.
-        std::vector<uint8_t> dst((ViewH + 1) * Pitch * bytes, Untouched);
-        RenderParticles(dst.data(), ViewW + high, ViewH + high, Left + high, Top + high,
-                        Pitch + high);
-        std::vector<uint8_t> expected(dst.size(), Untouched);
+        std::vector<uint8_t> dst((kViewHeight + 1) * kPitch * bytes, kUntouched);
+        RenderParticles(dst.data(), kViewWidth + high, kViewHeight + high, kLeft + high,
+                        kTop + high, kPitch + high);
+        std::vector<uint8_t> expected(dst.size(), kUntouched);
         if (row.pixel >= 0) {
           for (size_t c = 0; c < 3; ++c) expected[row.pixel * bytes + c] = 255;
           if (mode == 1) expected[row.pixel * bytes + 3] = 0;
@@ -198,14 +198,14 @@ TEST_F(Pixels, DoBufferUpdateWritesThreeBytePixelsInModeTwo) {
   DropBomb(world, 3, 3);
   world.At(3, 3) = 0x00CCBBAAu;
   InitGfxMode(2);
-  std::vector<uint8_t> screen(8 * 8 * 3, Untouched);
+  std::vector<uint8_t> screen(8 * 8 * 3, kUntouched);
   DoBufferUpdate(screen.data());
   for (int32_t y = 0; y < 8; ++y) {
     for (int32_t x = 0; x < 8; ++x) {
       const bool queued = std::abs(x - 3) <= 1 && std::abs(y - 3) <= 1;
       const uint32_t cell = world.At(x, y);
       for (int32_t c = 0; c < 3; ++c) {
-        const uint8_t want = queued ? static_cast<uint8_t>(cell >> (8 * c)) : Untouched;
+        const uint8_t want = queued ? static_cast<uint8_t>(cell >> (8 * c)) : kUntouched;
         EXPECT_EQ(screen[(y * 8 + x) * 3 + c], want) << x << ", " << y << " byte " << c;
       }
     }

@@ -116,15 +116,15 @@ TEST_F(Step, ParticlesWithLittleLifeMoveOnceAndLeave) {
 
 // A terrain-sized destination with guard cells on both sides, to catch copies out of range.
 struct GuardedSurface {
-  static constexpr uint32_t Guard = 0xDEADBEEFu;
-  static constexpr size_t Pad = 64;
+  static constexpr uint32_t kGuard = 0xDEADBEEFu;
+  static constexpr size_t kPad = 64;
   explicit GuardedSurface(const World& world)
-      : cells(world.Cells.size() + 2 * Pad, Guard), width(world.Width) {}
-  uint32_t At(int32_t x, int32_t y) const { return cells[Pad + y * width + x]; }
-  void* Origin() { return cells.data() + Pad; }
+      : cells(world.Cells.size() + 2 * kPad, kGuard), width(world.Width) {}
+  uint32_t At(int32_t x, int32_t y) const { return cells[kPad + y * width + x]; }
+  void* Origin() { return cells.data() + kPad; }
   bool GuardsIntact() const {
-    for (size_t i = 0; i < Pad; ++i)
-      if (cells[i] != Guard || cells[cells.size() - 1 - i] != Guard) return false;
+    for (size_t i = 0; i < kPad; ++i)
+      if (cells[i] != kGuard || cells[cells.size() - 1 - i] != kGuard) return false;
     return true;
   }
   std::vector<uint32_t> cells;
@@ -140,11 +140,14 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
     float vx, vy;
     Cells cleared;
   };
-  constexpr int32_t W = 16, H = 12;
+  constexpr int32_t kWidth = 16, kHeight = 12;
   const Row rows[] = {
       {"top-left corner", 0, 0, 0, -1, {{0, 1}, {1, 1}}},
-      {"bottom-right corner", W - 1, H - 1, 1, 0,
-       {{W - 2, H - 2}, {W - 1, H - 2}, {W - 2, H - 1}, {W - 1, H - 1}}},
+      {"bottom-right corner", kWidth - 1, kHeight - 1, 1, 0,
+       {{kWidth - 2, kHeight - 2},
+        {kWidth - 1, kHeight - 2},
+        {kWidth - 2, kHeight - 1},
+        {kWidth - 1, kHeight - 1}}},
       {"row 1: row 0 is kept", 5, 1, 1, 0, {{4, 1}, {5, 1}, {6, 1}, {4, 2}, {5, 2}, {6, 2}}},
       {"column 0 is cleared", 0, 5, 0, 1, {{0, 4}, {1, 4}, {0, 5}, {1, 5}, {0, 6}, {1, 6}}},
       {"inside", 11, 7, 1, 0,
@@ -153,8 +156,8 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetUp();
-    World world(W, H);
-    world.Fill(0, 0, W, H, kRock | 0x5A000000u);
+    World world(kWidth, kHeight);
+    world.Fill(0, 0, kWidth, kHeight, kRock | 0x5A000000u);
     world.Bind();
     DropBomb(world, row.x, row.y, row.vx, row.vy);
     EXPECT_EQ(ReturnParticlesUsed(), 0) << "the particle dies in the step it hits";
@@ -163,8 +166,8 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
     GuardedSurface screen(world);
     DoBufferUpdate(screen.Origin());
     EXPECT_TRUE(screen.GuardsIntact());
-    for (int32_t y = 0; y < H; ++y) {
-      for (int32_t x = 0; x < W; ++x) {
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < kWidth; ++x) {
         const bool wasFree = x == row.x && y == row.y;
         const bool isCleared = cleared.count({x, y}) != 0;
         EXPECT_EQ(world.At(x, y), isCleared || wasFree ? 0u : (kRock | 0x5A000000u))
@@ -172,7 +175,7 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
         // The queued rectangle is the 3 x 3 cells around the impact, clipped to the grid;
         // the copy clears the spare byte.
         const bool queued = std::abs(x - row.x) <= 1 && std::abs(y - row.y) <= 1;
-        EXPECT_EQ(screen.At(x, y), queued ? world.At(x, y) & 0x00FFFFFFu : GuardedSurface::Guard)
+        EXPECT_EQ(screen.At(x, y), queued ? world.At(x, y) & 0x00FFFFFFu : GuardedSurface::kGuard)
             << "screen cell " << x << ", " << y;
       }
     }
@@ -225,7 +228,7 @@ TEST_F(Step, OnlyExplosiveOneBlasts) {
     EXPECT_EQ(world.At(10, 8), kRock);
     GuardedSurface screen(world);
     DoBufferUpdate(screen.Origin());
-    EXPECT_EQ(screen.At(10, 7), GuardedSurface::Guard) << "nothing was queued";
+    EXPECT_EQ(screen.At(10, 7), GuardedSurface::kGuard) << "nothing was queued";
   }
 }
 

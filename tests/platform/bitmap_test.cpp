@@ -49,7 +49,7 @@ std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bitsPerPixel
 struct Bitmaps : ::testing::Test {
   Bitmaps() : folder(std::filesystem::temp_directory_path() / ("platform_bitmaps_" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(folder);
-    draw = machine.dx().DirectDrawCreate("");
+    draw = machine.Dx().DirectDrawCreate("");
   }
   ~Bitmaps() override { std::filesystem::remove_all(folder); }
 

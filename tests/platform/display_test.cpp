@@ -21,8 +21,8 @@ constexpr SurfaceDesc kPrimary{DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
 
 struct Display : ::testing::Test {
   Display() {
-    draw = machine.dx().DirectDrawCreate("");
-    draw->SetCooperativeLevel(machine.window().Handle(), 81);
+    draw = machine.Dx().DirectDrawCreate("");
+    draw->SetCooperativeLevel(machine.Window().Handle(), 81);
     draw->SetDisplayMode(640, 480, 32, 0, 0);
   }
 
@@ -197,7 +197,7 @@ TEST_F(Display, LostDisplayRefusesFlipsUntilItIsBack) {
   machine.backend.DisplayRegainedAt(20);
 
   machine.backend.SetTime(10);
-  machine.window().DoEvents();
+  machine.Window().DoEvents();
   EXPECT_EQ(draw->TestCooperativeLevel(), status::kNoExclusiveMode);
   EXPECT_EQ(StatusOf([&] { primary->Flip(nullptr, DDFLIP_NOVSYNC); }), status::kSurfaceLost);
   EXPECT_EQ(StatusOf([&] { draw->RestoreAllSurfaces(); }), status::kNoExclusiveMode);
@@ -207,7 +207,7 @@ TEST_F(Display, LostDisplayRefusesFlipsUntilItIsBack) {
   EXPECT_EQ(machine.backend.FlipCount(), 0);
 
   machine.backend.SetTime(20);
-  machine.window().DoEvents();
+  machine.Window().DoEvents();
   EXPECT_EQ(draw->TestCooperativeLevel(), status::kOk);
   draw->RestoreAllSurfaces();
   primary->Flip(nullptr, DDFLIP_NOVSYNC);
@@ -215,9 +215,9 @@ TEST_F(Display, LostDisplayRefusesFlipsUntilItIsBack) {
 }
 
 TEST_F(Display, SetupChecksItsArguments) {
-  const WindowHandle window = machine.window().Handle();
-  auto fresh = machine.dx().DirectDrawCreate("");
-  EXPECT_EQ(StatusOf([&] { machine.dx().DirectDrawCreate("other"); }), status::kInvalidArgument);
+  const WindowHandle window = machine.Window().Handle();
+  auto fresh = machine.Dx().DirectDrawCreate("");
+  EXPECT_EQ(StatusOf([&] { machine.Dx().DirectDrawCreate("other"); }), status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { fresh->SetDisplayMode(640, 480, 32, 0, 0); }), status::kNoExclusiveMode);
   EXPECT_EQ(StatusOf([&] { fresh->CreateSurface(kPrimary); }), status::kNoExclusiveMode);
   EXPECT_EQ(StatusOf([&] { fresh->SetCooperativeLevel(window, DDSCL_EXCLUSIVE); }), status::kInvalidArgument);

@@ -32,40 +32,40 @@ struct Host : ::testing::Test {
 
 TEST_F(Host, TextLinesEndInCarriageReturnLineFeed) {
   const std::string log = Path("Error.log");
-  machine.host().WriteTextLine(log, "old run", false);
-  machine.host().WriteTextLine(log, "Log started", false);  // output mode empties the file
-  machine.host().WriteTextLine(log, "    Done.", true);
-  const std::vector<uint8_t> bytes = machine.host().ReadFileBytes(log);
+  machine.Host().WriteTextLine(log, "old run", false);
+  machine.Host().WriteTextLine(log, "Log started", false);  // output mode empties the file
+  machine.Host().WriteTextLine(log, "    Done.", true);
+  const std::vector<uint8_t> bytes = machine.Host().ReadFileBytes(log);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Log started\r\n    Done.\r\n");
 }
 
 TEST_F(Host, FileErrorsHaveTheirNumbers) {
-  EXPECT_EQ(StatusOf([&] { machine.host().ReadFileBytes(Path("missing")); }), error::kFileNotFound);
-  EXPECT_EQ(StatusOf([&] { machine.host().ReadFileBytes(folder.string()); }), error::kPathAccess);
-  EXPECT_EQ(StatusOf([&] { machine.host().WriteTextLine(Path("no/such/folder.log"), "x", true); }),
+  EXPECT_EQ(StatusOf([&] { machine.Host().ReadFileBytes(Path("missing")); }), error::kFileNotFound);
+  EXPECT_EQ(StatusOf([&] { machine.Host().ReadFileBytes(folder.string()); }), error::kPathAccess);
+  EXPECT_EQ(StatusOf([&] { machine.Host().WriteTextLine(Path("no/such/folder.log"), "x", true); }),
             error::kPathAccess);
   if (::geteuid() != 0) {  // root reads everything
     const std::string locked = Path("locked");
     std::ofstream(locked) << "secret";
     ::chmod(locked.c_str(), 0);
-    EXPECT_EQ(StatusOf([&] { machine.host().ReadFileBytes(locked); }), error::kPathAccess);
+    EXPECT_EQ(StatusOf([&] { machine.Host().ReadFileBytes(locked); }), error::kPathAccess);
   }
   const std::vector<uint8_t> binary = {0, 255, '\r', '\n', 26};
   std::ofstream(Path("raw"), std::ios::binary).write(reinterpret_cast<const char*>(binary.data()), 5);
-  EXPECT_EQ(machine.host().ReadFileBytes(Path("raw")), binary);
+  EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw")), binary);
   // A bounded read takes the file's first bytes, or all of a shorter file.
-  EXPECT_EQ(machine.host().ReadFileBytes(Path("raw"), 3),
+  EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw"), 3),
             std::vector<uint8_t>(binary.begin(), binary.begin() + 3));
-  EXPECT_EQ(machine.host().ReadFileBytes(Path("raw"), 0), std::vector<uint8_t>{});
-  EXPECT_EQ(machine.host().ReadFileBytes(Path("raw"), 26), binary);
+  EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw"), 0), std::vector<uint8_t>{});
+  EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw"), 26), binary);
 }
 
 TEST_F(Host, RandomNumbersAreFixedUniformFloatsUnlessScripted) {
   Machine other;
   std::set<float> seen;
   for (int i = 0; i < 1000; ++i) {
-    const float value = machine.host().Rnd();
-    ASSERT_EQ(value, other.host().Rnd()) << "every run draws the same sequence";
+    const float value = machine.Host().Rnd();
+    ASSERT_EQ(value, other.Host().Rnd()) << "every run draws the same sequence";
     ASSERT_GE(value, 0.0f);
     ASSERT_LT(value, 1.0f);
     ASSERT_EQ(value * 16777216.0f, std::floor(value * 16777216.0f)) << "24 random bits";
@@ -74,23 +74,23 @@ TEST_F(Host, RandomNumbersAreFixedUniformFloatsUnlessScripted) {
   EXPECT_GT(seen.size(), 990u);
 
   machine.backend.SetRandomSequence({0.25f, 0.5f});
-  EXPECT_EQ(machine.host().Rnd(), 0.25f);
-  EXPECT_EQ(machine.host().Rnd(), 0.5f);
-  EXPECT_EQ(machine.host().Rnd(), 0.25f);
+  EXPECT_EQ(machine.Host().Rnd(), 0.25f);
+  EXPECT_EQ(machine.Host().Rnd(), 0.5f);
+  EXPECT_EQ(machine.Host().Rnd(), 0.25f);
 }
 
 TEST_F(Host, LibraryErrorsNameWhatIsMissing) {
   try {
-    machine.host().LoadLibrary(Path("libGame.so"));
+    machine.Host().LoadLibrary(Path("libGame.so"));
     FAIL() << "loaded";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Number(), error::kDllLoad);
     EXPECT_EQ(error.Description().rfind("LoadLibrary: ", 0), 0u);
   }
-  void* self = machine.host().LoadLibrary("libc.so.6");
-  EXPECT_NE(machine.host().GetProcAddress(self, "strlen"), nullptr);
+  void* self = machine.Host().LoadLibrary("libc.so.6");
+  EXPECT_NE(machine.Host().GetProcAddress(self, "strlen"), nullptr);
   try {
-    machine.host().GetProcAddress(self, "AdvancePState");
+    machine.Host().GetProcAddress(self, "AdvancePState");
     FAIL() << "found";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Number(), error::kEntryPoint);
@@ -102,24 +102,24 @@ TEST_F(Host, TheMachineIsWhatTheTestSays) {
   machine.backend.SetAppPath("/opt/skarrow");
   machine.backend.SetScreenSize(800, 600);
   machine.backend.SetTime(1234);
-  machine.host().SetCursorPos(400, 300);
-  machine.host().MessageBox("Error starting");
-  machine.host().WriteErrorLine("Skarrow: see Error.log");
-  EXPECT_EQ(machine.host().AppPath(), "/opt/skarrow");
-  EXPECT_EQ(machine.host().ScreenWidth(), 800);
-  EXPECT_EQ(machine.host().ScreenHeight(), 600);
-  EXPECT_EQ(machine.host().timeGetTime(), 1234u);
+  machine.Host().SetCursorPos(400, 300);
+  machine.Host().MessageBox("Error starting");
+  machine.Host().WriteErrorLine("Skarrow: see Error.log");
+  EXPECT_EQ(machine.Host().AppPath(), "/opt/skarrow");
+  EXPECT_EQ(machine.Host().ScreenWidth(), 800);
+  EXPECT_EQ(machine.Host().ScreenHeight(), 600);
+  EXPECT_EQ(machine.Host().timeGetTime(), 1234u);
   ASSERT_EQ(machine.backend.CursorMoves().size(), 1u);
   EXPECT_EQ(machine.backend.CursorMoves()[0].X, 400);
   EXPECT_EQ(machine.backend.MessageBoxes(), std::vector<std::string>{"Error starting"});
   EXPECT_EQ(machine.backend.ErrorLines(), std::vector<std::string>{"Skarrow: see Error.log"});
-  EXPECT_FALSE(machine.host().Date().empty());
-  EXPECT_NE(machine.host().Time().find(':'), std::string::npos);
+  EXPECT_FALSE(machine.Host().Date().empty());
+  EXPECT_NE(machine.Host().Time().find(':'), std::string::npos);
 }
 
 TEST_F(Host, EndProcessThrowsItsStatus) {
   try {
-    machine.host().EndProcess(1);
+    machine.Host().EndProcess(1);
   } catch (const ProcessEnded& end) {
     EXPECT_EQ(end.Status, 1);
     return;
@@ -133,7 +133,7 @@ TEST_F(Host, AnEndlessLoopEndsAtTheIdleLimit) {
   int32_t pumps = 0;
   try {
     for (;;) {
-      machine.window().DoEvents();
+      machine.Window().DoEvents();
       ++pumps;
     }
   } catch (const ProcessEnded& end) {
@@ -144,18 +144,18 @@ TEST_F(Host, AnEndlessLoopEndsAtTheIdleLimit) {
 
 TEST_F(Host, HandlersRunInTheOrderTheirEventsCame) {
   std::vector<std::string> order;
-  machine.window().OnPaint = [&] { order.push_back("paint"); };
-  machine.window().OnFocusGained = [&] { order.push_back("focus"); };
-  machine.window().OnClose = [&] { order.push_back("close"); };
+  machine.Window().OnPaint = [&] { order.push_back("paint"); };
+  machine.Window().OnFocusGained = [&] { order.push_back("focus"); };
+  machine.Window().OnClose = [&] { order.push_back("close"); };
   machine.backend.SetTimeSteps(0, 10);  // every pump moves the clock 10 ms on
   machine.backend.Paint(10);
   machine.backend.FocusLost(10);
   machine.backend.FocusGained(15);
   machine.backend.Close(20);
   machine.backend.Paint(20);
-  machine.window().DoEvents();
+  machine.Window().DoEvents();
   EXPECT_EQ(order, (std::vector<std::string>{"paint"}));
-  machine.window().DoEvents();
+  machine.Window().DoEvents();
   EXPECT_EQ(order, (std::vector<std::string>{"paint", "focus", "close", "paint"}));
   EXPECT_EQ(machine.backend.PendingEvents(), 0u);
 }

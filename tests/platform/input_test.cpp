@@ -20,12 +20,12 @@ struct CountingCallback : DirectXEvent {
 
 struct Input : ::testing::Test {
   Input() {
-    auto input = machine.dx().DirectInputCreate();
-    const WindowHandle window = machine.window().Handle();
+    auto input = machine.Dx().DirectInputCreate();
+    const WindowHandle window = machine.Window().Handle();
     keyboard = input->CreateDevice("GUID_SysKeyboard");
     keyboard->SetCommonDataFormat(DIFORMAT_KEYBOARD);
     keyboard->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
-    keyboardEvent = machine.dx().CreateEvent(&callback);
+    keyboardEvent = machine.Dx().CreateEvent(&callback);
     keyboard->SetEventNotification(keyboardEvent);
     keyboard->Acquire();
 
@@ -33,16 +33,16 @@ struct Input : ::testing::Test {
     mouse->SetCommonDataFormat(DIFORMAT_MOUSE);
     mouse->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
     mouse->SetProperty("DIPROP_BUFFERSIZE", PropDword{20, 0, 0, 0, 15});
-    mouseEvent = machine.dx().CreateEvent(&callback);
+    mouseEvent = machine.Dx().CreateEvent(&callback);
     mouse->SetEventNotification(mouseEvent);
     mouse->Acquire();
   }
 
-  HeadlessBackend& script() { return machine.backend; }
+  HeadlessBackend& Script() { return machine.backend; }
   // Advances the clock to time and pumps once.
   void PumpAt(uint32_t time) {
-    script().SetTime(time);
-    machine.window().DoEvents();
+    Script().SetTime(time);
+    machine.Window().DoEvents();
   }
   std::vector<DeviceItem> ReadMouse(size_t room = 15) {
     std::vector<DeviceItem> items(room);
@@ -59,14 +59,14 @@ struct Input : ::testing::Test {
 };
 
 TEST_F(Input, EveryStateChangeRunsTheCallbackOnceAndRepeatsNone) {
-  script().KeyDown(10, kQ);
-  script().KeyRepeat(11, kQ);
-  script().KeyDown(12, kQ);  // already down: no change
-  script().KeyDown(13, kSpace);
-  script().KeyUp(14, kQ);
-  script().MouseMove(15, 3, -2);
-  script().MouseMove(16, 0, 0);  // no movement
-  script().MouseButtonDown(17, MouseButton::Left);
+  Script().KeyDown(10, kQ);
+  Script().KeyRepeat(11, kQ);
+  Script().KeyDown(12, kQ);  // already down: no change
+  Script().KeyDown(13, kSpace);
+  Script().KeyUp(14, kQ);
+  Script().MouseMove(15, 3, -2);
+  Script().MouseMove(16, 0, 0);  // no movement
+  Script().MouseButtonDown(17, MouseButton::Left);
   PumpAt(9);
   EXPECT_TRUE(callback.calls.empty()) << "nothing is due before 10 ms";
   PumpAt(20);
@@ -102,22 +102,22 @@ TEST_F(Input, EachCallbackSeesTheDevicesAsItsOwnEventLeftThem) {
   ReadingCallback reader;
   reader.keyboard = keyboard;
   reader.mouse = mouse;
-  keyboard->SetEventNotification(machine.dx().CreateEvent(&reader));
-  mouse->SetEventNotification(machine.dx().CreateEvent(&reader));
+  keyboard->SetEventNotification(machine.Dx().CreateEvent(&reader));
+  mouse->SetEventNotification(machine.Dx().CreateEvent(&reader));
   // A tap and two moves between two pumps.
-  script().KeyDown(10, kQ);
-  script().KeyUp(11, kQ);
-  script().MouseMove(12, 3, 0);
-  script().MouseMove(13, 4, 5);
+  Script().KeyDown(10, kQ);
+  Script().KeyUp(11, kQ);
+  Script().MouseMove(12, 3, 0);
+  Script().MouseMove(13, 4, 5);
   PumpAt(20);
   EXPECT_EQ(reader.qSeenDown, (std::vector<bool>{true, false, false, false}));
   EXPECT_EQ(reader.mouseItems, (std::vector<size_t>{0, 0, 1, 2}));
 }
 
 TEST_F(Input, MouseItemsCarryOffsetsDataAndOrder) {
-  script().MouseMove(5, 4, -3);
-  script().MouseButtonDown(6, MouseButton::Right);
-  script().MouseButtonUp(7, MouseButton::Right);
+  Script().MouseMove(5, 4, -3);
+  Script().MouseButtonDown(6, MouseButton::Right);
+  Script().MouseButtonUp(7, MouseButton::Right);
   PumpAt(8);
   const auto items = ReadMouse();
   ASSERT_EQ(items.size(), 4u);
@@ -133,7 +133,7 @@ TEST_F(Input, MouseItemsCarryOffsetsDataAndOrder) {
 }
 
 TEST_F(Input, TheMouseBufferKeepsTheNewestFifteen) {
-  for (int32_t i = 1; i <= 20; ++i) script().MouseMove(static_cast<uint32_t>(i), i, 0);
+  for (int32_t i = 1; i <= 20; ++i) Script().MouseMove(static_cast<uint32_t>(i), i, 0);
   PumpAt(30);
   EXPECT_EQ(callback.calls.size(), 20u);
 
@@ -149,40 +149,40 @@ TEST_F(Input, TheMouseBufferKeepsTheNewestFifteen) {
 }
 
 TEST_F(Input, LosingTheFocusLosesTheMouseUntilItIsAcquiredAgain) {
-  EXPECT_TRUE(script().MouseCaptured()) << "an exclusive mouse is captured while acquired";
-  script().MouseMove(1, 5, 5);
-  script().FocusLost(2);
-  script().MouseMove(3, 5, 5);
-  script().KeyDown(4, kSpace);
+  EXPECT_TRUE(Script().MouseCaptured()) << "an exclusive mouse is captured while acquired";
+  Script().MouseMove(1, 5, 5);
+  Script().FocusLost(2);
+  Script().MouseMove(3, 5, 5);
+  Script().KeyDown(4, kSpace);
   PumpAt(5);
   EXPECT_EQ(callback.calls, (std::vector<int32_t>{mouseEvent, mouseEvent, keyboardEvent}))
       << "a movement, then the loss; no movement while lost; the background keyboard still works";
-  EXPECT_FALSE(script().MouseCaptured());
+  EXPECT_FALSE(Script().MouseCaptured());
   EXPECT_EQ(StatusOf([&] { ReadMouse(); }), status::kInputLost);
   EXPECT_EQ(StatusOf([&] { mouse->Acquire(); }), status::kAccessDenied);
 
   int focusGained = 0;
-  machine.window().OnFocusGained = [&] {
+  machine.Window().OnFocusGained = [&] {
     ++focusGained;
     mouse->Acquire();
   };
-  script().FocusGained(6);
-  script().MouseMove(7, 1, 0);
+  Script().FocusGained(6);
+  Script().MouseMove(7, 1, 0);
   PumpAt(6);
   EXPECT_EQ(focusGained, 1);
-  EXPECT_TRUE(script().MouseCaptured());
+  EXPECT_TRUE(Script().MouseCaptured());
   EXPECT_TRUE(ReadMouse().empty()) << "nothing from before the loss survives";
   PumpAt(7);
   EXPECT_EQ(ReadMouse().size(), 1u);
 
   mouse->Unacquire();
-  EXPECT_FALSE(script().MouseCaptured());
+  EXPECT_FALSE(Script().MouseCaptured());
   EXPECT_EQ(StatusOf([&] { ReadMouse(); }), status::kNotAcquired);
 }
 
 TEST_F(Input, NotAcquiredDevicesNeitherReadNorSignal) {
   keyboard->Unacquire();
-  script().KeyDown(1, kQ);
+  Script().KeyDown(1, kQ);
   PumpAt(2);
   EXPECT_TRUE(callback.calls.empty());
   KeyboardState state;
@@ -193,27 +193,27 @@ TEST_F(Input, NotAcquiredDevicesNeitherReadNorSignal) {
 }
 
 TEST_F(Input, DestroyedEventsDropTheirPendingSignals) {
-  script().KeyDown(1, kQ);
-  script().MouseMove(1, 1, 1);
-  script().SetTime(1);
+  Script().KeyDown(1, kQ);
+  Script().MouseMove(1, 1, 1);
+  Script().SetTime(1);
   // A callback that destroys the other event before its signal runs.
   struct Destroyer : DirectXEvent {
     void DXCallback(int32_t) override { dx->DestroyEvent(other); }
     DirectX* dx = nullptr;
     int32_t other = 0;
   } destroyer;
-  destroyer.dx = &machine.dx();
+  destroyer.dx = &machine.Dx();
   destroyer.other = mouseEvent;
-  const int32_t first = machine.dx().CreateEvent(&destroyer);
+  const int32_t first = machine.Dx().CreateEvent(&destroyer);
   keyboard->SetEventNotification(first);
-  machine.window().DoEvents();
+  machine.Window().DoEvents();
   EXPECT_TRUE(callback.calls.empty());
-  EXPECT_EQ(StatusOf([&] { machine.dx().DestroyEvent(mouseEvent); }), status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { machine.Dx().DestroyEvent(mouseEvent); }), status::kInvalidArgument);
 }
 
 TEST_F(Input, DeviceSetupChecksItsArguments) {
-  auto input = machine.dx().DirectInputCreate();
-  const WindowHandle window = machine.window().Handle();
+  auto input = machine.Dx().DirectInputCreate();
+  const WindowHandle window = machine.Window().Handle();
   EXPECT_EQ(StatusOf([&] { input->CreateDevice("GUID_Joystick"); }), status::kInvalidArgument);
   auto device = input->CreateDevice("GUID_SysKeyboard");
   EXPECT_EQ(StatusOf([&] { device->Acquire(); }), status::kInvalidArgument) << "no data format";
@@ -222,16 +222,16 @@ TEST_F(Input, DeviceSetupChecksItsArguments) {
             status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { device->SetProperty("DIPROP_RANGE", PropDword{}); }), status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { device->SetEventNotification(999); }), status::kInvalidArgument);
-  EXPECT_EQ(StatusOf([&] { machine.dx().CreateEvent(nullptr); }), status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { machine.Dx().CreateEvent(nullptr); }), status::kInvalidArgument);
 }
 
 TEST_F(Input, InjectedFailuresCanTargetOneDevice) {
-  script().FailOperation("Mouse.GetDeviceData", status::kGeneric);
+  Script().FailOperation("Mouse.GetDeviceData", status::kGeneric);
   KeyboardState state;
   EXPECT_EQ(StatusOf([&] { keyboard->GetDeviceStateKeyboard(state); }), 0);
   EXPECT_EQ(StatusOf([&] { ReadMouse(); }), status::kGeneric);
-  script().FailOperation("DirectInputCreate", status::kGeneric);
-  EXPECT_EQ(StatusOf([&] { machine.dx().DirectInputCreate(); }), status::kGeneric);
+  Script().FailOperation("DirectInputCreate", status::kGeneric);
+  EXPECT_EQ(StatusOf([&] { machine.Dx().DirectInputCreate(); }), status::kGeneric);
 }
 
 }  // namespace

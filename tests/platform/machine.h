@@ -13,9 +13,9 @@ struct Machine {
               backend(*owned),
               platform(std::move(owned)) {}
 
-  platform::DirectX& dx() { return platform.Dx(); }
-  platform::Window& window() { return platform.MainWindow(); }
-  platform::Host& host() { return platform.HostServices(); }
+  platform::DirectX& Dx() { return platform.Dx(); }
+  platform::Window& Window() { return platform.MainWindow(); }
+  platform::Host& Host() { return platform.HostServices(); }
 
   std::unique_ptr<platform::headless::HeadlessBackend> owned;
   platform::headless::HeadlessBackend& backend;

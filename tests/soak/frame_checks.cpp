@@ -83,7 +83,7 @@ void FrameChecks::CountChanges() {
 std::optional<std::string> FrameChecks::CheckTerrainSurface() const {
   const std::span<const uint32_t> surface = Existing(state_.TerrainSurface).Pixels();
   const uint8_t* grid = state_.TerrainBytes.data();
-  const size_t cells = static_cast<size_t>(state_.Terrain.Width) * state_.Terrain.Height;
+  const size_t cells = static_cast<size_t>(state_.GridSize.Width) * state_.GridSize.Height;
   if (surface.size() != cells || state_.TerrainBytes.size() != 4 * cells) {
     return std::to_string(surface.size()) + " pixels for " + std::to_string(cells) + " cells";
   }
@@ -92,7 +92,7 @@ std::optional<std::string> FrameChecks::CheckTerrainSurface() const {
     uint32_t cell;
     std::memcpy(&cell, grid + 4 * i, 4);
     if (((cell ^ surface[i]) & 0x00FFFFFFu) == 0) continue;
-    const size_t width = static_cast<size_t>(state_.Terrain.Width);
+    const size_t width = static_cast<size_t>(state_.GridSize.Width);
     char text[96];
     std::snprintf(text, sizeof text, "cell (%zu, %zu) shows 0x%06X, the grid holds 0x%06X",
                   i % width, i / width, surface[i] & 0xFFFFFFu, cell & 0xFFFFFFu);

@@ -30,12 +30,12 @@ std::vector<uint8_t> MakeBitmap(int32_t width, int32_t height, const Colouring& 
     for (int32_t y = 0; y < height; ++y) {
       for (int32_t x = 0; x < width; ++x) {
         const uint32_t rgb = colour(x, y);
-        image.at(x, y) = terrain::Rgb{static_cast<uint8_t>(rgb >> 16),
+        image.At(x, y) = terrain::Rgb{static_cast<uint8_t>(rgb >> 16),
                                       static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
       }
     }
   }
-  return terrain::encodeBitmap(image);
+  return terrain::EncodeBitmap(image);
 }
 
 std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bitmap, int32_t width, int32_t height) {
@@ -45,7 +45,7 @@ std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bitmap, int32_t width, 
 }
 
 uint32_t Cell(const State& state, int32_t x, int32_t y) {
-  const size_t at = 4 * (static_cast<size_t>(x) + static_cast<size_t>(y) * state.Terrain.Width);
+  const size_t at = 4 * (static_cast<size_t>(x) + static_cast<size_t>(y) * state.GridSize.Width);
   const uint8_t* cell = &state.TerrainBytes[at];
   return cell[0] | cell[1] << 8 | cell[2] << 16 | static_cast<uint32_t>(cell[3]) << 24;
 }

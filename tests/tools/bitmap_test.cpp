@@ -12,11 +12,11 @@ namespace terrain {
 namespace {
 
 // Every pixel distinct, so a swapped channel, a flipped row or a skipped pad byte shows.
-Image numberedPicture(int width, int height) {
+Image NumberedPicture(int width, int height) {
   Image image(width, height, Rgb{});
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image.at(x, y) = {static_cast<uint8_t>(10 + x), static_cast<uint8_t>(100 + y),
+      image.At(x, y) = {static_cast<uint8_t>(10 + x), static_cast<uint8_t>(100 + y),
                         static_cast<uint8_t>(200 + x + y)};
     }
   }
@@ -30,15 +30,15 @@ TEST(BitmapWriter, SdlDecodesEveryRowPaddingToTheSamePixels) {
     int height;
   } sizes[] = {{1, 1}, {1, 3}, {2, 2}, {3, 4}, {4, 3}, {5, 2}, {7, 5}};
   for (const auto& size : sizes) {
-    const Image picture = numberedPicture(size.width, size.height);
-    const std::vector<uint8_t> bytes = encodeBitmap(picture);
+    const Image picture = NumberedPicture(size.width, size.height);
+    const std::vector<uint8_t> bytes = EncodeBitmap(picture);
     ASSERT_EQ(bytes.size(),
-              kBitmapHeaderBytes + static_cast<size_t>(bitmapRowStride(size.width)) * size.height)
+              kBitmapHeaderBytes + static_cast<size_t>(BitmapRowStride(size.width)) * size.height)
         << size.width << " x " << size.height;
-    const std::optional<Image> decoded = testing::decodeWithSdl(bytes);
+    const std::optional<Image> decoded = testing::DecodeWithSdl(bytes);
     ASSERT_TRUE(decoded.has_value())
         << size.width << " x " << size.height << ": " << SDL_GetError();
-    EXPECT_EQ(testing::firstDifference(picture, *decoded), "")
+    EXPECT_EQ(testing::FirstDifference(picture, *decoded), "")
         << size.width << " x " << size.height;
   }
 }
@@ -47,7 +47,7 @@ TEST(BitmapWriter, FailsWithoutLeavingAFileWhenTheFolderIsMissing) {
   const auto folder = std::filesystem::temp_directory_path() / "terrain-missing-folder";
   std::filesystem::remove_all(folder);
   const std::string path = (folder / "black.bmp").string();
-  EXPECT_THROW(writeBitmap(numberedPicture(2, 2), path), std::runtime_error);
+  EXPECT_THROW(WriteBitmap(NumberedPicture(2, 2), path), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
 

@@ -15,7 +15,7 @@
 namespace terrain::testing {
 
 // The decoded picture, or nothing when SDL refuses the bytes.
-inline std::optional<Image> decodeWithSdl(const std::vector<uint8_t>& bytes) {
+inline std::optional<Image> DecodeWithSdl(const std::vector<uint8_t>& bytes) {
   SDL_Surface* loaded =
       SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (loaded == nullptr) return std::nullopt;
@@ -28,14 +28,14 @@ inline std::optional<Image> decodeWithSdl(const std::vector<uint8_t>& bytes) {
   for (int y = 0; y < converted->h; ++y) {
     const uint8_t* row = base + static_cast<std::ptrdiff_t>(y) * converted->pitch;
     for (int x = 0; x < converted->w; ++x)
-      image.at(x, y) = {row[4 * x + 2], row[4 * x + 1], row[4 * x]};
+      image.At(x, y) = {row[4 * x + 2], row[4 * x + 1], row[4 * x]};
   }
   SDL_FreeSurface(converted);
   return image;
 }
 
 // Empty when the pictures agree, else where and how they first differ.
-inline std::string firstDifference(const Image& expected, const Image& actual) {
+inline std::string FirstDifference(const Image& expected, const Image& actual) {
   std::ostringstream out;
   if (expected.width != actual.width || expected.height != actual.height) {
     out << "size " << actual.width << " x " << actual.height << ", expected " << expected.width
@@ -44,8 +44,8 @@ inline std::string firstDifference(const Image& expected, const Image& actual) {
   }
   for (int y = 0; y < expected.height; ++y) {
     for (int x = 0; x < expected.width; ++x) {
-      const Rgb e = expected.at(x, y);
-      const Rgb a = actual.at(x, y);
+      const Rgb e = expected.At(x, y);
+      const Rgb a = actual.At(x, y);
       if (e == a) continue;
       out << "pixel (" << x << ", " << y << ") is rgb(" << +a.r << ", " << +a.g << ", " << +a.b
           << "), expected rgb(" << +e.r << ", " << +e.g << ", " << +e.b << ")";

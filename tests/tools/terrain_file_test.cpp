@@ -29,23 +29,23 @@ constexpr int kShortFall = 40;
 constexpr int kFountainRise = 130;
 constexpr int kHighestStep = 4;
 
-std::vector<uint8_t> readFile(const std::string& path) {
+std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-uint32_t readLittleEndian(const std::vector<uint8_t>& bytes, size_t offset, int size) {
+uint32_t ReadLittleEndian(const std::vector<uint8_t>& bytes, size_t offset, int size) {
   uint32_t value = 0;
   for (int i = size - 1; i >= 0; --i) value = (value << 8) | bytes.at(offset + i);
   return value;
 }
 
-bool isSolid(const Image& image, int x, int y) { return !(image.at(x, y) == Rgb{}); }
+bool IsSolid(const Image& image, int x, int y) { return !(image.At(x, y) == Rgb{}); }
 
 // The terrain file as the game's platform decodes it, loaded once for all tests.
-const Image& terrainAsDecoded() {
+const Image& TerrainAsDecoded() {
   static const Image image = [] {
-    const std::optional<Image> decoded = testing::decodeWithSdl(readFile(TERRAIN_FILE));
+    const std::optional<Image> decoded = testing::DecodeWithSdl(ReadFile(TERRAIN_FILE));
     if (!decoded)
       throw std::runtime_error(std::string("SDL cannot decode the terrain: ") + SDL_GetError());
     return *decoded;
@@ -54,10 +54,10 @@ const Image& terrainAsDecoded() {
 }
 
 TEST(TerrainFile, HeaderDescribesAnUncompressed24BitBottomUpBitmap) {
-  const std::vector<uint8_t> bytes = readFile(TERRAIN_FILE);
+  const std::vector<uint8_t> bytes = ReadFile(TERRAIN_FILE);
   ASSERT_GE(bytes.size(), static_cast<size_t>(kBitmapHeaderBytes)) << TERRAIN_FILE;
   const uint32_t pixelBytes =
-      static_cast<uint32_t>(bitmapRowStride(kLandscapeWidth)) * kLandscapeHeight;
+      static_cast<uint32_t>(BitmapRowStride(kLandscapeWidth)) * kLandscapeHeight;
   const struct {
     const char* field;
     size_t offset;
@@ -78,7 +78,7 @@ TEST(TerrainFile, HeaderDescribesAnUncompressed24BitBottomUpBitmap) {
       {"palette colours", 46, 4, 0},
   };
   for (const auto& f : fields) {
-    EXPECT_EQ(readLittleEndian(bytes, f.offset, f.size), f.expected)
+    EXPECT_EQ(ReadLittleEndian(bytes, f.offset, f.size), f.expected)
         << f.field << " at byte " << f.offset;
   }
   EXPECT_EQ(bytes.size(), kBitmapHeaderBytes + pixelBytes);
@@ -88,7 +88,7 @@ TEST(TerrainFile, HeaderDescribesAnUncompressed24BitBottomUpBitmap) {
 }
 
 TEST(TerrainFile, DecodesWithSdlToTheGeneratedLandscape) {
-  EXPECT_EQ(testing::firstDifference(generateLandscape(), terrainAsDecoded()), "");
+  EXPECT_EQ(testing::FirstDifference(GenerateLandscape(), TerrainAsDecoded()), "");
 }
 
 TEST(TerrainFile, EveryRunOfTheGeneratorWritesTheSameBytes) {
@@ -100,46 +100,46 @@ TEST(TerrainFile, EveryRunOfTheGeneratorWritesTheSameBytes) {
     const std::string path = (folder / name).string();
     const std::string command = std::string("'") + MAKE_TERRAIN + "' '" + path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    runs.push_back(readFile(path));
+    runs.push_back(ReadFile(path));
   }
   std::filesystem::remove_all(folder);
   EXPECT_TRUE(runs[0] == runs[1]);
-  EXPECT_TRUE(runs[0] == readFile(TERRAIN_FILE)) << "the build's terrain is out of date";
+  EXPECT_TRUE(runs[0] == ReadFile(TERRAIN_FILE)) << "the build's terrain is out of date";
 }
 
 TEST(Landscape, OpenCellsAreBlackAndSolidCellsNeverAre) {
-  const MaterialMap materials = shapeLandscape();
-  const Image picture = paintLandscape(materials);
+  const MaterialMap materials = ShapeLandscape();
+  const Image picture = PaintLandscape(materials);
   for (int y = 0; y < materials.height; ++y) {
     for (int x = 0; x < materials.width; ++x) {
-      ASSERT_EQ(isOpen(materials.at(x, y)), !isSolid(picture, x, y))
+      ASSERT_EQ(IsOpen(materials.At(x, y)), !IsSolid(picture, x, y))
           << "at (" << x << ", " << y << ")";
     }
   }
 }
 
 TEST(Landscape, PlayerStartsInTheOpenAShortFallAboveGround) {
-  const Image& terrain = terrainAsDecoded();
+  const Image& terrain = TerrainAsDecoded();
   const int boxBottom = kStartY + kHalfHeight - 1;
   for (int x = kStartX - kHalfWidth; x < kStartX + kHalfWidth; ++x) {
     for (int y = 0; y <= boxBottom; ++y) {
-      ASSERT_FALSE(isSolid(terrain, x, y))
+      ASSERT_FALSE(IsSolid(terrain, x, y))
           << "solid at (" << x << ", " << y << ") in or above the start box";
     }
     int ground = boxBottom + 1;
-    while (ground < terrain.height && !isSolid(terrain, x, ground)) ++ground;
+    while (ground < terrain.height && !IsSolid(terrain, x, ground)) ++ground;
     EXPECT_LE(ground - boxBottom, kShortFall)
         << "column " << x << " has no ground within a short fall";
   }
 }
 
 TEST(Landscape, FountainHasOpenSkyAboveIt) {
-  const Image& terrain = terrainAsDecoded();
+  const Image& terrain = TerrainAsDecoded();
   // The stream spreads by about a tenth of its rise to either side.
   for (int rise = 0; rise <= kFountainRise; ++rise) {
     const int spread = 2 + rise / 10;
     for (int x = kFountainX - spread; x <= kFountainX + spread; ++x) {
-      ASSERT_FALSE(isSolid(terrain, x, kFountainY - rise))
+      ASSERT_FALSE(IsSolid(terrain, x, kFountainY - rise))
           << "solid at (" << x << ", " << kFountainY - rise << ")";
     }
   }
@@ -148,20 +148,20 @@ TEST(Landscape, FountainHasOpenSkyAboveIt) {
 // Walking right from the start, the ground rises only in steps the player climbs, with room
 // above them for the player's box, until it first drops away.
 TEST(Landscape, GroundRightOfTheStartRisesInClimbableSteps) {
-  const Image& terrain = terrainAsDecoded();
-  const auto groundRow = [&](int x) {
+  const Image& terrain = TerrainAsDecoded();
+  const auto GroundRow = [&](int x) {
     int y = 0;
-    while (y < terrain.height && !isSolid(terrain, x, y)) ++y;
+    while (y < terrain.height && !IsSolid(terrain, x, y)) ++y;
     return y;
   };
   std::set<int> rises;
   int firstRise = -1;
   int x = kStartX + kHalfWidth;
-  for (; x + 1 < terrain.width && groundRow(x + 1) <= groundRow(x); ++x) {
-    const int rise = groundRow(x) - groundRow(x + 1);
+  for (; x + 1 < terrain.width && GroundRow(x + 1) <= GroundRow(x); ++x) {
+    const int rise = GroundRow(x) - GroundRow(x + 1);
     if (rise == 0) continue;
     EXPECT_LE(rise, kHighestStep) << "a wall at column " << x + 1;
-    EXPECT_GE(groundRow(x + 1), 2 * kHalfHeight) << "no room above the step at column " << x + 1;
+    EXPECT_GE(GroundRow(x + 1), 2 * kHalfHeight) << "no room above the step at column " << x + 1;
     if (firstRise < 0) firstRise = x + 1;
     rises.insert(rise);
   }

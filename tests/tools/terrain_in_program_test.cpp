@@ -31,14 +31,14 @@ class TerrainInProgram : public ::testing::Test {
     window_->BeginLoop();
   }
 
-  skarrow::State& state() { return window_->Shared(); }
+  skarrow::State& State() { return window_->Shared(); }
 
   // Runs frames until `done` holds, at most `limit` of them; false when it never did.
   template <typename Condition>
-  bool runUntil(int limit, Condition done) {
+  bool RunUntil(int limit, Condition done) {
     for (int frame = 0; frame < limit; ++frame) {
       window_->RunFrame();
-      if (done(state())) return true;
+      if (done(State())) return true;
     }
     return false;
   }
@@ -49,10 +49,10 @@ class TerrainInProgram : public ::testing::Test {
 };
 
 TEST_F(TerrainInProgram, LoadsTheTerrainIntoTheGridAsGenerated) {
-  const Image landscape = generateLandscape();
-  ASSERT_EQ(state().Terrain.Width, landscape.width);
-  ASSERT_EQ(state().Terrain.Height, landscape.height);
-  const skarrow::TerrainGrid& grid = state().TerrainBytes;
+  const Image landscape = GenerateLandscape();
+  ASSERT_EQ(State().GridSize.Width, landscape.width);
+  ASSERT_EQ(State().GridSize.Height, landscape.height);
+  const skarrow::TerrainGrid& grid = State().TerrainBytes;
   ASSERT_EQ(grid.size(), landscape.cells.size() * 4);
   for (size_t i = 0; i < landscape.cells.size(); ++i) {
     const Rgb p = landscape.cells[i];
@@ -65,22 +65,22 @@ TEST_F(TerrainInProgram, LoadsTheTerrainIntoTheGridAsGenerated) {
 }
 
 TEST_F(TerrainInProgram, PlayerFallsLandsAndWalkingRightClimbsToTheTopTerrace) {
-  ASSERT_EQ(state().PlayerX, 15.0f);
-  ASSERT_EQ(state().PlayerY, 10.0f);
-  const bool landed = runUntil(60, [](const skarrow::State& s) { return s.PlayerY == kLandedY; });
-  ASSERT_TRUE(landed) << "the player hangs at y " << state().PlayerY;
+  ASSERT_EQ(State().PlayerX, 15.0f);
+  ASSERT_EQ(State().PlayerY, 10.0f);
+  const bool landed = RunUntil(60, [](const skarrow::State& s) { return s.PlayerY == kLandedY; });
+  ASSERT_TRUE(landed) << "the player hangs at y " << State().PlayerY;
   // Resting on the ground: it stays where it landed.
-  runUntil(10, [](const skarrow::State&) { return false; });
-  EXPECT_EQ(state().PlayerY, kLandedY);
-  EXPECT_EQ(state().PlayerX, 15.0f);
+  RunUntil(10, [](const skarrow::State&) { return false; });
+  EXPECT_EQ(State().PlayerY, kLandedY);
+  EXPECT_EQ(State().PlayerX, 15.0f);
 
-  state().WalkRight = skarrow::kTrue;
-  float highest = state().PlayerY;
-  const bool onTop = runUntil(60, [&](const skarrow::State& s) {
+  State().WalkRight = skarrow::kTrue;
+  float highest = State().PlayerY;
+  const bool onTop = RunUntil(60, [&](const skarrow::State& s) {
     highest = std::min(highest, s.PlayerY);
     return s.PlayerX >= kTopTerraceBegin && s.PlayerY == kTopTerraceY;
   });
-  EXPECT_TRUE(onTop) << "stopped at (" << state().PlayerX << ", " << state().PlayerY
+  EXPECT_TRUE(onTop) << "stopped at (" << State().PlayerX << ", " << State().PlayerY
                      << "), highest y " << highest;
 }
 

@@ -11,44 +11,44 @@ namespace {
 
 constexpr int32_t kPixelsPerMetre = 2835;  // 72 dots per inch
 
-void put16(std::vector<uint8_t>& out, uint16_t v) {
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
 }  // namespace
 
-std::vector<uint8_t> encodeBitmap(const Image& image) {
-  const int stride = bitmapRowStride(image.width);
+std::vector<uint8_t> EncodeBitmap(const Image& image) {
+  const int stride = BitmapRowStride(image.width);
   const auto pixelBytes = static_cast<uint32_t>(stride) * static_cast<uint32_t>(image.height);
   std::vector<uint8_t> out;
   out.reserve(kBitmapHeaderBytes + pixelBytes);
 
   out.push_back('B');
   out.push_back('M');
-  put32(out, kBitmapHeaderBytes + pixelBytes);  // file size
-  put32(out, 0);                                // two reserved words
-  put32(out, kBitmapHeaderBytes);               // offset of the pixels
+  Put32(out, kBitmapHeaderBytes + pixelBytes);  // file size
+  Put32(out, 0);                                // two reserved words
+  Put32(out, kBitmapHeaderBytes);               // offset of the pixels
 
-  put32(out, 40);  // info header size
-  put32(out, static_cast<uint32_t>(image.width));
-  put32(out, static_cast<uint32_t>(image.height));  // positive: rows stored bottom-up
-  put16(out, 1);                                    // planes
-  put16(out, 24);                                   // bits a pixel
-  put32(out, 0);                                    // no compression
-  put32(out, pixelBytes);
-  put32(out, kPixelsPerMetre);
-  put32(out, kPixelsPerMetre);
-  put32(out, 0);  // colours used: none, no palette
-  put32(out, 0);  // important colours: all
+  Put32(out, 40);  // info header size
+  Put32(out, static_cast<uint32_t>(image.width));
+  Put32(out, static_cast<uint32_t>(image.height));  // positive: rows stored bottom-up
+  Put16(out, 1);                                    // planes
+  Put16(out, 24);                                   // bits a pixel
+  Put32(out, 0);                                    // no compression
+  Put32(out, pixelBytes);
+  Put32(out, kPixelsPerMetre);
+  Put32(out, kPixelsPerMetre);
+  Put32(out, 0);  // colours used: none, no palette
+  Put32(out, 0);  // important colours: all
 
   for (int y = image.height - 1; y >= 0; --y) {
     for (int x = 0; x < image.width; ++x) {
-      const Rgb& p = image.at(x, y);
+      const Rgb& p = image.At(x, y);
       out.push_back(p.b);
       out.push_back(p.g);
       out.push_back(p.r);
@@ -58,8 +58,8 @@ std::vector<uint8_t> encodeBitmap(const Image& image) {
   return out;
 }
 
-void writeBitmap(const Image& image, const std::string& path) {
-  const std::vector<uint8_t> bytes = encodeBitmap(image);
+void WriteBitmap(const Image& image, const std::string& path) {
+  const std::vector<uint8_t> bytes = EncodeBitmap(image);
   const std::string temporary = path + ".part";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) {

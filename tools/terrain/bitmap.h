@@ -12,12 +12,12 @@ namespace terrain {
 constexpr int kBitmapHeaderBytes = 14 + 40;  // file header + info header
 
 // Bytes of one stored row: three a pixel, rounded up to a multiple of four.
-constexpr int bitmapRowStride(int width) { return (width * 3 + 3) / 4 * 4; }
+constexpr int BitmapRowStride(int width) { return (width * 3 + 3) / 4 * 4; }
 
-std::vector<uint8_t> encodeBitmap(const Image& image);
+std::vector<uint8_t> EncodeBitmap(const Image& image);
 
 // Writes the bitmap to a temporary file beside `path` and renames it into place, so a failed
 // run never leaves a half-written terrain behind. Throws std::runtime_error on failure.
-void writeBitmap(const Image& image, const std::string& path);
+void WriteBitmap(const Image& image, const std::string& path);
 
 }  // namespace terrain

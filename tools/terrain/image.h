@@ -10,7 +10,7 @@ namespace terrain {
 // What a cell of the landscape is made of. Sky and Cave are open; everything else is solid.
 enum class Material : uint8_t { Sky, Cave, Grass, Earth, Clay, Rock, Gravel, Bedrock };
 
-inline bool isOpen(Material m) { return m == Material::Sky || m == Material::Cave; }
+inline bool IsOpen(Material m) { return m == Material::Sky || m == Material::Cave; }
 
 struct Rgb {
   uint8_t r = 0;
@@ -24,9 +24,9 @@ struct Grid {
   Grid(int w, int h, Cell fill)
       : width(w), height(h), cells(static_cast<std::size_t>(w) * h, fill) {}
 
-  bool contains(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
-  Cell& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
-  const Cell& at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
+  bool Contains(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
+  Cell& At(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
+  const Cell& At(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
 
   int width;
   int height;

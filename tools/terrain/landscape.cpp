@@ -29,7 +29,7 @@ enum Seed : uint32_t {
   kTunnelSeed,
 };
 
-int roundToInt(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+int RoundToInt(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 
 // The ground from column `begin` on (until the next terrace) tops out at `row`.
 struct Terrace {
@@ -64,7 +64,7 @@ constexpr int kMesaLedgeDrop = 50;
 
 constexpr int kGrassRows = 4;  // grass on the top rows of earth under open sky
 
-int terraceRow(std::span<const Terrace> terraces, int x) {
+int TerraceRow(std::span<const Terrace> terraces, int x) {
   int row = terraces.front().row;
   for (const Terrace& t : terraces) {
     if (x >= t.begin) row = t.row;
@@ -72,75 +72,75 @@ int terraceRow(std::span<const Terrace> terraces, int x) {
   return row;
 }
 
-int rollingRow(int x) {
+int RollingRow(int x) {
   const float ramp = std::min(1.0f, static_cast<float>(x - kHillsBegin) / kHillsRamp);
   const float fx = static_cast<float>(x);
   const float rolling =
-      75.0f * valueNoise1(fx, 170.0f, kHillSeed) + 16.0f * valueNoise1(fx, 41.0f, kBumpSeed);
-  int row = kHillsBase + roundToInt(rolling * ramp);
+      75.0f * ValueNoise1(fx, 170.0f, kHillSeed) + 16.0f * ValueNoise1(fx, 41.0f, kBumpSeed);
+  int row = kHillsBase + RoundToInt(rolling * ramp);
   if (x >= kCliffColumn) row += kCliffDrop;
   return std::clamp(row, 150, 330);
 }
 
-int mesaTop() { return rollingRow(kMesaBegin - 1) - kMesaHeight; }
+int MesaTop() { return RollingRow(kMesaBegin - 1) - kMesaHeight; }
 
-int hillRow(int x) { return x >= kMesaBegin && x < kMesaEnd ? mesaTop() : rollingRow(x); }
+int HillRow(int x) { return x >= kMesaBegin && x < kMesaEnd ? MesaTop() : RollingRow(x); }
 
 // The top row of the ground in column x.
-int groundRow(int x) {
-  if (x < kBowlBegin) return terraceRow(kStartTerraces, x);
+int GroundRow(int x) {
+  if (x < kBowlBegin) return TerraceRow(kStartTerraces, x);
   if (x < kBowlEnd) {
     const float t = static_cast<float>(x - (kBowlBegin + kBowlEnd) / 2) /
                     static_cast<float>((kBowlEnd - kBowlBegin) / 2);
-    return kBowlRim + roundToInt(kBowlDepth * (1.0f - t * t));
+    return kBowlRim + RoundToInt(kBowlDepth * (1.0f - t * t));
   }
-  if (x < kHillsBegin) return terraceRow(kValleyExit, x);
-  return hillRow(x);
+  if (x < kHillsBegin) return TerraceRow(kValleyExit, x);
+  return HillRow(x);
 }
 
-int earthDepth(int x) {
-  return 45 + roundToInt(18.0f * valueNoise1(static_cast<float>(x), 90.0f, kEarthDepthSeed));
+int EarthDepth(int x) {
+  return 45 + RoundToInt(18.0f * ValueNoise1(static_cast<float>(x), 90.0f, kEarthDepthSeed));
 }
 
-int bedrockRow(int x) {
-  return kHeight - 16 + roundToInt(4.0f * valueNoise1(static_cast<float>(x), 40.0f, kBedrockSeed));
+int BedrockRow(int x) {
+  return kHeight - 16 + RoundToInt(4.0f * ValueNoise1(static_cast<float>(x), 40.0f, kBedrockSeed));
 }
 
 // The solid material at (x, y), `depth` rows below the top of the body it belongs to.
-Material solidAt(int x, int y, int depth) {
+Material SolidAt(int x, int y, int depth) {
   const auto fx = static_cast<float>(x);
   const auto fy = static_cast<float>(y);
-  if (y >= bedrockRow(x)) return Material::Bedrock;
-  if (depth < earthDepth(x)) {
-    return blendedNoise2(fx, fy, 22.0f, kClaySeed) > 0.3f ? Material::Clay : Material::Earth;
+  if (y >= BedrockRow(x)) return Material::Bedrock;
+  if (depth < EarthDepth(x)) {
+    return BlendedNoise2(fx, fy, 22.0f, kClaySeed) > 0.3f ? Material::Clay : Material::Earth;
   }
-  return blendedNoise2(fx, fy, 18.0f, kGravelSeed) > 0.38f ? Material::Gravel : Material::Rock;
+  return BlendedNoise2(fx, fy, 18.0f, kGravelSeed) > 0.38f ? Material::Gravel : Material::Rock;
 }
 
-void fillGround(MaterialMap& map) {
+void FillGround(MaterialMap& map) {
   for (int x = 0; x < map.width; ++x) {
-    const int top = groundRow(x);
-    for (int y = top; y < map.height; ++y) map.at(x, y) = solidAt(x, y, y - top);
+    const int top = GroundRow(x);
+    for (int y = top; y < map.height; ++y) map.At(x, y) = SolidAt(x, y, y - top);
   }
 }
 
 // A solid slab of earth over the cells [x0, x1) x [y0, y1).
-void addSlab(MaterialMap& map, int x0, int x1, int y0, int y1) {
+void AddSlab(MaterialMap& map, int x0, int x1, int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      if (map.contains(x, y)) map.at(x, y) = solidAt(x, y, y - y0);
+      if (map.Contains(x, y)) map.At(x, y) = SolidAt(x, y, y - y0);
     }
   }
 }
 
 // Shelves that stick out over open ground: the cliff's upper edge, the mesa's right lip,
 // and the ledge on the mesa's left face that is a jump from the ground and a jump below its top.
-void addOverhangs(MaterialMap& map) {
-  const int cliffTop = groundRow(kCliffColumn - 1);
-  addSlab(map, kCliffColumn, kCliffColumn + 22, cliffTop, cliffTop + 9);
-  addSlab(map, kMesaEnd, kMesaEnd + 20, mesaTop(), mesaTop() + 11);
-  const int ledge = mesaTop() + kMesaLedgeDrop;
-  addSlab(map, kMesaBegin - 14, kMesaBegin, ledge, ledge + 6);
+void AddOverhangs(MaterialMap& map) {
+  const int cliffTop = GroundRow(kCliffColumn - 1);
+  AddSlab(map, kCliffColumn, kCliffColumn + 22, cliffTop, cliffTop + 9);
+  AddSlab(map, kMesaEnd, kMesaEnd + 20, MesaTop(), MesaTop() + 11);
+  const int ledge = MesaTop() + kMesaLedgeDrop;
+  AddSlab(map, kMesaBegin - 14, kMesaBegin, ledge, ledge + 6);
 }
 
 // A floating island: a flat top with a rounded underside of earth over rock.
@@ -156,23 +156,23 @@ struct Island {
 constexpr Island kIslands[] = {
     {575, 118, 60, 26}, {735, 185, 46, 16}, {880, 140, 66, 30}, {1185, 150, 62, 24}};
 
-void addIslands(MaterialMap& map) {
+void AddIslands(MaterialMap& map) {
   for (const Island& island : kIslands) {
     for (int x = island.centreX - island.halfWidth; x <= island.centreX + island.halfWidth; ++x) {
       const float t = static_cast<float>(x - island.centreX) / static_cast<float>(island.halfWidth);
-      const float edge = 2.0f * valueNoise1(static_cast<float>(x), 9.0f, kIslandSeed);
-      const int top = island.top + roundToInt(edge + 3.0f * t * t);
-      const int bottom = island.top + roundToInt(island.thickness * (1.0f - t * t) + edge);
+      const float edge = 2.0f * ValueNoise1(static_cast<float>(x), 9.0f, kIslandSeed);
+      const int top = island.top + RoundToInt(edge + 3.0f * t * t);
+      const int bottom = island.top + RoundToInt(island.thickness * (1.0f - t * t) + edge);
       for (int y = top; y <= bottom; ++y) {
-        map.at(x, y) =
-            y - top < island.thickness / 2 ? solidAt(x, y, y - top) : solidAt(x, y, kHeight);
+        map.At(x, y) =
+            y - top < island.thickness / 2 ? SolidAt(x, y, y - top) : SolidAt(x, y, kHeight);
       }
     }
   }
 }
 
-void carve(MaterialMap& map, int x, int y) {
-  if (map.contains(x, y) && !isOpen(map.at(x, y))) map.at(x, y) = Material::Cave;
+void Carve(MaterialMap& map, int x, int y) {
+  if (map.Contains(x, y) && !IsOpen(map.At(x, y))) map.At(x, y) = Material::Cave;
 }
 
 // A cavern: an ellipse whose edge the noise roughens.
@@ -188,15 +188,15 @@ constexpr Cavern kCaverns[] = {
     {400, 790, 150, 48}, {960, 810, 120, 55},
 };
 
-void carveCaverns(MaterialMap& map) {
+void CarveCaverns(MaterialMap& map) {
   for (const Cavern& c : kCaverns) {
     for (int y = c.centreY - 2 * c.radiusY; y <= c.centreY + 2 * c.radiusY; ++y) {
       for (int x = c.centreX - 2 * c.radiusX; x <= c.centreX + 2 * c.radiusX; ++x) {
         const float dx = static_cast<float>(x - c.centreX) / static_cast<float>(c.radiusX);
         const float dy = static_cast<float>(y - c.centreY) / static_cast<float>(c.radiusY);
-        const float rough = 0.35f * blendedNoise2(static_cast<float>(x), static_cast<float>(y),
+        const float rough = 0.35f * BlendedNoise2(static_cast<float>(x), static_cast<float>(y),
                                                   21.0f, kCavernEdgeSeed);
-        if (dx * dx + dy * dy < 1.0f + rough) carve(map, x, y);
+        if (dx * dx + dy * dy < 1.0f + rough) Carve(map, x, y);
       }
     }
   }
@@ -207,12 +207,12 @@ struct Point {
   float y;
 };
 
-void carveDisc(MaterialMap& map, Point centre, int radius) {
-  const int cx = roundToInt(centre.x);
-  const int cy = roundToInt(centre.y);
+void CarveDisc(MaterialMap& map, Point centre, int radius) {
+  const int cx = RoundToInt(centre.x);
+  const int cy = RoundToInt(centre.y);
   for (int dy = -radius; dy <= radius; ++dy) {
     for (int dx = -radius; dx <= radius; ++dx) {
-      if (dx * dx + dy * dy <= radius * radius) carve(map, cx + dx, cy + dy);
+      if (dx * dx + dy * dy <= radius * radius) Carve(map, cx + dx, cy + dy);
     }
   }
 }
@@ -223,7 +223,7 @@ struct Tunnel {
   std::initializer_list<Point> waypoints;
 };
 
-void carveTunnel(MaterialMap& map, const Tunnel& tunnel, HashStream& random) {
+void CarveTunnel(MaterialMap& map, const Tunnel& tunnel, HashStream& random) {
   constexpr float kStride = 24.0f;  // cells between the tunnel's wandering bends
   constexpr float kWander = 6.0f;
   Point from = *tunnel.waypoints.begin();
@@ -236,23 +236,23 @@ void carveTunnel(MaterialMap& map, const Tunnel& tunnel, HashStream& random) {
       const float t = static_cast<float>(bend) / static_cast<float>(bends);
       Point next{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
       if (bend < bends) {
-        next.x += random.uniform(-kWander, kWander);
-        next.y += random.uniform(-kWander, kWander);
+        next.x += random.Uniform(-kWander, kWander);
+        next.y += random.Uniform(-kWander, kWander);
       }
       const float stepX = next.x - from.x;
       const float stepY = next.y - from.y;
       const int steps = std::max(1, static_cast<int>(std::sqrt(stepX * stepX + stepY * stepY)));
       for (int s = 0; s <= steps; ++s) {
         const float u = static_cast<float>(s) / static_cast<float>(steps);
-        carveDisc(map, {from.x + stepX * u, from.y + stepY * u}, tunnel.radius);
+        CarveDisc(map, {from.x + stepX * u, from.y + stepY * u}, tunnel.radius);
       }
       from = next;
     }
   }
 }
 
-void carveTunnels(MaterialMap& map) {
-  const auto surface = [](int x) { return static_cast<float>(groundRow(x)); };
+void CarveTunnels(MaterialMap& map) {
+  const auto surface = [](int x) { return static_cast<float>(GroundRow(x)); };
   const Tunnel tunnels[] = {
       // A mouth in the valley's left wall, level with the bowl's rim, down to the first cavern.
       {12, {{244, 238}, {215, 252}, {190, 285}, {160, 322}}},
@@ -269,25 +269,25 @@ void carveTunnels(MaterialMap& map) {
       {11, {{1080, 470}, {1160, 420}, {1220, 360}, {1248, surface(1248)}}},
   };
   HashStream random(kTunnelSeed);
-  for (const Tunnel& tunnel : tunnels) carveTunnel(map, tunnel, random);
+  for (const Tunnel& tunnel : tunnels) CarveTunnel(map, tunnel, random);
 }
 
 // Small sealed pockets in the rock that craters and digging break into.
-void carvePockets(MaterialMap& map) {
+void CarvePockets(MaterialMap& map) {
   constexpr int kPockets = 70;
   HashStream random(kPocketSeed);
   for (int i = 0; i < kPockets; ++i) {
-    const Point centre{random.uniform(0.0f, kWidth), random.uniform(380.0f, kHeight - 40.0f)};
-    const float radiusX = random.uniform(4.0f, 12.0f);
-    const float radiusY = random.uniform(3.0f, 7.0f);
+    const Point centre{random.Uniform(0.0f, kWidth), random.Uniform(380.0f, kHeight - 40.0f)};
+    const float radiusX = random.Uniform(4.0f, 12.0f);
+    const float radiusY = random.Uniform(3.0f, 7.0f);
     for (int y = static_cast<int>(centre.y - radiusY); y <= static_cast<int>(centre.y + radiusY);
          ++y) {
       for (int x = static_cast<int>(centre.x - radiusX); x <= static_cast<int>(centre.x + radiusX);
            ++x) {
         const float dx = (static_cast<float>(x) - centre.x) / radiusX;
         const float dy = (static_cast<float>(y) - centre.y) / radiusY;
-        if (dx * dx + dy * dy < 1.0f && map.contains(x, y) && map.at(x, y) == Material::Rock) {
-          map.at(x, y) = Material::Cave;
+        if (dx * dx + dy * dy < 1.0f && map.Contains(x, y) && map.At(x, y) == Material::Rock) {
+          map.At(x, y) = Material::Cave;
         }
       }
     }
@@ -295,12 +295,12 @@ void carvePockets(MaterialMap& map) {
 }
 
 // Earth whose cell above is open sky grows grass on its top rows.
-void growGrass(MaterialMap& map) {
+void GrowGrass(MaterialMap& map) {
   for (int x = 0; x < map.width; ++x) {
     for (int y = 1; y < map.height; ++y) {
-      if (map.at(x, y - 1) != Material::Sky || isOpen(map.at(x, y))) continue;
+      if (map.At(x, y - 1) != Material::Sky || IsOpen(map.At(x, y))) continue;
       for (int row = y; row < std::min(y + kGrassRows, map.height); ++row) {
-        Material& m = map.at(x, row);
+        Material& m = map.At(x, row);
         if (m != Material::Earth && m != Material::Clay) break;
         m = Material::Grass;
       }
@@ -310,15 +310,15 @@ void growGrass(MaterialMap& map) {
 
 }  // namespace
 
-MaterialMap shapeLandscape() {
+MaterialMap ShapeLandscape() {
   MaterialMap map(kWidth, kHeight, Material::Sky);
-  fillGround(map);
-  addOverhangs(map);
-  addIslands(map);
-  carveCaverns(map);
-  carveTunnels(map);
-  carvePockets(map);
-  growGrass(map);
+  FillGround(map);
+  AddOverhangs(map);
+  AddIslands(map);
+  CarveCaverns(map);
+  CarveTunnels(map);
+  CarvePockets(map);
+  GrowGrass(map);
   return map;
 }
 

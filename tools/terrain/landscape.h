@@ -11,11 +11,11 @@ constexpr int kLandscapeHeight = 960;
 
 // The materials of every cell: sky above rolling ground, earth over rock over bedrock,
 // caverns joined by tunnels, overhangs and floating islands.
-MaterialMap shapeLandscape();
+MaterialMap ShapeLandscape();
 
 // Colours a material map: open cells black, every solid material its own shaded colour.
-Image paintLandscape(const MaterialMap& materials);
+Image PaintLandscape(const MaterialMap& materials);
 
-inline Image generateLandscape() { return paintLandscape(shapeLandscape()); }
+inline Image GenerateLandscape() { return PaintLandscape(ShapeLandscape()); }
 
 }  // namespace terrain

@@ -21,7 +21,7 @@ struct Hue {
 };
 
 // Blue is left out on purpose: built blocks are pure blue and must stand out.
-Hue hueOf(Material m) {
+Hue HueOf(Material m) {
   switch (m) {
     case Material::Grass:
       return {58, 150, 46, 14};
@@ -42,27 +42,27 @@ Hue hueOf(Material m) {
   return {0, 0, 0, 0};
 }
 
-uint8_t channel(int value) { return static_cast<uint8_t>(std::clamp(value, kDarkest, 255)); }
+uint8_t Channel(int value) { return static_cast<uint8_t>(std::clamp(value, kDarkest, 255)); }
 
 }  // namespace
 
-Image paintLandscape(const MaterialMap& materials) {
+Image PaintLandscape(const MaterialMap& materials) {
   Image image(materials.width, materials.height, Rgb{});
   for (int y = 0; y < materials.height; ++y) {
     for (int x = 0; x < materials.width; ++x) {
-      const Material m = materials.at(x, y);
-      if (isOpen(m)) continue;
-      const Hue hue = hueOf(m);
+      const Material m = materials.At(x, y);
+      if (IsOpen(m)) continue;
+      const Hue hue = HueOf(m);
       const int span = 2 * hue.grain + 1;
       int light =
-          static_cast<int>(hash32(x, y, kGrainSeed) % static_cast<uint32_t>(span)) - hue.grain;
+          static_cast<int>(Hash32(x, y, kGrainSeed) % static_cast<uint32_t>(span)) - hue.grain;
       light += static_cast<int>(
-          10.0f * valueNoise2(static_cast<float>(x), static_cast<float>(y), 28.0f, kShadeSeed));
+          10.0f * ValueNoise2(static_cast<float>(x), static_cast<float>(y), 28.0f, kShadeSeed));
       // Stone darkens with depth.
       if (m == Material::Rock || m == Material::Gravel) light -= y / 30;
       // The blades at the very top catch the light.
-      if (m == Material::Grass && y > 0 && materials.at(x, y - 1) == Material::Sky) light += 40;
-      image.at(x, y) = {channel(hue.r + light), channel(hue.g + light), channel(hue.b + light)};
+      if (m == Material::Grass && y > 0 && materials.At(x, y - 1) == Material::Sky) light += 40;
+      image.At(x, y) = {Channel(hue.r + light), Channel(hue.g + light), Channel(hue.b + light)};
     }
   }
   return image;
