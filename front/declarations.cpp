@@ -54,6 +54,11 @@ void TerrainGrid::Adopt(std::shared_ptr<platform::PixelMemory> memory) {
 
 void TerrainGrid::Release() { memory_.reset(); }
 
+bool IsBindFailure(const platform::RuntimeError& error) {
+  return error.Number() == platform::error::kDllLoad ||
+         error.Number() == platform::error::kEntryPoint;
+}
+
 GameLibrary::GameLibrary(platform::Host& host, std::string path)
     : host_(host), path_(std::move(path)) {}
 
