@@ -9,6 +9,7 @@
 
 #include "platform/core.h"
 #include "platform/files.h"
+#include "platform/library_file.h"
 
 namespace platform {
 
@@ -42,7 +43,7 @@ std::string Host::AppPath() { return core_->backend->AppPath(); }
 
 std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxBytes) {
   core_->CheckFault("ReadFileBytes");
-  return detail::ReadWholeFile(path, "ReadFileBytes", maxBytes);
+  return detail::ReadWholeFile(path, maxBytes);
 }
 
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {
@@ -58,6 +59,10 @@ int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
 
 void* Host::LoadLibrary(const std::string& path) {
   core_->CheckFault("LoadLibrary");
+  if (const std::string problem = detail::SharedLibraryProblem(path); !problem.empty()) {
+    detail::Fail(error::kDllLoad, "LoadLibrary",
+                 "Error in loading DLL " + path + " (" + problem + ")");
+  }
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* reason = ::dlerror();

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "input.h"
 #include "program.h"
 
 namespace skarrow::testing {
 namespace {
+
+using Library = ProgramFolder::Library;
 
 const std::vector<std::string> kStartupLines = {
     "Entering DirectDraw Initialization..",
@@ -138,7 +144,7 @@ TEST(Run, TheMarkerBoxReachesTheSpriteSurfaceButNotTheGrid) {
       ASSERT_EQ(Cell(s, x, y), x == 5 && y == 7 ? 0x00FFFFFFu : 0u) << x << ", " << y;
     }
   }
-  const std::vector<uint32_t>& sprite = s.SpriteSurface->Pixels();
+  const std::span<const uint32_t> sprite = s.SpriteSurface->Pixels();
   for (int32_t y = 0; y < 10; ++y) {
     for (int32_t x = 0; x < 10; ++x) {
       ASSERT_EQ(sprite[static_cast<size_t>(x + y * 640)], 0x007FFFFFu) << x << ", " << y;
@@ -152,7 +158,7 @@ TEST(Run, TheTerrainGridIsSizedOnlyOnce) {
   TerrainGrid& grid = program.Shared().TerrainBytes;
   const uint8_t* bound = grid.data();
   try {
-    grid.Allocate(16);
+    grid.Adopt(platform::PixelMemory::Allocate(4, "a grid of four cells"));
     ADD_FAILURE() << "the grid was sized again";
   } catch (const platform::RuntimeError& error) {
     EXPECT_EQ(error.Number(), platform::error::kArrayLocked);
@@ -164,42 +170,134 @@ TEST(Run, TheTerrainGridIsSizedOnlyOnce) {
 struct FailingStart {
   const char* name;
   std::function<std::vector<uint8_t>()> bitmap;  // none: no black.bmp at all
-  Program::Library library;
-  std::function<void(platform::headless::HeadlessBackend&)> arrange;
+  Library library;
+  std::function<void(Program&)> arrange;
   size_t startupLines;  // how many start-up lines come before the error's
   int32_t number;
-  const char* description;  // empty: the platform's own text
+  std::string description;  // empty: the platform's own text; {terrain}: black.bmp's path
+  const char* mentions = "";  // what the platform's own text must say
 };
 
+// The real library's bytes with the little-endian value put at offset.
+Library Patched(size_t offset, uint64_t value, int bytes) {
+  return Library::Edited([=](std::vector<uint8_t> library) {
+    for (int i = 0; i < bytes; ++i) library.at(offset + i) = static_cast<uint8_t>(value >> 8 * i);
+    return library;
+  });
+}
+Library CutTo(size_t bytes) {
+  return Library::Edited([=](std::vector<uint8_t> library) {
+    library.resize(bytes);
+    return library;
+  });
+}
+
+// A bitmap whose first bytes are replaced by prefix.
+std::vector<uint8_t> Starting(std::vector<uint8_t> bitmap, const std::vector<uint8_t>& prefix) {
+  std::copy(prefix.begin(), prefix.end(), bitmap.begin());
+  return bitmap;
+}
+
+// A bitmap with the 16-bit or 32-bit field at offset set to value.
+std::vector<uint8_t> WithField(std::vector<uint8_t> bitmap, size_t offset, uint32_t value,
+                               int bytes = 4) {
+  for (int i = 0; i < bytes; ++i) bitmap[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  return bitmap;
+}
+
+// Puts something that is no regular file where black.bmp belongs.
+std::function<void(Program&)> TerrainReplacedBy(std::function<void(const std::string&)> make) {
+  return [make](Program& program) {
+    const std::string path = program.Folder() + "/black.bmp";
+    std::filesystem::remove(path);
+    make(path);
+  };
+}
+
 TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
-  using Library = Program::Library;
+  namespace fs = std::filesystem;
   // Start-up lines 13, 14 and 15 are "Creating another surface.." and its "    Done.", and
   // "Creating Terrain surface from bitmap..".
   // clang-format off
   const std::vector<FailingStart> cases = {
-      {"no terrain file", {}, Library::Copy, {}, 13, platform::error::kFileNotFound, ""},
-      {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy, {},
-       13, platform::error::kInputPastEnd, "Input past end of file"},
-      {"width 32768", [] { return WithHeaderSize(Black(), 32768, 480); }, Library::Copy, {},
-       13, platform::error::kOverflow, "Overflow"},
-      {"negative height", [] { return WithHeaderSize(Black(), 640, -480); }, Library::Copy, {},
-       14, platform::status::kInvalidArgument, ""},
-      {"zero size", [] { return MakeBitmap(0, 0); }, Library::Copy, {},
-       14, platform::status::kInvalidArgument, ""},
-      {"terrain smaller than the view", [] { return MakeBitmap(640, 479); }, Library::Copy, {},
+      {"no terrain file", {}, Library::Copy(), {}, 13, platform::error::kFileNotFound,
+       "File not found: {terrain}"},
+      {"a folder", Black, Library::Copy(),
+       TerrainReplacedBy([](const std::string& path) { fs::create_directory(path); }),
+       13, platform::error::kPathAccess,
+       "Path/File access error: {terrain} is a folder, not a regular file"},
+      {"a FIFO, which would block the open", Black, Library::Copy(),
+       TerrainReplacedBy([](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }),
+       13, platform::error::kPathAccess,
+       "Path/File access error: {terrain} is a FIFO, not a regular file"},
+      {"a link to /dev/zero", Black, Library::Copy(),
+       TerrainReplacedBy([](const std::string& path) { fs::create_symlink("/dev/zero", path); }),
+       13, platform::error::kPathAccess,
+       "Path/File access error: {terrain} is a device, not a regular file"},
+      {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy(), {},
+       13, platform::error::kInputPastEnd, "Input past end of file: {terrain} ends within its header"},
+      {"a PNG file", [] { return Starting(Black(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); },
+       Library::Copy(), {}, 13, platform::error::kInvalidFileFormat,
+       "Invalid file format: {terrain} is not a Windows bitmap (it does not begin with \"BM\")"},
+      {"an OS/2 bitmap", [] { return WithField(Black(), 14, 12); }, Library::Copy(), {},
+       13, platform::error::kInvalidFileFormat,
+       "Invalid file format: {terrain} is not a Windows bitmap (its header is an OS/2 header "
+       "of 12 bytes)"},
+      {"width 32768", [] { return WithHeaderSize(Black(), 32768, 480); }, Library::Copy(), {},
+       13, platform::error::kOverflow,
+       "Overflow: {terrain} is 32768 x 480 pixels; a side is at most 32767"},
+      {"negative height", [] { return WithHeaderSize(Black(), 640, -480); }, Library::Copy(), {},
+       14, platform::status::kInvalidArgument,
+       "{terrain} is stored top-down (its height is negative), which is not supported"},
+      {"zero size", [] { return MakeBitmap(0, 0); }, Library::Copy(), {},
+       14, platform::status::kInvalidArgument, "{terrain} has no pixels (0 x 0)"},
+      {"unknown compression", [] { return WithField(Black(), 30, 4); }, Library::Copy(), {},
+       14, platform::status::kInvalidArgument,
+       "{terrain} uses compression 4, which is not supported"},
+      {"unknown bit depth", [] { return WithField(Black(), 28, 7, 2); }, Library::Copy(), {},
+       14, platform::status::kInvalidArgument,
+       "{terrain} has 7 bits a pixel, which is not supported"},
+      {"pixels cut short", [] { auto b = Black(); b.resize(b.size() - 1); return b; },
+       Library::Copy(), {}, 14, platform::status::kInvalidArgument,
+       "{terrain} is cut short: its pixels need 921654 bytes, the file has 921653"},
+      {"terrain smaller than the view", [] { return MakeBitmap(640, 479); }, Library::Copy(), {},
        15, platform::error::kInvalidCall,
        "The terrain black.bmp is 640 x 479 pixels, smaller than the 640 x 480 view"},
       // Through "Setting 640x480x32..": the first call into the library selects its pixel mode.
-      {"no library", Black, Library::Missing, {}, 7, platform::error::kDllLoad, ""},
-      {"library without AdvancePState", Black, Library::WithoutAdvancePState, {},
+      {"no library", Black, Library::Missing(), {}, 7, platform::error::kDllLoad, ""},
+      {"library without AdvancePState", Black, Library::Without("AdvancePState"), {},
        kStartupLines.size(), platform::error::kEntryPoint,
        "Can't find DLL entry point AdvancePState in Game"},
-      {"keyboard cannot be created", Black, Library::Copy,
-       [](auto& machine) { machine.FailOperation("CreateDevice", platform::status::kGeneric); },
+      // Exports that only the frame's drawing calls: their failure is no passing trouble of
+      // one frame, so it ends the run like any other.
+      {"library without RenderParticles", Black, Library::Without("RenderParticles"), {},
+       kStartupLines.size(), platform::error::kEntryPoint,
+       "Can't find DLL entry point RenderParticles in Game"},
+      {"library without ReturnForcesUsed", Black, Library::Without("ReturnForcesUsed"), {},
+       kStartupLines.size(), platform::error::kEntryPoint,
+       "Can't find DLL entry point ReturnForcesUsed in Game"},
+      // Libraries that the system loader must never see. Byte 4 of an ELF header is its class,
+      // 5 its byte order, 16 its type and 18 its processor.
+      {"library cut short", Black, CutTo(4000), {}, 7, platform::error::kDllLoad, "",
+       "cut short"},
+      {"empty library", Black, CutTo(0), {}, 7, platform::error::kDllLoad, "", "not an ELF"},
+      {"library that is text", Black,
+       Library::Edited([](auto) { return std::vector<uint8_t>{'G', 'a', 'm', 'e', '\n'}; }), {},
+       7, platform::error::kDllLoad, "", "not an ELF"},
+      {"32-bit library", Black, Patched(4, 1, 1), {}, 7, platform::error::kDllLoad, "",
+       "32-bit"},
+      {"big-endian library", Black, Patched(5, 2, 1), {}, 7, platform::error::kDllLoad, "",
+       "byte order"},
+      {"library for another processor", Black, Patched(18, 183, 2), {}, 7,
+       platform::error::kDllLoad, "", "AArch64"},
+      {"program instead of a library", Black, Patched(16, 2, 2), {}, 7,
+       platform::error::kDllLoad, "", "not a shared library"},
+      {"keyboard cannot be created", Black, Library::Copy(),
+       [](Program& p) { p.Machine().FailOperation("CreateDevice", platform::status::kGeneric); },
        21, platform::status::kGeneric, ""},
-      {"mouse format refused", Black, Library::Copy,
-       [](auto& machine) {
-         machine.FailOperation("Mouse.SetCommonDataFormat", platform::status::kInvalidArgument);
+      {"mouse format refused", Black, Library::Copy(),
+       [](Program& p) {
+         p.Machine().FailOperation("Mouse.SetCommonDataFormat", platform::status::kInvalidArgument);
        },
        23, platform::status::kInvalidArgument, ""},
   };
@@ -208,14 +306,100 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
     SCOPED_TRACE(c.name);
     Program program(c.bitmap ? c.bitmap() : std::vector<uint8_t>{}, c.library);
     if (!c.bitmap) std::filesystem::remove(program.Folder() + "/black.bmp");
-    if (c.arrange) c.arrange(program.Machine());
+    if (c.arrange) c.arrange(program);
+    std::string description = c.description;
+    if (const size_t at = description.find("{terrain}"); at != std::string::npos) {
+      description.replace(at, 9, program.Folder() + "/black.bmp");
+    }
 
     const int32_t status = program.Run();
     const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitLoggedError);
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
-    ExpectLog(program.Log(), c.startupLines,
-              {"Error no: " + std::to_string(c.number), c.description});
+    const std::vector<std::string> log = program.Log();
+    ExpectLog(log, c.startupLines, {"Error no: " + std::to_string(c.number), description});
+    if (log.size() > c.startupLines + 2) {
+      EXPECT_NE(log[c.startupLines + 2].find(c.mentions), std::string::npos)
+          << log[c.startupLines + 2];
+    }
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKARROW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKARROW_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The process's address space in bytes.
+uint64_t AddressSpaceBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string name;
+  uint64_t kb = 0;
+  while (status >> name) {
+    if (name == "VmSize:" && status >> kb) return kb * 1024;
+  }
+  return 0;
+}
+
+TEST(RunDeathTest, ATerrainLargerThanTheMemoryLeftIsRefusedBeforeItsPixelsAreRead) {
+#ifdef SKARROW_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, "
+                  "so a limit on the address space cannot stand for the memory left";
+#endif
+  struct Case {
+    const char* name;
+    int32_t side;
+    std::function<void(const std::string& path)> write;
+  };
+  const Case cases[] = {
+      // 805 MB of uncompressed pixels in a sparse file, which takes no room on the disk.
+      {"uncompressed, 16384 x 16384", 16384,
+       [](const std::string& path) {
+         std::vector<uint8_t> header = WithHeaderSize(MakeBitmap(1, 1), 16384, 16384);
+         header.resize(54);
+         std::ofstream(path, std::ios::binary)
+             .write(reinterpret_cast<const char*>(header.data()), 54);
+         std::filesystem::resize_file(path, 54 + uint64_t{16384 * 3} * 16384);
+       }},
+      // A few bytes of run-length coded data that claim 11585 x 11585 pixels.
+      {"run-length coded, 11585 x 11585", 11585,
+       [](const std::string& path) {
+         std::vector<uint8_t> file = WithField(WithHeaderSize(MakeBitmap(1, 1), 11585, 11585),
+                                               28, 8, 2);
+         file = WithField(std::move(file), 30, 1);
+         file.resize(54 + 1024, 0);  // a palette of black
+         file.insert(file.end(), {0, 1});  // the end of the picture
+         file = WithField(std::move(file), 10, 54 + 1024);
+         std::ofstream(path, std::ios::binary)
+             .write(reinterpret_cast<const char*>(file.data()),
+                    static_cast<std::streamsize>(file.size()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(Black());
+    const std::string path = program.Folder() + "/black.bmp";
+    c.write(path);
+    const std::string size = std::to_string(c.side) + " x " + std::to_string(c.side);
+    const uint64_t bytes = uint64_t{4} * c.side * c.side;
+    const std::string description = "Out of memory: the picture of " + path + " of " + size +
+                                    " pixels needs " + std::to_string(bytes >> 20) + " MiB (" +
+                                    std::to_string(bytes) + " bytes)";
+    // In a child process, so that the limit stays there: 256 MiB more than it holds now.
+    auto runWithLittleMemory = [&program] {
+      struct rlimit memory {};
+      memory.rlim_cur = memory.rlim_max = AddressSpaceBytes() + (rlim_t{256} << 20);
+      ::setrlimit(RLIMIT_AS, &memory);
+      const int32_t status = program.Run();
+      std::fputs(program.StandardError().c_str(), stderr);
+      std::_Exit(status);
+    };
+    EXPECT_EXIT(runWithLittleMemory(), ::testing::ExitedWithCode(kExitLoggedError),
+                "error 7: Out of memory: the picture of");
+    ExpectLog(program.Log(), 14, {"Error no: 7", description});
   }
 }
 
@@ -332,6 +516,50 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
       EXPECT_NE(errorOutput.find(c.pendingError), std::string::npos) << errorOutput;
     } else {
       EXPECT_EQ(errorOutput.find("the run ended on error"), std::string::npos) << errorOutput;
+    }
+  }
+}
+
+// The log is written only into a regular file of its own: a link is never followed (its
+// target, existing or not, stays as it was) and a pipe never blocks the start.
+TEST(Run, ALogThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& log, const std::string& target)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"link to a file",
+       [](const std::string& log, const std::string& target) {
+         std::ofstream(target) << "precious\n";
+         fs::create_symlink(target, log);
+       },
+       "symbolic link"},
+      {"dangling link",
+       [](const std::string& log, const std::string& target) { fs::create_symlink(target, log); },
+       "symbolic link"},
+      {"pipe", [](const std::string& log, const std::string&) { mkfifo(log.c_str(), 0600); },
+       "not a regular file"},
+      {"folder", [](const std::string& log, const std::string&) { fs::create_directory(log); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(Black());
+    const std::string log = program.Folder() + "/Error.log";
+    const std::string target = program.Folder() + "/elsewhere.txt";
+    c.make(log, target);
+    const bool targetExisted = fs::exists(target);
+
+    EXPECT_EQ(program.Run(), kExitUnlogged);
+    const std::string errorOutput = program.StandardError();
+    EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
+    EXPECT_NE(errorOutput.find(c.says), std::string::npos) << errorOutput;
+    EXPECT_EQ(fs::exists(target), targetExisted);
+    if (targetExisted) {
+      std::ifstream in(target);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious\n");
     }
   }
 }
