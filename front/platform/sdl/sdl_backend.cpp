@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/runtime_error.h"
+#include "platform/sdl/renderer.h"
 #include "platform/sdl/scancodes.h"
 #include "platform/sdl/x11_connection.h"
 
@@ -106,7 +107,7 @@ class SdlBackend final : public Backend {
                                           SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     if (!window_) FailSdl("OpenDisplay", "cannot open the window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = sdl::CreatePresenter(window_);
     if (!renderer_) FailSdl("OpenDisplay", "cannot draw into the window");
     sdl::WatchX11Connection(window_);
   }
