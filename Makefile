@@ -3,6 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
 DEBUG_BUILD ?= build-debug
+TSAN_BUILD ?= build-tsan
 SOAK_FRAMES ?= 200000
 SOAK_SEED ?= 1
 JOBS ?= $(shell nproc)
@@ -18,7 +19,7 @@ SANITIZE_ENV = \
 SANITIZE_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARROW_SANITIZE=ON
 
-.PHONY: deps configure build test test-release test-sanitize test-debug soak run bench
+.PHONY: deps configure build test test-release test-sanitize test-debug test-tsan soak run bench
 
 deps:
 	@tools/install-deps.sh all
@@ -30,9 +31,10 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The whole suite in the Release build, then again under the sanitizers, then the pinned
-# determinism run in a Debug build.
+# determinism run in a Debug build and the step on many threads under ThreadSanitizer.
 test: test-release test-sanitize
 	$(MAKE) --no-print-directory test-debug
+	$(MAKE) --no-print-directory test-tsan
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -47,6 +49,12 @@ test-debug: deps
 	CC=gcc CXX=g++ cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target determinism_tests
 	cd $(DEBUG_BUILD) && ctest --output-on-failure -R '^determinism\.' --no-tests=error
+
+# The library's threads under ThreadSanitizer: only the test that steps on many threads.
+test-tsan: deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARROW_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^game\.Threads\.' --no-tests=error
 
 # The full-length random-play soak under the sanitizers.
 soak: deps

@@ -1,11 +1,17 @@
 // The particle step in steady states (free flight, a closed box, explosive shots cratering the
-// ground), over pool sizes and force counts, each beside a floor loop that walks the same cells.
+// ground, and a pool filled once in the pool's order or a random one), over pool sizes, force
+// counts and thread counts, each beside a floor loop that walks the same cells in memory order
+// and, on many threads, beside a copy of the records.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
+#include "crew.h"
 #include "timing.h"
 #include "world.h"
 
@@ -15,7 +21,8 @@ using bench::FloorComparison;
 using support::Rng;
 using support::World;
 
-enum class Scene { FreeFlight, ClosedBox, Craters };
+enum class Scene { FreeFlight, ClosedBox, Craters, Bouncing };
+enum class ListOrder { Pool, Random };
 
 constexpr int32_t kGroundTop = 600;       // first solid row of the cratering scene
 constexpr int64_t kGroundRestoreEvery = 64;  // steps between restorations of the dug ground
@@ -33,6 +40,8 @@ constexpr Emitter kEmitters[] = {  // in the order of Scene
     {320, 960, 240, 720, 0, 360, 0.5f, 0, 10, 30},   // free flight in the middle of an open grid
     {4, 124, 4, 124, 0, 360, 0.9f, 0, 100, 200},     // bouncing inside the box's walls
     {200, 1080, kGroundTop - 80, kGroundTop - 20, -170, -10, 0.2f, 1, 400, 400},  // shots
+    // for ever inside the walls of a 1280 x 960 grid: the pool is filled once and never churns
+    {4, 1276, 4, 956, 0, 360, 1.0f, 0, INT32_MAX - 1, INT32_MAX - 1},
 };
 
 World MakeWorld(Scene scene, int32_t capacity) {
@@ -40,6 +49,12 @@ World MakeWorld(Scene scene, int32_t capacity) {
     World world(128, 128, capacity);
     world.Fill(0, 0, 128, 128, support::kRock);
     world.Fill(2, 2, 126, 126, 0);
+    return world;
+  }
+  if (scene == Scene::Bouncing) {
+    World world(1280, 960, capacity);
+    world.Fill(0, 0, 1280, 960, support::kRock);
+    world.Fill(2, 2, 1278, 958, 0);
     return world;
   }
   World world(1280, 960, capacity);
@@ -50,14 +65,20 @@ World MakeWorld(Scene scene, int32_t capacity) {
 // One scene's world, its emitter, and the upkeep that keeps it in a steady state.
 class StepWorkload {
  public:
-  StepWorkload(Scene scene, int32_t capacity, int32_t pointForces)
+  StepWorkload(Scene scene, int32_t capacity, int32_t pointForces,
+               ListOrder order = ListOrder::Pool)
       : scene_(scene), world_(MakeWorld(scene, capacity)), rng_(7), pristine_(GridCopy()) {
+    // A shuffled free stack hands out the slots in a random order of memory.
+    if (order == ListOrder::Random) {
+      for (int32_t i = world_.Capacity() - 1; i > 0; --i)
+        std::swap(world_.FreeSlots[i], world_.FreeSlots[rng_.Int(0, i + 1)]);
+    }
     world_.Bind();
     support::ResetLibrary();
     support::InsertGravity();
     support::InsertPointForces(pointForces, world_, rng_);
     Refill();
-    const int32_t warmUpSteps = scene == Scene::FreeFlight ? 40 : 250;
+    const int32_t warmUpSteps = scene == Scene::Bouncing ? 2 : scene == Scene::FreeFlight ? 40 : 250;
     for (int32_t step = 0; step < warmUpSteps; ++step) {
       AdvancePState();
       Upkeep();
@@ -73,14 +94,24 @@ class StepWorkload {
     Refill();
   }
 
-  // The floor: for every live particle, a plain line walk from its cell to the cell that its
-  // velocity under gravity leads to, reading each cell and stopping where the step's trace
-  // stops (the first solid cell or the grid's edge). It writes the count into the record's
-  // reserved word, which nothing reads. Returns the cells read.
-  int64_t WalkFloor() {
+  // Which records the floor walks: the live ones, found untimed before each floor.
+  void MarkLive() {
+    live_.assign(world_.Records.size(), true);
+    for (int32_t i = ReturnParticlesUsed(); i < world_.Capacity(); ++i) live_[world_.FreeSlots[i]] = false;
+  }
+
+  // The floor: for every live particle in the order of memory, a plain line walk from its cell
+  // to the cell that its velocity under gravity leads to, reading each cell and stopping where
+  // the step's trace stops (the first solid cell or the grid's edge). It writes the count into
+  // the record's reserved word, which nothing reads. Part `index` of `parts` walks its share of
+  // the records. Returns the cells read.
+  int64_t WalkFloor(int32_t index = 0, int32_t parts = 1) {
     int64_t cells = 0;
-    for (uint32_t reference = world_.NewestReference(); reference != 0;) {
-      Particle& particle = world_.Record(reference);
+    Particle* records = world_.Records.data();
+    const bench::Share share = bench::ShareOf(world_.Capacity(), index, parts);
+    for (int64_t slot = share.begin; slot < share.end; ++slot) {
+      if (!live_[slot]) continue;
+      Particle& particle = records[slot];
       const int32_t x = static_cast<int32_t>(particle.X);
       const int32_t y = static_cast<int32_t>(particle.Y);
       const int32_t tx = static_cast<int32_t>(std::lrint(particle.X + particle.VX));
@@ -88,10 +119,13 @@ class StepWorkload {
       const int32_t visited = WalkLine(x, y, tx, ty);
       particle.Reserved2 = static_cast<uint32_t>(visited);
       cells += visited;
-      reference = particle.Prev;
     }
     return cells;
   }
+
+  // The records' bytes, for the copy that stands for the least memory traffic of a step.
+  const void* RecordBytes() { return world_.Records.data(); }
+  size_t RecordSize() const { return static_cast<size_t>(world_.Capacity()) * sizeof(Particle); }
 
  private:
   std::vector<uint32_t> GridCopy() { return world_.Cells; }
@@ -156,22 +190,52 @@ class StepWorkload {
   World world_;
   Rng rng_;
   std::vector<uint32_t> pristine_;
+  std::vector<bool> live_;
   int64_t steps_ = 0;
 };
 
-// Arguments: the pool's capacity and the number of point forces besides gravity. The counter
-// "forces" is the mean of the active forces in a step: gravity, those and any impact forces.
-void BM_AdvancePState(benchmark::State& state, Scene scene) {
+// The library's thread count for the step, read when a pool is bound: 0 lets it use every
+// core it may run on.
+void SetStepThreads(int32_t threads) {
+  if (threads > 0) {
+    setenv("GAME_STEP_THREADS", std::to_string(threads).c_str(), 1);
+  } else {
+    unsetenv("GAME_STEP_THREADS");
+  }
+}
+
+// Arguments: the pool's capacity, the number of point forces besides gravity and the step's
+// threads (0: all cores). The counter "forces" is the mean of the active forces in a step:
+// gravity, those and any impact forces. On more than one thread the floor walks its records on
+// as many threads, and "copy ns/particle" is a copy of all the records on as many threads: the
+// least memory traffic of a step that reads and writes each record once.
+void BM_AdvancePState(benchmark::State& state, Scene scene, ListOrder order) {
+  const int32_t threads = static_cast<int32_t>(state.range(2));
+  const int32_t crewSize = threads > 0 ? threads : bench::UsableCores();
+  SetStepThreads(threads);
   StepWorkload workload(scene, static_cast<int32_t>(state.range(0)),
-                        static_cast<int32_t>(state.range(1)));
+                        static_cast<int32_t>(state.range(1)), order);
+  SetStepThreads(0);
+  bench::Crew crew(crewSize);
+  std::vector<std::byte> copy(crewSize > 1 ? workload.RecordSize() : 0);
   FloorComparison comparison;
   double particles = 0;
   double cells = 0;
   double floorCells = 0;
   double forces = 0;
+  double copySeconds = 0;
   // The floor walks the pool as the next step will find it, so its cell count is also the
   // count of cells that step visits.
-  int64_t cellsAhead = workload.WalkFloor();
+  const auto walkFloor = [&] {
+    if (crewSize == 1) return workload.WalkFloor();
+    std::vector<int64_t> counts(crewSize);
+    crew.Run([&](int32_t index, int32_t size) { counts[index] = workload.WalkFloor(index, size); });
+    int64_t total = 0;
+    for (int64_t count : counts) total += count;
+    return total;
+  };
+  workload.MarkLive();
+  int64_t cellsAhead = walkFloor();
   for (auto _ : state) {
     const int32_t live = ReturnParticlesUsed();
     comparison.TimeWork(state, [] { AdvancePState(); });
@@ -179,8 +243,19 @@ void BM_AdvancePState(benchmark::State& state, Scene scene) {
     cells += static_cast<double>(cellsAhead);
     forces += ReturnForcesUsed();
     workload.Upkeep();
-    comparison.TimeFloor([&] { cellsAhead = workload.WalkFloor(); });
+    workload.MarkLive();
+    comparison.TimeFloor([&] { cellsAhead = walkFloor(); });
     floorCells += static_cast<double>(cellsAhead);
+    if (crewSize > 1) {
+      const auto start = FloorComparison::Clock::now();
+      crew.Run([&](int32_t index, int32_t size) {
+        const bench::Share share = bench::ShareOf(static_cast<int64_t>(copy.size()), index, size);
+        std::memcpy(copy.data() + share.begin,
+                    static_cast<const std::byte*>(workload.RecordBytes()) + share.begin,
+                    static_cast<size_t>(share.end - share.begin));
+      });
+      copySeconds += std::chrono::duration<double>(FloorComparison::Clock::now() - start).count();
+    }
   }
   const double meanForces = forces / static_cast<double>(state.iterations());
   comparison.Report(state, "particle", particles);
@@ -189,27 +264,44 @@ void BM_AdvancePState(benchmark::State& state, Scene scene) {
   bench::SetNanosPer(state, "ns/particle/force", comparison.WorkSeconds(), particles * meanForces);
   state.counters["cells/particle"] = cells / particles;
   state.counters["forces"] = meanForces;
+  state.counters["threads"] = crewSize;
+  if (crewSize > 1) {
+    bench::SetNanosPer(state, "copy ns/particle", copySeconds, particles);
+    state.counters["copy ratio"] = copySeconds > 0 ? comparison.WorkSeconds() / copySeconds : 0.0;
+  }
 }
 
 void ForceCounts(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"capacity", "point_forces"});
-  for (int64_t forces : {1, 8, 64}) b->Args({3000, forces});
+  b->ArgNames({"capacity", "point_forces", "threads"});
+  for (int64_t forces : {1, 8, 64}) b->Args({3000, forces, 1});
   b->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK_CAPTURE(BM_AdvancePState, free_flight, Scene::FreeFlight)->Apply(ForceCounts);
-BENCHMARK_CAPTURE(BM_AdvancePState, closed_box, Scene::ClosedBox)->Apply(ForceCounts);
-BENCHMARK_CAPTURE(BM_AdvancePState, craters, Scene::Craters)->Apply(ForceCounts);
+// The pool filled once, never churned: its list keeps the order the free stack gave it.
+void FilledPools(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"capacity", "point_forces", "threads"});
+  b->ArgsProduct({{3001, 100001, 1000001}, {0, 8, 64}, {1, 0}});
+  b->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
 
-BENCHMARK_CAPTURE(BM_AdvancePState, capacity_sweep, Scene::FreeFlight)
-    ->ArgNames({"capacity", "point_forces"})
-    ->ArgsProduct({{1000, 3000, 10000, 30000, 100000, 300000, 1000000}, {1}})
+BENCHMARK_CAPTURE(BM_AdvancePState, free_flight, Scene::FreeFlight, ListOrder::Pool)
+    ->Apply(ForceCounts);
+BENCHMARK_CAPTURE(BM_AdvancePState, closed_box, Scene::ClosedBox, ListOrder::Pool)
+    ->Apply(ForceCounts);
+BENCHMARK_CAPTURE(BM_AdvancePState, craters, Scene::Craters, ListOrder::Pool)
+    ->ArgNames({"capacity", "point_forces", "threads"})
+    ->ArgsProduct({{3000}, {1, 8, 64}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_CAPTURE(BM_AdvancePState, force_sweep, Scene::FreeFlight)
-    ->ArgNames({"capacity", "point_forces"})
-    ->ArgsProduct({{3000}, {1, 4, 16, 64, 256, 1024}})
+BENCHMARK_CAPTURE(BM_AdvancePState, pool_order, Scene::Bouncing, ListOrder::Pool)
+    ->Apply(FilledPools);
+BENCHMARK_CAPTURE(BM_AdvancePState, random_order, Scene::Bouncing, ListOrder::Random)
+    ->Apply(FilledPools);
+
+BENCHMARK_CAPTURE(BM_AdvancePState, force_sweep, Scene::FreeFlight, ListOrder::Pool)
+    ->ArgNames({"capacity", "point_forces", "threads"})
+    ->ArgsProduct({{3000}, {1, 4, 16, 64, 256, 1024}, {1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

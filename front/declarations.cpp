@@ -54,6 +54,11 @@ void TerrainGrid::Allocate(size_t bytes) {
 
 void TerrainGrid::Release() { std::vector<uint8_t>().swap(bytes_); }
 
+bool IsBindFailure(const platform::RuntimeError& error) {
+  return error.Number() == platform::error::kDllLoad ||
+         error.Number() == platform::error::kEntryPoint;
+}
+
 GameLibrary::GameLibrary(platform::Host& host, std::string path)
     : host_(host), path_(std::move(path)) {}
 

@@ -42,6 +42,10 @@ Object& Existing(const std::shared_ptr<Object>& object) {
   return *object;
 }
 
+// True for the errors of a library that cannot be bound (error 48 or 453): every later call
+// fails alike, so they are no passing trouble.
+bool IsBindFailure(const platform::RuntimeError& error);
+
 // The library Game, loaded from an absolute path on the first call of any of its functions;
 // each function is looked up on its own first call. A missing library raises error 48 and a
 // missing function error 453 at that call, every time until the lookup succeeds.
@@ -181,7 +185,7 @@ struct State {
   int16_t Facing = 0;
   float AimAngle = 0;
   float AimStep = 0;
-  int16_t AimX = 0, AimY = 0;
+  int32_t AimX = 0, AimY = 0;
   float CursorX = 0, CursorY = 0;
   int32_t CameraX = 0, CameraY = 0;
   int32_t ViewWidth = 0, ViewHeight = 0;

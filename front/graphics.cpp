@@ -289,8 +289,10 @@ void ResetCooperativeLevel(State& state) {
 void RenderFrame(State& state) {
   try {
     DrawFrame(state);
-  } catch (const platform::RuntimeError&) {
-    // The rest of this frame is dropped; the next frame starts afresh.
+  } catch (const platform::RuntimeError& error) {
+    // The rest of this frame is dropped; the next frame starts afresh. A library that cannot
+    // be bound would fail every frame alike, so that error ends the run instead.
+    if (IsBindFailure(error)) throw;
   }
 }
 

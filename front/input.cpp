@@ -159,12 +159,13 @@ void HandleInput(State& state, WindowProcedures& window) {
   try {
     count = checked16(state.Mouse->GetDeviceData(items, 0));
   } catch (const RuntimeError& error) {
-    // A mouse lost to another window is let go; the keyboard waits for the next callback.
+    // A mouse lost to another window is let go; the keyboard is read all the same, so that
+    // every key, the quit key too, works while the mouse cannot be read.
     if (error.Number() == platform::status::kInputLost ||
         error.Number() == platform::status::kNotAcquired) {
       Skipping([&] { ReleaseMouse(state); });
     }
-    return;
+    count = 0;
   }
   if (!state.Keyboard) return;
 

@@ -7,6 +7,7 @@
 
 #include "main_window.h"
 #include "options.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr int kExitUsage = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::PrepareProcess();
   // The answers to the command line come before any back end exists, so they go straight to
   // the standard streams.
   const skarrow::CommandLine command =

@@ -36,10 +36,7 @@ void UnlessUnbound(Call call) {
   try {
     call();
   } catch (const platform::RuntimeError& error) {
-    if (error.Number() != platform::error::kDllLoad &&
-        error.Number() != platform::error::kEntryPoint) {
-      throw;
-    }
+    if (!IsBindFailure(error)) throw;
   }
 }
 
@@ -231,8 +228,8 @@ void MainWindow::StepPlayer() {
 void MainWindow::AimAndCamera() {
   State& s = *state_;
   const double radians = DegreesToRadians(s.AimAngle);
-  s.AimX = round16(std::cos(radians) * 35 * s.Facing + s.PlayerX);
-  s.AimY = round16(std::sin(radians) * 35 + s.PlayerY);
+  s.AimX = round32(std::cos(radians) * 35 * s.Facing + s.PlayerX);
+  s.AimY = round32(std::sin(radians) * 35 + s.PlayerY);
   s.CameraX = round32(s.PlayerX - s.ViewWidth / 2.0);
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
 }

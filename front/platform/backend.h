@@ -41,6 +41,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
+  // Opens the display, once; throws RuntimeError when there is none to show the game on.
+  virtual void OpenDisplay() {}
   virtual void ShowWindow() = 0;
   // Moves every pending event into events, in the order they happened.
   virtual void PollEvents(std::vector<BackendEvent>& events) = 0;

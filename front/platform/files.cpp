@@ -20,6 +20,10 @@ namespace {
        "Path/File access error: " + path + " (" + std::strerror(errorNumber) + ")");
 }
 
+[[noreturn]] void FailRefused(const std::string& path, const char* operation, const char* why) {
+  Fail(error::kPathAccess, operation, "Path/File access error: " + path + " (" + why + ")");
+}
+
 [[noreturn]] void FailRead(const std::string& path, const char* operation, int errorNumber) {
   if (errorNumber == ENOENT || errorNumber == ENOTDIR) {
     Fail(error::kFileNotFound, operation, "File not found: " + path);
@@ -64,11 +68,21 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* operatio
   return bytes;
 }
 
+// Writes only into a regular file: a symbolic link is not followed (its target, whether it
+// exists or not, is never written) and a pipe or device never blocks the open.
 void WriteLine(const std::string& path, const std::string& text, bool append, const char* operation) {
-  const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  const int mode =
+      O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
   FileDescriptor file(::open(path.c_str(), mode, 0644));
-  // A missing folder is an access error here: the file itself is about to be made.
-  if (file.Get() < 0) FailAccess(path, operation, errno);
+  if (file.Get() < 0) {
+    if (errno == ELOOP) FailRefused(path, operation, "a symbolic link, which is not followed");
+    if (errno == ENXIO || errno == EISDIR) FailRefused(path, operation, "not a regular file");
+    // A missing folder is an access error here: the file itself is about to be made.
+    FailAccess(path, operation, errno);
+  }
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) FailAccess(path, operation, errno);
+  if (!S_ISREG(info.st_mode)) FailRefused(path, operation, "not a regular file");
   const std::string line = text + "\r\n";
   size_t written = 0;
   while (written < line.size()) {

@@ -9,6 +9,7 @@
 
 #include "platform/core.h"
 #include "platform/files.h"
+#include "platform/library_file.h"
 
 namespace platform {
 
@@ -58,6 +59,10 @@ int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
 
 void* Host::LoadLibrary(const std::string& path) {
   core_->CheckFault("LoadLibrary");
+  if (const std::string problem = detail::SharedLibraryProblem(path); !problem.empty()) {
+    detail::Fail(error::kDllLoad, "LoadLibrary",
+                 "Error in loading DLL " + path + " (" + problem + ")");
+  }
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* reason = ::dlerror();

@@ -12,6 +12,7 @@ std::shared_ptr<DirectDraw> DirectX::DirectDrawCreate(const std::string& driver)
   if (!driver.empty()) {
     detail::Fail(status::kInvalidArgument, "DirectDrawCreate", "unknown driver " + driver);
   }
+  core_->backend->OpenDisplay();
   return std::make_shared<DirectDraw>(core_);
 }
 

@@ -1,5 +1,7 @@
-// The force field: the active and pending force lists, their ageing and the force sum.
-// Owns every force node; nodes come from InsertForce and go in the ageing or a clear.
+// The force field: the active and pending force lists, their ageing, and the packed copy of
+// the active forces that the sums read. Owns every force node (nodes come from InsertForce and
+// go in the ageing or a clear) and the packed array.
+#include <algorithm>
 #include <new>
 
 #include "state.h"
@@ -7,24 +9,7 @@
 namespace game {
 namespace {
 
-struct ForceNode {
-  float x;
-  float y;
-  uint32_t reserved[6];
-  int16_t kind;
-  float strength;
-  int32_t life;
-  ForceNode* next;
-};
-
-struct ForceLists {
-  ForceNode* active;
-  ForceNode* pending;
-  ForceNode* pendingTail;
-  uint32_t lastId;
-};
-
-constinit ForceLists forces{};
+constinit ForceLists& forces = library.forces;
 
 void ReleaseAll(ForceNode* node) {
   while (node) {
@@ -32,6 +17,35 @@ void ReleaseAll(ForceNode* node) {
     delete node;
     node = next;
   }
+}
+
+void ReleasePacked() {
+  delete[] forces.packed;
+  forces.packed = nullptr;
+  forces.packedCount = forces.packedCapacity = 0;
+  forces.packedValid = false;
+}
+
+// Copies the active forces that add to the sums into the packed array, growing it when needed;
+// on a failed allocation the sums walk the list instead.
+void PackActiveForces() {
+  int32_t count = 0;
+  for (const ForceNode* f = forces.active; f; f = f->next) {
+    if (f->kind == ForceConstant || f->kind == ForcePoint) ++count;
+  }
+  if (count > forces.packedCapacity) {
+    ReleasePacked();
+    const int32_t capacity = std::max(count, 16);
+    forces.packed = new (std::nothrow) PackedForce[capacity];
+    if (!forces.packed) return;
+    forces.packedCapacity = capacity;
+  }
+  PackedForce* out = forces.packed;
+  for (const ForceNode* f = forces.active; f; f = f->next) {
+    if (f->kind == ForceConstant || f->kind == ForcePoint) *out++ = {f->x, f->y, f->strength, f->kind};
+  }
+  forces.packedCount = count;
+  forces.packedValid = true;
 }
 
 }  // namespace
@@ -55,28 +69,8 @@ void UpdateForces() {
     forces.active = forces.pending;
     forces.pending = forces.pendingTail = nullptr;
   }
-}
-
-Acceleration SumForces(float x, float y, float divisor) {
-  float ax = 0.0f;
-  float ay = 0.0f;
-  for (const ForceNode* f = forces.active; f; f = f->next) {
-    if (f->kind == ForceConstant) {
-      ax += f->x;
-      ay += f->y;
-    } else if (f->kind == ForcePoint) {
-      const float dx = x - f->x;
-      const float dy = y - f->y;
-      float d2 = dx * dx + dy * dy;
-      // Closer than 3 cells (or at a NaN distance) the squared distance counts as 9.
-      if (!(d2 >= 9.0f)) d2 = 9.0f;
-      const float r = std::sqrt(d2);
-      const float m = f->strength / d2 / divisor;
-      ax -= (dx / r) * m;
-      ay -= (dy / r) * m;
-    }
-  }
-  return {ax, ay};
+  // The active list stays as it is until the next step: impacts only add pending forces.
+  PackActiveForces();
 }
 
 }  // namespace game
@@ -89,12 +83,14 @@ GAME_API int32_t InitForcesList(void) {
   ReleaseAll(forces.active);
   ReleaseAll(forces.pending);
   forces.active = forces.pending = forces.pendingTail = nullptr;
+  ReleasePacked();
   return 0;
 }
 
 GAME_API int32_t ClearForcesList(void) {
   ReleaseAll(forces.active);
   forces.active = nullptr;
+  ReleasePacked();
   return 0;
 }
 

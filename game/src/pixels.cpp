@@ -13,8 +13,8 @@ constexpr uint32_t ParticleColour = 0x00FFFFFFu;
 
 // Bytes a pixel in the current mode, or 0 when the mode does no pixel work.
 int32_t PixelBytes() {
-  if (gfxMode == 1) return 4;
-  if (gfxMode == 2) return 3;
+  if (library.gfxMode == 1) return 4;
+  if (library.gfxMode == 2) return 3;
   return 0;
 }
 
@@ -58,24 +58,17 @@ void CopyRect(Surface dst, int32_t dstX, int32_t dstY, Source src, int32_t srcX,
   for (int32_t row = 0; row < height; ++row, d += dStep, s += sStep) CopyRow(d, s, width);
 }
 
-struct UpdateNode {
-  UpdateRect rect;
-  UpdateNode* next;
-};
-
-constinit UpdateNode* updateList = nullptr;
-
 void ReleaseUpdates() {
-  while (updateList) {
-    UpdateNode* next = updateList->next;
-    delete updateList;
-    updateList = next;
+  while (library.updates) {
+    UpdateNode* next = library.updates->next;
+    delete library.updates;
+    library.updates = next;
   }
 }
 
 // Copies the grid cells of rect, clipped to the grid, into the terrain-sized buffer dst.
 void CopyGridRect(uint8_t* dst, int32_t bytes, const UpdateRect& rect) {
-  const Terrain t = terrain;
+  const Terrain t = library.terrain;
   const int32_t x = Low16(rect.X), y = Low16(rect.Y);
   const int32_t left = std::max(x, 0);
   const int32_t top = std::max(y, 0);
@@ -94,8 +87,8 @@ void CopyGridRect(uint8_t* dst, int32_t bytes, const UpdateRect& rect) {
 }  // namespace
 
 void PushUpdateRect(const UpdateRect& rect) {
-  UpdateNode* node = new (std::nothrow) UpdateNode{rect, updateList};
-  if (node) updateList = node;
+  UpdateNode* node = new (std::nothrow) UpdateNode{rect, library.updates};
+  if (node) library.updates = node;
 }
 
 }  // namespace game
@@ -128,8 +121,8 @@ GAME_API void RenderParticles(void* dst, int32_t viewWidth, int32_t viewHeight,
   const int32_t right = left + Low16(viewWidth), bottom = top + Low16(viewHeight);
   const ptrdiff_t pitch = Low16(dstPitch);
   uint8_t* const origin = static_cast<uint8_t*>(dst);
-  const Particle* const records = pool.records;
-  for (uint32_t ref = pool.first; ref != 0; ref = records[ref - 1].Next) {
+  const Particle* const records = library.pool.records;
+  for (uint32_t ref = library.pool.first; ref != 0; ref = records[ref - 1].Next) {
     const Particle& p = records[ref - 1];
     const int32_t px = Truncate(p.X), py = Truncate(p.Y);
     if (px < left || px >= right || py < top || py >= bottom) continue;
@@ -150,7 +143,7 @@ GAME_API void DoBufferUpdate(void* dst) {
   const int32_t bytes = PixelBytes();
   if (bytes != 0) {
     // Newest first; the copies read the grid as it is now, so their order does not matter.
-    for (const UpdateNode* node = updateList; node; node = node->next)
+    for (const UpdateNode* node = library.updates; node; node = node->next)
       CopyGridRect(static_cast<uint8_t*>(dst), bytes, node->rect);
   }
   ReleaseUpdates();

@@ -70,9 +70,9 @@ bool RowBlocked(const Terrain& grid, int64_t column, int64_t row, int64_t n) {
 // With the bound width (the program's) that is the bound height.
 Terrain ProbeGrid(uint8_t* cells, int32_t width) {
   const int32_t stride = std::max(Low16(width), 0);
-  const int64_t boundCells = int64_t{terrain.width} * terrain.height;
-  const int64_t rows = stride == 0 ? terrain.height : boundCells / stride;
-  return Terrain{cells, stride, static_cast<int32_t>(std::min<int64_t>(rows, terrain.height))};
+  const int64_t boundCells = int64_t{library.terrain.width} * library.terrain.height;
+  const int64_t rows = stride == 0 ? library.terrain.height : boundCells / stride;
+  return Terrain{cells, stride, static_cast<int32_t>(std::min<int64_t>(rows, library.terrain.height))};
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
   // The probes step their rows by the width passed, the climb and duck test by the bound
   // terrain width; cells beyond either grid are solid.
   const Terrain probeGrid = ProbeGrid(grid, width);
-  const Terrain columnGrid{grid, terrain.width, terrain.height};
+  const Terrain columnGrid{grid, library.terrain.width, library.terrain.height};
   const Box box{probeGrid, Truncate(state->HalfWidth), Truncate(state->HalfHeight)};
 
   const Acceleration a = SumForces(state->X, state->Y, 5.0f);

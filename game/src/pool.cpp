@@ -1,13 +1,22 @@
-// The particle pool: the live list threaded through the caller's records and the stack of
-// free slots in the caller's free-slot array. Owns the pool binding; never allocates.
+// The particle pool: the live list threaded through the caller's records, the stack of free
+// slots in the caller's free-slot array, and the library's own array of the live slots in list
+// order. Owns the pool binding and that array; allocates nothing else.
+#include <new>
+
 #include "state.h"
 
 namespace game {
 
-constinit Pool pool{};
+void BindPool(Particle* records, int32_t capacity, int32_t* freeSlots) {
+  Pool& p = library.pool;
+  delete[] p.order;
+  // At most capacity - 1 slots are ever live. Without the array the step follows the links.
+  int32_t* order = capacity > 1 ? new (std::nothrow) int32_t[capacity - 1] : nullptr;
+  p = Pool{records, capacity, freeSlots, 0, 0, 0, order};
+}
 
 bool RemoveParticle(int32_t slot) {
-  Pool& p = pool;
+  Pool& p = library.pool;
   Particle& removed = p.records[slot];
   --p.liveCount;
   p.freeSlots[p.liveCount] = slot;
@@ -36,7 +45,7 @@ using namespace game;
 extern "C" {
 
 GAME_API void AddParticle(const Particle* particle) {
-  Pool& p = pool;
+  Pool& p = library.pool;
   // At most capacity - 1 particles live: the last free-slot entry is never popped. In 64 bits,
   // so that any capacity below 2 (INT32_MIN included) adds nothing.
   if (int64_t{p.liveCount} >= int64_t{p.capacity} - 1) return;
@@ -52,6 +61,7 @@ GAME_API void AddParticle(const Particle* particle) {
   }
   added.Next = 0;
   p.last = ref;
+  if (p.order) p.order[p.liveCount] = slot;
   ++p.liveCount;
   added.Slot = slot;
   added.X = particle->X;
@@ -65,6 +75,6 @@ GAME_API void AddParticle(const Particle* particle) {
   added.Life = particle->Life;
 }
 
-GAME_API int32_t ReturnParticlesUsed(void) { return pool.liveCount; }
+GAME_API int32_t ReturnParticlesUsed(void) { return library.pool.liveCount; }
 
 }  // extern "C"

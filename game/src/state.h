@@ -22,7 +22,9 @@ struct Terrain {
 
 // The particle pool over the caller's arrays. first and last are references like the
 // records' Prev and Next (0 for none, else 1 + slot), so the zero state at load is an
-// empty pool.
+// empty pool. order is the library's own array of capacity entries holding the live slots in
+// list order (entries 0 to liveCount - 1), so that the step reads the slots it visits from
+// consecutive memory; null when it could not be had, and the step then follows the links.
 struct Pool {
   Particle* records;
   int32_t capacity;
@@ -30,11 +32,79 @@ struct Pool {
   int32_t liveCount;
   uint32_t first;
   uint32_t last;
+  int32_t* order;
 };
 
-extern Terrain terrain;
-extern Pool pool;
-extern int32_t gfxMode;
+// A force as the library keeps it, in a node of its own.
+struct ForceNode {
+  float x;
+  float y;
+  uint32_t reserved[6];
+  int16_t kind;
+  float strength;
+  int32_t life;
+  ForceNode* next;
+};
+
+// An active force that adds to the sums, laid out for the step: kind ForceConstant adds (x, y),
+// ForcePoint pulls towards (x, y) with strength.
+struct PackedForce {
+  float x;
+  float y;
+  float strength;
+  int32_t kind;
+};
+
+// The active and pending force lists. packed holds the active forces of kinds 1 and 2 in list
+// order, rebuilt once a step; packedValid is false when its memory could not be had, and the
+// sums then walk the list.
+struct ForceLists {
+  ForceNode* active;
+  ForceNode* pending;
+  ForceNode* pendingTail;
+  uint32_t lastId;
+  PackedForce* packed;
+  int32_t packedCount;
+  int32_t packedCapacity;
+  bool packedValid;
+};
+
+struct UpdateNode {
+  UpdateRect rect;
+  UpdateNode* next;
+};
+
+struct StepEvent;
+
+// How the step runs, taken when a pool is bound: the number of threads it may use, and
+// whether the force sums may use AVX. The rest is the memory of the step on threads for the
+// bound pool, allocated at its first use: its events (a slot of the order array each) with a
+// count for each chunk of the order array, and a stamp for each tile of the grid marking the
+// tiles that craters of the step dug into.
+struct StepSettings {
+  int32_t threads;
+  bool avx;
+  StepEvent* events;
+  int32_t* eventCounts;
+  uint32_t* tileStamps;
+  int32_t tileColumns;
+  int32_t tileRows;
+  uint32_t stamp;
+};
+
+// The library's whole process-wide state. Every module reads what it needs; each part is
+// written by one source file only: terrain and gfxMode by grid.cpp, pool by pool.cpp, forces by
+// forces.cpp, updates by pixels.cpp, step by step.cpp.
+struct Library {
+  Terrain terrain;
+  int32_t gfxMode;
+  Pool pool;
+  ForceLists forces;
+  UpdateNode* updates;
+  StepSettings step;
+};
+
+extern Library library;
 
 // Arguments declared 16-bit by the caller arrive as 32-bit words; only the low half counts.
 inline int32_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
@@ -91,9 +161,21 @@ struct Acceleration {
 // The change of velocity per step at (x, y) from every active force; point forces are
 // divided by divisor.
 Acceleration SumForces(float x, float y, float divisor);
+// SumForces(x[i], y[i], 1.0) for i < n into ax[i], ay[i], every bit the same, several points at
+// once.
+void SumForcesBlock(const float* x, const float* y, float* ax, float* ay, int32_t n);
 
-// Releases the live particle at slot; returns false when that left the pool empty.
+// Binds the caller's pool arrays with an empty pool, releasing the order array of the last
+// binding and allocating this one's.
+void BindPool(Particle* records, int32_t capacity, int32_t* freeSlots);
+// Releases the live particle at slot from the list and the free stack (not from the order
+// array, which the step compacts); returns false when that left the pool empty.
 bool RemoveParticle(int32_t slot);
+
+// Takes the step's settings for a newly bound pool.
+void ConfigureStep();
+// Whether the processor has AVX and the system saves its registers.
+bool AvxUsable();
 
 // Queues a rectangle of grid cells for the next DoBufferUpdate; dropped when no node can be had.
 void PushUpdateRect(const UpdateRect& rect);

@@ -121,6 +121,22 @@ TEST_F(FrameLoopOnAFloor, AimPointAndCameraFollowThePlayer) {
   EXPECT_EQ(S().AimY, 15);
 }
 
+// A terrain may be 32767 pixels wide or tall, and the aim point lies 35 pixels beyond the
+// player: near the far edge it passes 32767 without ending the run. The player stands outside
+// this small grid, where every cell counts as solid and holds it in place.
+TEST_F(FrameLoopOnAFloor, AimPointPastTheSixteenBitRangeKeepsTheRunGoing) {
+  program_.Start();
+  S().PlayerX = 32764.0f;
+  S().PlayerY = 32764.0f;
+  S().AimAngle = 90;  // straight down
+  Frame();
+  EXPECT_EQ(S().AimX, 32764);
+  EXPECT_EQ(S().AimY, 32764 + 35);
+  S().AimAngle = 0;
+  Frame();
+  EXPECT_EQ(S().AimX, 32764 + 35);
+}
+
 class FrameLoopOnWhiteColumns : public FrameLoop {
  protected:
   // White at both side edges (x < 12 and x >= 600), away from the player's start at (15, 10).

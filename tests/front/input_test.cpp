@@ -177,6 +177,27 @@ TEST_F(InputHandler, AQuitKeyTappedBetweenTwoPumpsEndsTheGame) {
   }
 }
 
+// A mouse that cannot be read (never acquired, or lost since) leaves the keyboard working:
+// every key, Q included, is read in the same callback.
+TEST(InputWithoutTheMouse, KeysAreReadWhileTheMouseIsNotAcquired) {
+  Program program(MakeBitmap(640, 480));
+  program.Machine().FailOperation("Mouse.Acquire", platform::status::kGeneric);
+  program.Start();
+  platform::headless::HeadlessBackend& machine = program.Machine();
+  auto pump = [&] { program.Shared().Platform.MainWindow().DoEvents(); };
+
+  machine.KeyDown(program.Now(), key::kG);
+  pump();
+  EXPECT_EQ(program.Shared().WalkRight, kTrue);
+  machine.KeyDown(program.Now(), key::kQ);
+  try {
+    pump();
+    ADD_FAILURE() << "Q did not end the game";
+  } catch (const platform::headless::ProcessEnded& end) {
+    EXPECT_EQ(end.Status, 0);
+  }
+}
+
 TEST_F(InputHandler, RegainingTheFocusAcquiresTheMouseAgain) {
   EXPECT_TRUE(Machine().MouseCaptured());
   Machine().FocusLost(Now());

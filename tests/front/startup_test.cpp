@@ -7,11 +7,15 @@
 #include <fstream>
 #include <regex>
 
+#include <sys/stat.h>
+
 #include "input.h"
 #include "program.h"
 
 namespace skarrow::testing {
 namespace {
+
+using Library = ProgramFolder::Library;
 
 const std::vector<std::string> kStartupLines = {
     "Entering DirectDraw Initialization..",
@@ -164,40 +168,78 @@ TEST(Run, TheTerrainGridIsSizedOnlyOnce) {
 struct FailingStart {
   const char* name;
   std::function<std::vector<uint8_t>()> bitmap;  // none: no black.bmp at all
-  Program::Library library;
+  Library library;
   std::function<void(platform::headless::HeadlessBackend&)> arrange;
   size_t startupLines;  // how many start-up lines come before the error's
   int32_t number;
   const char* description;  // empty: the platform's own text
+  const char* mentions = "";  // what the platform's own text must say
 };
 
+// The real library's bytes with the little-endian value put at offset.
+Library Patched(size_t offset, uint64_t value, int bytes) {
+  return Library::Edited([=](std::vector<uint8_t> library) {
+    for (int i = 0; i < bytes; ++i) library.at(offset + i) = static_cast<uint8_t>(value >> 8 * i);
+    return library;
+  });
+}
+Library CutTo(size_t bytes) {
+  return Library::Edited([=](std::vector<uint8_t> library) {
+    library.resize(bytes);
+    return library;
+  });
+}
+
 TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
-  using Library = Program::Library;
   // Start-up lines 13, 14 and 15 are "Creating another surface.." and its "    Done.", and
   // "Creating Terrain surface from bitmap..".
   // clang-format off
   const std::vector<FailingStart> cases = {
-      {"no terrain file", {}, Library::Copy, {}, 13, platform::error::kFileNotFound, ""},
-      {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy, {},
+      {"no terrain file", {}, Library::Copy(), {}, 13, platform::error::kFileNotFound, ""},
+      {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy(), {},
        13, platform::error::kInputPastEnd, "Input past end of file"},
-      {"width 32768", [] { return WithHeaderSize(Black(), 32768, 480); }, Library::Copy, {},
+      {"width 32768", [] { return WithHeaderSize(Black(), 32768, 480); }, Library::Copy(), {},
        13, platform::error::kOverflow, "Overflow"},
-      {"negative height", [] { return WithHeaderSize(Black(), 640, -480); }, Library::Copy, {},
+      {"negative height", [] { return WithHeaderSize(Black(), 640, -480); }, Library::Copy(), {},
        14, platform::status::kInvalidArgument, ""},
-      {"zero size", [] { return MakeBitmap(0, 0); }, Library::Copy, {},
+      {"zero size", [] { return MakeBitmap(0, 0); }, Library::Copy(), {},
        14, platform::status::kInvalidArgument, ""},
-      {"terrain smaller than the view", [] { return MakeBitmap(640, 479); }, Library::Copy, {},
+      {"terrain smaller than the view", [] { return MakeBitmap(640, 479); }, Library::Copy(), {},
        15, platform::error::kInvalidCall,
        "The terrain black.bmp is 640 x 479 pixels, smaller than the 640 x 480 view"},
       // Through "Setting 640x480x32..": the first call into the library selects its pixel mode.
-      {"no library", Black, Library::Missing, {}, 7, platform::error::kDllLoad, ""},
-      {"library without AdvancePState", Black, Library::WithoutAdvancePState, {},
+      {"no library", Black, Library::Missing(), {}, 7, platform::error::kDllLoad, ""},
+      {"library without AdvancePState", Black, Library::Without("AdvancePState"), {},
        kStartupLines.size(), platform::error::kEntryPoint,
        "Can't find DLL entry point AdvancePState in Game"},
-      {"keyboard cannot be created", Black, Library::Copy,
+      // Exports that only the frame's drawing calls: their failure is no passing trouble of
+      // one frame, so it ends the run like any other.
+      {"library without RenderParticles", Black, Library::Without("RenderParticles"), {},
+       kStartupLines.size(), platform::error::kEntryPoint,
+       "Can't find DLL entry point RenderParticles in Game"},
+      {"library without ReturnForcesUsed", Black, Library::Without("ReturnForcesUsed"), {},
+       kStartupLines.size(), platform::error::kEntryPoint,
+       "Can't find DLL entry point ReturnForcesUsed in Game"},
+      // Libraries that the system loader must never see. Byte 4 of an ELF header is its class,
+      // 5 its byte order, 16 its type and 18 its processor.
+      {"library cut short", Black, CutTo(4000), {}, 7, platform::error::kDllLoad, "",
+       "cut short"},
+      {"empty library", Black, CutTo(0), {}, 7, platform::error::kDllLoad, "", "not an ELF"},
+      {"library that is text", Black,
+       Library::Edited([](auto) { return std::vector<uint8_t>{'G', 'a', 'm', 'e', '\n'}; }), {},
+       7, platform::error::kDllLoad, "", "not an ELF"},
+      {"32-bit library", Black, Patched(4, 1, 1), {}, 7, platform::error::kDllLoad, "",
+       "32-bit"},
+      {"big-endian library", Black, Patched(5, 2, 1), {}, 7, platform::error::kDllLoad, "",
+       "byte order"},
+      {"library for another processor", Black, Patched(18, 183, 2), {}, 7,
+       platform::error::kDllLoad, "", "AArch64"},
+      {"program instead of a library", Black, Patched(16, 2, 2), {}, 7,
+       platform::error::kDllLoad, "", "not a shared library"},
+      {"keyboard cannot be created", Black, Library::Copy(),
        [](auto& machine) { machine.FailOperation("CreateDevice", platform::status::kGeneric); },
        21, platform::status::kGeneric, ""},
-      {"mouse format refused", Black, Library::Copy,
+      {"mouse format refused", Black, Library::Copy(),
        [](auto& machine) {
          machine.FailOperation("Mouse.SetCommonDataFormat", platform::status::kInvalidArgument);
        },
@@ -214,8 +256,12 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
     const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitLoggedError);
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
-    ExpectLog(program.Log(), c.startupLines,
-              {"Error no: " + std::to_string(c.number), c.description});
+    const std::vector<std::string> log = program.Log();
+    ExpectLog(log, c.startupLines, {"Error no: " + std::to_string(c.number), c.description});
+    if (log.size() > c.startupLines + 2) {
+      EXPECT_NE(log[c.startupLines + 2].find(c.mentions), std::string::npos)
+          << log[c.startupLines + 2];
+    }
   }
 }
 
@@ -332,6 +378,50 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
       EXPECT_NE(errorOutput.find(c.pendingError), std::string::npos) << errorOutput;
     } else {
       EXPECT_EQ(errorOutput.find("the run ended on error"), std::string::npos) << errorOutput;
+    }
+  }
+}
+
+// The log is written only into a regular file of its own: a link is never followed (its
+// target, existing or not, stays as it was) and a pipe never blocks the start.
+TEST(Run, ALogThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& log, const std::string& target)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"link to a file",
+       [](const std::string& log, const std::string& target) {
+         std::ofstream(target) << "precious\n";
+         fs::create_symlink(target, log);
+       },
+       "symbolic link"},
+      {"dangling link",
+       [](const std::string& log, const std::string& target) { fs::create_symlink(target, log); },
+       "symbolic link"},
+      {"pipe", [](const std::string& log, const std::string&) { mkfifo(log.c_str(), 0600); },
+       "not a regular file"},
+      {"folder", [](const std::string& log, const std::string&) { fs::create_directory(log); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(Black());
+    const std::string log = program.Folder() + "/Error.log";
+    const std::string target = program.Folder() + "/elsewhere.txt";
+    c.make(log, target);
+    const bool targetExisted = fs::exists(target);
+
+    EXPECT_EQ(program.Run(), kExitUnlogged);
+    const std::string errorOutput = program.StandardError();
+    EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
+    EXPECT_NE(errorOutput.find(c.says), std::string::npos) << errorOutput;
+    EXPECT_EQ(fs::exists(target), targetExisted);
+    if (targetExisted) {
+      std::ifstream in(target);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious\n");
     }
   }
 }

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# xvfb_game.sh BIN_DIR [SHOT_DIR]
+# xvfb_game.sh BIN_DIR TERRAIN [SHOT_DIR]
 #
 # Plays the real game in a private X server (run it through tests/xvfb/with-xvfb.sh on a
-# 1024 x 768 screen): starts Skarrow from a copy of BIN_DIR, checks the screen for the terrain,
+# 1024 x 768 screen): starts Skarrow from a copy of BIN_DIR with the default terrain TERRAIN
+# as its black.bmp, checks the screen for the terrain,
 # the markers and the read-outs, walks, aims down and fires (a shaft of craters), digs with the
 # mouse, quits with Q, and checks the exit status and the whole Error.log. Screenshots are kept
 # in SHOT_DIR (default: a temporary folder, removed at the end).
 set -euo pipefail
 
 bin_dir=$1
+terrain=$2
 work=$(mktemp -d)
-shots=${2:-$work}
+shots=${3:-$work}
 mkdir -p "$shots"
 game_pid=
 cleanup() {
@@ -73,7 +75,8 @@ at_most() {  # at_most WHAT VALUE MAXIMUM
 
 game="$work/game"
 mkdir "$game"
-cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$bin_dir/black.bmp" "$game/"
+cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$game/"
+cp "$terrain" "$game/black.bmp"
 convert "$game/black.bmp" -crop 640x480+0+0 +repage "$work/terrain.png"
 
 "$game/Skarrow" 2>"$work/stderr" &

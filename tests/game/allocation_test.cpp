@@ -1,6 +1,8 @@
 // Failed allocations drop the force or the update rectangle and change nothing else, and every
 // node the library allocates is released again. The library's non-throwing allocation resolves
 // to the one defined here, which can be made to fail and keeps count of the nodes it handed out.
+// Its arrays come from the non-throwing array allocation defined here, which can be made to fail
+// on its own.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 namespace {
 bool failAllocations = false;
+bool failArrays = false;
 // The library's nodes that are still allocated; a plain array, since the count must not allocate.
 std::array<void*, 64> liveNodes{};
 
@@ -38,6 +41,12 @@ void operator delete(void* p, std::size_t) noexcept {
   Forget(p);
   std::free(p);
 }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (failArrays) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
@@ -50,6 +59,7 @@ class Allocation : public GameTest {
  protected:
   void TearDown() override {
     failAllocations = false;
+    failArrays = false;
     GameTest::TearDown();
   }
 };
@@ -98,6 +108,41 @@ TEST_F(Allocation, StartingTheListsAgainReleasesTheirNodes) {
   EXPECT_EQ(LiveNodeCount(), 0u);
   AdvancePState();
   EXPECT_EQ(ReturnForcesUsed(), 0) << "no force survives, pending or active";
+}
+
+// A small world of rock with pockets, bombs and bouncing particles, stepped 60 times; the pool,
+// the free slots and the grid as they end.
+std::vector<uint32_t> RunPocketedWorld() {
+  World world(64, 48, 400);
+  world.Fill(0, 0, 64, 48, kRock);
+  for (int32_t i = 0; i < 12; ++i) world.Fill(4 * i, 3 * i, 4 * i + 14, 3 * i + 9, 0);
+  world.Bind();
+  const Force gravity = MakeForce(ForceConstant, 0, 0.27f);
+  InsertForce(&gravity);
+  for (int32_t step = 0; step < 60; ++step) {
+    for (int32_t i = 0; i < 8; ++i) {
+      const Particle p = MakeParticle(static_cast<float>(6 + 4 * i + step % 5),
+                                      static_cast<float>(4 + 2 * i), 2.5f - i, -1.5f + 0.5f * i,
+                                      0.75f, 0.99f, i % 3, 5 + (step + i) % 30);
+      AddParticle(&p);
+    }
+    AdvancePState();
+    ClearBufferUpdate();
+  }
+  std::vector<uint32_t> state(world.Cells);
+  const auto* records = reinterpret_cast<const uint32_t*>(world.Records.data());
+  state.insert(state.end(), records, records + world.Records.size() * 13);
+  state.insert(state.end(), world.FreeSlots.begin(), world.FreeSlots.end());
+  return state;
+}
+
+// Without its own arrays (the order of the live slots, the packed forces) the step follows the
+// links and walks the force list, with the same results.
+TEST_F(Allocation, WithoutItsArraysTheStepEndsTheSame) {
+  const std::vector<uint32_t> withArrays = RunPocketedWorld();
+  InitForcesList();
+  failArrays = true;
+  EXPECT_EQ(RunPocketedWorld(), withArrays);
 }
 
 }  // namespace

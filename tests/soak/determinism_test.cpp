@@ -16,7 +16,7 @@ constexpr uint64_t kPlaySeed = 20261222;
 constexpr int32_t kFrames = 10000;
 // The same in the Release, sanitizer and Debug builds. A change to the simulation, the program's
 // frame or the play moves it on purpose; a value that differs between builds is a fault.
-constexpr uint64_t kGoldenHash = 0x59580C3DE13EF9ADULL;
+constexpr uint64_t kGoldenHash = 0xB24DC17D31DA883FULL;
 
 std::string Hex(uint64_t value) {
   char text[19];

@@ -10,7 +10,7 @@
 
 namespace skarrow::testing {
 
-// The build's default terrain, bin/black.bmp.
+// The build's default terrain, the generator's own copy (never the program folder's black.bmp).
 std::vector<uint8_t> DefaultTerrain();
 
 // The generator of the play's choices (SplitMix64): the same seed gives the same play.

@@ -50,7 +50,7 @@ uint32_t Cell(const State& state, int32_t x, int32_t y) {
   return cell[0] | cell[1] << 8 | cell[2] << 16 | static_cast<uint32_t>(cell[3]) << 24;
 }
 
-Program::Program(const std::vector<uint8_t>& bitmap, Library library, Options settings)
+Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Options settings)
     : folder_(bitmap, library) {
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   machine_ = owned.get();

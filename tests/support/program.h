@@ -30,10 +30,10 @@ class Program {
   using Library = ProgramFolder::Library;
 
   // The settings' terrain and log files, when relative, lie in the program's folder.
-  explicit Program(const std::vector<uint8_t>& bitmap, Library library = Library::Copy,
+  explicit Program(const std::vector<uint8_t>& bitmap, const Library& library = Library::Copy(),
                    Options settings = {});
   Program(const std::vector<uint8_t>& bitmap, Options settings)
-      : Program(bitmap, Library::Copy, std::move(settings)) {}
+      : Program(bitmap, Library::Copy(), std::move(settings)) {}
   ~Program();
 
   platform::headless::HeadlessBackend& Machine() { return *machine_; }

@@ -28,28 +28,29 @@ void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// The library with one export renamed, so that looking that name up fails.
-std::vector<uint8_t> WithoutExport(std::vector<uint8_t> library, const std::string& name) {
-  const std::string needle = std::string(1, '\0') + name + std::string(1, '\0');
-  auto at = library.begin();
-  while ((at = std::search(at, library.end(), needle.begin(), needle.end())) != library.end()) {
-    *(at + static_cast<std::ptrdiff_t>(name.size())) = 'X';
-    at += static_cast<std::ptrdiff_t>(needle.size());
-  }
-  return library;
-}
-
 }  // namespace
 
-ProgramFolder::ProgramFolder(const std::vector<uint8_t>& terrain, Library library) {
+ProgramFolder::Library ProgramFolder::Library::Without(const std::string& name) {
+  return Edited([name](std::vector<uint8_t> library) {
+    const std::string needle = std::string(1, '\0') + name + std::string(1, '\0');
+    auto at = library.begin();
+    while ((at = std::search(at, library.end(), needle.begin(), needle.end())) != library.end()) {
+      *(at + static_cast<std::ptrdiff_t>(name.size())) = 'X';
+      at += static_cast<std::ptrdiff_t>(needle.size());
+    }
+    return library;
+  });
+}
+
+ProgramFolder::ProgramFolder(const std::vector<uint8_t>& terrain, const Library& library) {
   std::string pattern = (fs::temp_directory_path() / "skarrow-program-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
   path_ = pattern;
   WriteAll(path_ + "/black.bmp", terrain);
-  if (library == Library::Copy) {
+  if (library.edit) {
+    WriteAll(path_ + "/libGame.so", library.edit(ReadAll(SKARROW_GAME_LIBRARY)));
+  } else if (!library.missing) {
     fs::copy_file(SKARROW_GAME_LIBRARY, path_ + "/libGame.so");
-  } else if (library == Library::WithoutAdvancePState) {
-    WriteAll(path_ + "/libGame.so", WithoutExport(ReadAll(SKARROW_GAME_LIBRARY), "AdvancePState"));
   }
 }
 

@@ -2,7 +2,11 @@
 // pool and free-slot array, bound to the library, and builders for records and workloads.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "game/game.h"
@@ -12,6 +16,26 @@ namespace support {
 
 inline constexpr uint32_t kRock = 0x00806040u;  // a solid cell with a clear spare byte
 inline constexpr float kGravity = 0.27f;        // the game's gravity, cells a step per step
+
+// Memory for a pool: a large one in pages of 2 MiB where the system allows it, as a program with
+// a large pool would ask for (one page-table entry then covers 40,000 records).
+template <class T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>&) {}
+  T* allocate(size_t n) {
+    constexpr size_t kPage = size_t{2} << 20;
+    const size_t bytes = n * sizeof(T);
+    void* p = bytes < kPage ? std::malloc(bytes) : std::aligned_alloc(kPage, (bytes + kPage - 1) / kPage * kPage);
+    if (!p) throw std::bad_alloc();
+    if (bytes >= kPage) madvise(p, bytes, MADV_HUGEPAGE);
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  bool operator==(const PoolAllocator&) const { return true; }
+};
 
 // A grid of width x height cells (row by row, x fastest) with a pool of its own and a free-slot
 // array that holds every slot, bound by Bind().
@@ -34,7 +58,7 @@ struct World {
   int32_t Width;
   int32_t Height;
   std::vector<uint32_t> Cells;
-  std::vector<Particle> Records;
+  std::vector<Particle, PoolAllocator<Particle>> Records;
   std::vector<int32_t> FreeSlots;
 };
 

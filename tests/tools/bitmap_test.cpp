@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "sdl_picture.h"
 
@@ -49,6 +50,37 @@ TEST(BitmapWriter, FailsWithoutLeavingAFileWhenTheFolderIsMissing) {
   const std::string path = (folder / "black.bmp").string();
   EXPECT_THROW(WriteBitmap(NumberedPicture(2, 2), path), std::runtime_error);
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// The temporary file beside the output is made afresh: whatever stood at its name, a link
+// included, is replaced and never written through.
+TEST(BitmapWriter, NeverWritesThroughWhatStandsAtTheTemporaryName) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "terrain-temporary-name";
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  const fs::path output = folder / "black.bmp";
+  const fs::path temporary = folder / "black.bmp.part";
+  const fs::path victim = folder / "victim.txt";
+  const fs::path missing = folder / "never-made.txt";
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const Image picture = NumberedPicture(3, 2);
+  const std::vector<uint8_t> bytes = EncodeBitmap(picture);
+
+  for (const fs::path& target : {victim, missing}) {
+    SCOPED_TRACE(target.string());
+    std::ofstream(victim) << "precious";
+    fs::create_symlink(target, temporary);
+    WriteBitmap(picture, output.string());
+    EXPECT_EQ(read(victim), "precious");
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+    EXPECT_EQ(read(output), std::string(bytes.begin(), bytes.end()));
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

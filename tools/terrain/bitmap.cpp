@@ -1,6 +1,9 @@
 // Encodes and writes 24-bit bottom-up bitmaps with a BITMAPFILEHEADER and a BITMAPINFOHEADER.
 #include "terrain/bitmap.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,9 +64,16 @@ std::vector<uint8_t> EncodeBitmap(const Image& image) {
 void WriteBitmap(const Image& image, const std::string& path) {
   const std::vector<uint8_t> bytes = EncodeBitmap(image);
   const std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  // Made afresh and exclusively: a file left by an earlier run is removed (a link itself, not
+  // its target), and anything that appears at the name meanwhile fails the creation instead
+  // of being written through.
+  std::remove(temporary.c_str());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (file == nullptr) {
-    throw std::runtime_error("cannot create " + temporary + ": " + std::strerror(errno));
+    const int reason = errno;
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("cannot create " + temporary + ": " + std::strerror(reason));
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const bool closed = std::fclose(file) == 0;

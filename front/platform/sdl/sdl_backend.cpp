@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -23,13 +25,66 @@ namespace {
   throw RuntimeError(status::kGeneric, std::string(operation) + ": " + what + ": " + SDL_GetError());
 }
 
+// Set by SIGHUP (the terminal closed); the next pump turns it into a close of the window.
+volatile std::sig_atomic_t hangUp = 0;
+
+void OnHangUp(int) { hangUp = 1; }
+
+// SDL's drivers that show nothing on any screen.
+bool ShowsNothing(const char* driver) {
+  for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+    if (driver && std::strcmp(driver, invisible) == 0) return true;
+  }
+  return false;
+}
+
+// Why SDL found no display of its own, from what the environment names.
+std::string NoDisplayReason() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) return "DISPLAY is not set";
+  if (x11 && *x11) {
+    return std::string("the X server at DISPLAY=") + x11 +
+           " cannot be reached or refused the connection";
+  }
+  return std::string("the Wayland display ") + wayland + " cannot be reached";
+}
+
 class SdlBackend final : public Backend {
  public:
-  explicit SdlBackend(const WindowMode& mode) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) FailSdl("CreateSdlBackend", "cannot start video");
+  explicit SdlBackend(const WindowMode& mode) : mode_(mode), programFolder_(FindProgramFolder()) {
+    // Events first: SDL turns SIGINT and SIGTERM into a quit event; SIGHUP is made one too.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("CreateSdlBackend", "cannot start events");
+    struct sigaction hangUpAction {};
+    hangUpAction.sa_handler = OnHangUp;
+    sigemptyset(&hangUpAction.sa_mask);
+    sigaction(SIGHUP, &hangUpAction, nullptr);
+  }
+
+  ~SdlBackend() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  // Starts SDL's video and makes the (hidden) window and its renderer, once. Unless the user
+  // chose a video driver, one that shows nothing (SDL falls back to one when it finds no
+  // display) is a failure: the game would run unseen.
+  void OpenDisplay() override {
+    if (window_) return;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      throw RuntimeError(status::kGeneric,
+                         std::string("No display could be opened: ") + SDL_GetError());
+    }
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((!chosen || !*chosen) && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      throw RuntimeError(status::kGeneric, "No display could be opened: " + NoDisplayReason());
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (mode.Windowed) {
-      const SDL_Point size = mode.Width > 0 ? SDL_Point{mode.Width, mode.Height} : WindowSize();
+    if (mode_.Windowed) {
+      const SDL_Point size = mode_.Width > 0 ? SDL_Point{mode_.Width, mode_.Height} : WindowSize();
       window_ = SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
                                  size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     } else {
@@ -37,19 +92,13 @@ class SdlBackend final : public Backend {
                                  480, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
                                           SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    if (!window_) FailSdl("CreateSdlBackend", "cannot open the window");
+    if (!window_) FailSdl("OpenDisplay", "cannot open the window");
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) FailSdl("CreateSdlBackend", "cannot draw into the window");
-  }
-
-  ~SdlBackend() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!renderer_) FailSdl("OpenDisplay", "cannot draw into the window");
   }
 
   void ShowWindow() override {
+    OpenDisplay();
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
@@ -59,6 +108,10 @@ class SdlBackend final : public Backend {
     // A program waiting for a lost display pumps without pause: let it sleep a little instead.
     if (DisplayLost() && SDL_WaitEventTimeout(&sdlEvent, kLostDisplayWaitMs)) Take(sdlEvent, events);
     while (SDL_PollEvent(&sdlEvent)) Take(sdlEvent, events);
+    if (hangUp) {
+      hangUp = 0;
+      events.push_back(BackendEvent{.Type = BackendEvent::Kind::Close});
+    }
   }
 
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override {
@@ -82,13 +135,17 @@ class SdlBackend final : public Backend {
 
   void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-  int32_t ScreenWidth() override { return DesktopMode().w; }
-  int32_t ScreenHeight() override { return DesktopMode().h; }
+  // Before the display is open (a start-up that failed early) there is no screen: 0 x 0, and
+  // the cursor and the mouse are left alone.
+  int32_t ScreenWidth() override { return window_ ? DesktopMode().w : 0; }
+  int32_t ScreenHeight() override { return window_ ? DesktopMode().h : 0; }
 
-  void SetCursorPos(int32_t x, int32_t y) override { SDL_WarpMouseGlobal(x, y); }
+  void SetCursorPos(int32_t x, int32_t y) override {
+    if (window_) SDL_WarpMouseGlobal(x, y);
+  }
 
   void SetMouseCaptured(bool captured) override {
-    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    if (window_) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
   }
 
   void MessageBox(const std::string& text) override {
@@ -101,11 +158,7 @@ class SdlBackend final : public Backend {
     std::fprintf(stderr, "%s\n", text.c_str());
   }
 
-  std::string AppPath() override {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path().string() : program.parent_path().string();
-  }
+  std::string AppPath() override { return programFolder_; }
 
   [[noreturn]] void EndProcess(int32_t status) override {
     std::fflush(nullptr);
@@ -113,10 +166,12 @@ class SdlBackend final : public Backend {
     std::_Exit(status);
   }
 
-  bool HasFocus() override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+  bool HasFocus() override {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  }
 
   bool DisplayLost() override {
-    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   }
 
  private:
@@ -223,6 +278,8 @@ class SdlBackend final : public Backend {
     return mode;
   }
 
+  WindowMode mode_;
+  std::string programFolder_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -233,6 +290,17 @@ class SdlBackend final : public Backend {
 };
 
 }  // namespace
+
+std::string FindProgramFolder(const std::string& executableLink) {
+  std::error_code failure;
+  const std::filesystem::path program = std::filesystem::read_symlink(executableLink, failure);
+  if (failure || !program.is_absolute()) {
+    throw RuntimeError(error::kPathAccess,
+                       "The program's own folder cannot be found: " + executableLink + " (" +
+                           (failure ? failure.message() : "not an absolute path") + ")");
+  }
+  return program.parent_path().string();
+}
 
 std::unique_ptr<Backend> CreateSdlBackend(const WindowMode& mode) {
   return std::make_unique<SdlBackend>(mode);

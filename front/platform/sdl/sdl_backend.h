@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/backend.h"
 
@@ -15,8 +16,13 @@ struct WindowMode {
   int32_t Height = 0;     // multiple of 640 x 480 that fits the desktop
 };
 
-// Opens SDL's video subsystem and the window (hidden until ShowWindow).
-// Throws RuntimeError when SDL cannot start or the window cannot be made.
+// Finds the program's folder and starts SDL's events; the display and the (hidden) window
+// open with the first DirectDrawCreate or ShowWindow. Throws RuntimeError when the folder
+// cannot be found or SDL cannot start.
 std::unique_ptr<Backend> CreateSdlBackend(const WindowMode& mode = {});
+
+// The folder of the program that executableLink (a link to the running program) points to.
+// Error 75 when the link cannot be read: no other folder stands in for it.
+std::string FindProgramFolder(const std::string& executableLink = "/proc/self/exe");
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The simulation library Game: the shared records and the fifteen exported functions.
 // Plain C functions over plain records and memory that the caller owns; nothing is validated.
+// Every function is called from one thread at a time; none runs while another one does.
 #pragma once
 
 #include <stddef.h>
@@ -69,35 +70,58 @@ typedef struct UpdateRect {
   int32_t Height;
 } UpdateRect;
 
-// Binds the caller's pool, free-slot stack, grid and size (copied) and empties the pool.
+// Binds the caller's pool of capacity records, its free-slot array of capacity entries and the
+// grid of size cells (size is copied), and empties the pool. All three must stay in place until
+// the next call; before the first AddParticle the free-slot array must hold every slot index
+// from 0 to capacity - 1 once, in the order the slots are to be handed out. Releases the
+// library's memory for the last pool and takes its own for this one. The step's thread count
+// is read here: the environment variable GAME_STEP_THREADS when it is a number from 1 to 64,
+// otherwise the number of cores the process may run on.
 GAME_API void InitParticleSystem(Particle* pool, int32_t capacity, int32_t* freeSlots,
                                  uint8_t* grid, float ignored, const TerrainSize* size);
 // 1: pixels of four bytes (blue, green, red, spare); 2: three bytes; otherwise no pixel work.
 GAME_API void InitGfxMode(int32_t mode);
 
+// Empties both force lists, releasing every force they hold. Returns 0.
 GAME_API int32_t InitForcesList(void);
+// Releases the active forces; forces inserted since the last step stay pending and become the
+// active list at the next step. Returns 0.
 GAME_API int32_t ClearForcesList(void);
-// Returns a non-zero identifier of the stored force, or 0 when it could not be stored.
+// Copies the force as pending: it acts from the next AdvancePState on. Returns a non-zero
+// identifier of the stored force, or 0 when it could not be stored (the force is dropped).
 GAME_API int32_t InsertForce(const Force* force);
+// The number of active forces; pending ones do not count.
 GAME_API int32_t ReturnForcesUsed(void);
 
+// Appends a live particle with the template's position, velocity, Bounce, Reserved1, Drag,
+// Explosive and Life, in the slot on top of the free stack. At most capacity - 1 particles
+// live: beyond that, and with no pool bound, the particle is dropped silently. Never called
+// while AdvancePState or RenderParticles runs.
 GAME_API void AddParticle(const Particle* particle);
 GAME_API int32_t ReturnParticlesUsed(void);
-// Ages the forces and moves every live particle once; -1 when the pool was empty.
+// Ages the forces and moves every live particle once, oldest first, removing those whose life
+// runs out; -1 when the pool was empty. Impacts dig the bound grid, queue rectangles and insert
+// pending forces. Requires a bound pool. The same in every bit on any number of threads.
 GAME_API int32_t AdvancePState(void);
 
-// Moves the player by one frame. Every 16-bit argument below is read from its low 16 bits.
+// Moves the player by one frame through the grid passed, under the active forces (point forces
+// divided by 5). Every 16-bit argument below is read from its low 16 bits.
 GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width);
 
-// Pitches are counted in pixels.
+// Copies a width x height rectangle between two pixel buffers that do not overlap, without
+// clipping: both rectangles must lie inside their buffers. Pitches are counted in pixels.
 GAME_API void BltMe(void* dst, const void* src, int32_t width, int32_t height, int32_t dstX,
                     int32_t dstY, int32_t dstPitch, int32_t srcX, int32_t srcY,
                     int32_t srcPitch);
+// Draws every live particle whose cell lies in the view as one white pixel into dst, whose
+// pixel (0, 0) shows cell (viewLeft, viewTop), dstPitch pixels a row.
 GAME_API void RenderParticles(void* dst, int32_t viewWidth, int32_t viewHeight,
                               int32_t viewLeft, int32_t viewTop, int32_t dstPitch);
+// Both empty the update queue, releasing its rectangles.
 GAME_API void InitBufferUpdate(void);
 GAME_API void ClearBufferUpdate(void);
-// Copies every queued rectangle from the bound grid into dst (terrain-sized) and empties the queue.
+// Copies every queued rectangle, clipped to the grid, from the bound grid into dst (a buffer of
+// the grid's size) and empties the queue.
 GAME_API void DoBufferUpdate(void* dst);
 
 #ifdef __cplusplus

@@ -1,0 +1,59 @@
+// The pieces of the particle step that its one-thread walks and its walk on many threads share.
+#pragma once
+
+#include "state.h"
+#include "trace.h"
+
+namespace game {
+
+// Applies the collision response and the damping to a particle whose velocity holds the
+// step's acceleration, given the trace's code and cell: a particle that hit stands on the last
+// free cell with its reflected velocity damped by Bounce, one that did not moves by its
+// velocity damped by Drag. An explosive particle that hit blasts its crater.
+void Respond(Particle& p, Collision code, int32_t cx, int32_t cy);
+
+// Ages a particle by one step; true when its life has run out.
+bool Age(Particle& p);
+
+// Points whose force sums are taken together, and how many records ahead of the one being
+// moved a walk asks the memory for: far enough to hide a miss beyond the caches.
+inline constexpr int32_t kBlock = 16;
+inline constexpr int32_t kFetchAhead = 32;
+
+inline void Fetch(const Particle& p) {
+  // A record of 52 bytes spans at most two cache lines: its first and its last byte.
+  __builtin_prefetch(&p, 1);
+  __builtin_prefetch(reinterpret_cast<const char*>(&p) + sizeof p - 1, 1);
+}
+
+// Asks for the grid cell that the particle stands in, where its trace starts.
+inline void FetchCell(const Terrain& t, const Particle& p) {
+  const int32_t x = Truncate(p.X), y = Truncate(p.Y);
+  if (InGrid(t, x, y)) __builtin_prefetch(t.cells + 4 * (int64_t{y} * t.width + x));
+}
+
+// The step's accelerations of the particles at entries base to base + count - 1 of the order
+// array (count at most kBlock), their force sums taken together, into ax and ay; meanwhile the
+// records kFetchAhead entries on, and the cells of those half as far on, short of entry end,
+// are asked for.
+inline void Accelerations(const Terrain& t, const Particle* records, const int32_t* order,
+                          int32_t base, int32_t count, int32_t end, float* ax, float* ay) {
+  float x[kBlock], y[kBlock];
+  for (int32_t i = 0; i < count; ++i) {
+    if (base + i + kFetchAhead < end) Fetch(records[order[base + i + kFetchAhead]]);
+    if (base + i + kFetchAhead / 2 < end) FetchCell(t, records[order[base + i + kFetchAhead / 2]]);
+    const Particle& p = records[order[base + i]];
+    x[i] = p.X;
+    y[i] = p.Y;
+  }
+  SumForcesBlock(x, y, ax, ay, count);
+}
+
+// Steps the pool on the step's threads, every bit as the walk in list order does; false, with
+// nothing changed, when the pool is too small to gain from threads or the memory for it
+// cannot be had.
+bool StepInParallel();
+// Releases what the step on threads holds for the bound pool.
+void ReleaseParallelStep();
+
+}  // namespace game

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# process_faults.sh BIN_DIR TERRAIN
+#
+# The real program against faults of its process and surroundings, without an X server: no
+# display to open, the signals that end a run, a file-size limit on the log, and no /proc to
+# find the program's folder by. The runs share one copy of BIN_DIR's program and library with
+# TERRAIN as black.bmp; every wait is bounded.
+set -euo pipefail
+set -m  # background runs keep SIGINT, which a shell without job control would have them ignore
+
+bin_dir=$1
+terrain=$2
+work=$(mktemp -d)
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+game="$work/game"
+mkdir "$game"
+cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$game/"
+cp "$terrain" "$game/black.bmp"
+log="$game/Error.log"
+
+readonly shutdown_lines='Quitting game..
+Clearing Forces..
+    Done.
+Closing down DirectInput..
+    Done.
+Destroying buffers..
+    Done.
+Restoring display mode..
+    Done.
+Resetting DirectX Cooperative level
+    Done.
+Game end.'
+
+# The log without its carriage returns and its two stamped lines.
+log_body() { tr -d '\r' <"$log" | sed '1d;$d'; }
+log_ended() { tr -d '\r' <"$log" | tail -1 | grep -Eq '^Log ended - .+, .+$'; }
+
+# No display: the start-up fails at the display, logs why and ends with status 1.
+for case in "unset" "no server"; do
+  rm -f "$log"
+  status=0
+  if [ "$case" = unset ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$game/Skarrow" \
+      2>"$work/stderr" || status=$?
+    reason="DISPLAY is not set"
+  else
+    # A display number that no server of this machine serves.
+    env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:6543 timeout 20 "$game/Skarrow" \
+      2>"$work/stderr" || status=$?
+    reason="the X server at DISPLAY=:6543 cannot be reached or refused the connection"
+  fi
+  [ "$status" -eq 1 ] || fail "no display ($case): exit status $status"
+  grep -q "No display could be opened: $reason" "$work/stderr" ||
+    fail "no display ($case): standard error: $(cat "$work/stderr")"
+  expected="Entering DirectDraw Initialization..
+Starting DirectDraw..
+Error no: -2147467259
+No display could be opened: $reason
+$shutdown_lines"
+  diff <(echo "$expected") <(log_body) ||
+    fail "no display ($case): the log differs"
+  log_ended || fail "no display ($case): the log does not end"
+  echo "ok: no display ($case): status 1, logged"
+done
+
+# A driver the user chose is used as it is, even one that shows nothing; the signals that end
+# a run all shut it down normally, with the whole log and status 0.
+for signal in TERM INT HUP; do
+  rm -f "$log"
+  SDL_VIDEODRIVER=offscreen "$game/Skarrow" 2>"$work/stderr" &
+  game_pid=$!
+  for _ in $(seq 200); do
+    grep -q "Starting game!" "$log" 2>/dev/null && break
+    kill -0 "$game_pid" 2>/dev/null || fail "SIG$signal: the game ended at start-up"
+    sleep 0.05
+  done
+  grep -q "Starting game!" "$log" || fail "SIG$signal: no start within 10 seconds"
+  kill -s "$signal" "$game_pid"
+  status=0
+  timeout 20 tail --pid="$game_pid" -f /dev/null || fail "SIG$signal: the game did not end"
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ "$status" -eq 0 ] || fail "SIG$signal: exit status $status"
+  diff <(log_body | sed -n '/^Quitting game..$/,$p') <(echo "$shutdown_lines") ||
+    fail "SIG$signal: the shutdown lines differ"
+  log_ended || fail "SIG$signal: the log does not end"
+  echo "ok: SIG$signal: status 0 and the whole log"
+done
+
+# A file-size limit below the log's length: the failing write is an error the program reports,
+# never a SIGXFSZ that kills it.
+rm -f "$log"
+status=0
+SDL_VIDEODRIVER=offscreen timeout 20 prlimit --fsize=600 "$game/Skarrow" 2>"$work/stderr" ||
+  status=$?
+[ "$status" -eq 2 ] || fail "file-size limit: exit status $status"
+grep -q "Error.log cannot be written.*File too large" "$work/stderr" ||
+  fail "file-size limit: standard error: $(cat "$work/stderr")"
+echo "ok: file-size limit: status 2, reported on standard error"
+
+# No /proc (a private mount namespace with an empty /proc over it): the program's folder cannot
+# be found, which ends the start-up before any file is read or written, in that folder or the
+# working one.
+# AddressSanitizer's run time itself needs /proc, so an instrumented build skips this case.
+if nm -D "$game/Skarrow" 2>/dev/null | grep ' __asan_init' >/dev/null; then
+  echo "skipped: no /proc (the sanitizer's run time needs /proc)"
+elif unshare -r -m true 2>/dev/null; then
+  rm -f "$log"
+  mkdir "$work/elsewhere"
+  cp "$bin_dir/libGame.so" "$work/elsewhere/"
+  status=0
+  (cd "$work/elsewhere" &&
+    timeout 20 unshare -r -m sh -c 'mount -t tmpfs none /proc && exec "$0"' "$game/Skarrow") \
+    2>"$work/stderr" || status=$?
+  [ "$status" -eq 2 ] || fail "no /proc: exit status $status"
+  grep -q "The program's own folder cannot be found" "$work/stderr" ||
+    fail "no /proc: standard error: $(cat "$work/stderr")"
+  [ ! -e "$log" ] && [ ! -e "$work/elsewhere/Error.log" ] || fail "no /proc: a log was written"
+  echo "ok: no /proc: status 2, no log anywhere"
+else
+  echo "skipped: no /proc (no private mount namespace on this machine)"
+fi

@@ -1,0 +1,172 @@
+// The step on many threads gives the one-thread step's results in every bit: the same random
+// worlds (rock to crater, explosive and plain particles, lives that end, particles added every
+// step, forces that come and go) run on one thread and on many, and after every step the pool's
+// records, the free-slot array, the grid, both force lists and the update queue must agree to
+// the byte. The test links the library's code directly, so that it can read the force lists and
+// the queue.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_test.h"
+#include "state.h"
+
+namespace game_test {
+namespace {
+
+// How a run steps: its thread count and whether the force sums may use AVX.
+struct Config {
+  const char* threads;
+  const char* avx;
+};
+
+// Every byte of the simulation after one step.
+struct Snapshot {
+  std::vector<Particle> records;
+  std::vector<int32_t> freeSlots;
+  std::vector<uint32_t> cells;
+  std::vector<game::ForceNode> active, pending;
+  std::vector<UpdateRect> updates;
+  int32_t liveCount = 0;
+  int32_t result = 0;
+};
+
+// Compares two records' bytes, so that NaN positions compare too.
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+}
+
+std::vector<game::ForceNode> Nodes(const game::ForceNode* node) {
+  std::vector<game::ForceNode> nodes;
+  for (; node; node = node->next) {
+    game::ForceNode copy{};  // the link is an address, which differs from run to run
+    copy.x = node->x;
+    copy.y = node->y;
+    std::memcpy(copy.reserved, node->reserved, sizeof copy.reserved);
+    copy.kind = node->kind;
+    copy.strength = node->strength;
+    copy.life = node->life;
+    nodes.push_back(copy);
+  }
+  return nodes;
+}
+
+Snapshot Take(const World& world, int32_t result) {
+  Snapshot s;
+  s.records.assign(world.Records.begin(), world.Records.end());
+  s.freeSlots = world.FreeSlots;
+  s.cells = world.Cells;
+  s.active = Nodes(game::library.forces.active);
+  s.pending = Nodes(game::library.forces.pending);
+  for (const game::UpdateNode* node = game::library.updates; node; node = node->next)
+    s.updates.push_back(node->rect);
+  s.liveCount = ReturnParticlesUsed();
+  s.result = result;
+  return s;
+}
+
+// A random world: blobs of rock over a 400 x 300 grid with open pockets, and a pool of 30,000
+// kept nearly full by particles added before every step.
+class RandomWorld {
+ public:
+  explicit RandomWorld(uint64_t seed) : world_(400, 300, 30000), rng_(seed) {
+    for (int32_t blob = 0; blob < 60; ++blob) {
+      const int32_t x = Int(0, 400), y = Int(0, 300), w = Int(4, 60), h = Int(4, 40);
+      world_.Fill(x, y, std::min(x + w, 400), std::min(y + h, 300), kRock + Int(0, 4));
+    }
+    world_.Fill(0, 260, 400, 300, kRock);
+  }
+
+  // Runs the steps and hands each step's snapshot to check.
+  template <class Check>
+  void Run(const Config& config, int32_t steps, Check&& check) {
+    setenv("GAME_STEP_THREADS", config.threads, 1);
+    setenv("GAME_STEP_AVX", config.avx, 1);
+    world_.Bind();
+    unsetenv("GAME_STEP_THREADS");
+    unsetenv("GAME_STEP_AVX");
+    InitForcesList();
+    InitBufferUpdate();
+    const Force gravity = MakeForce(ForceConstant, 0.0f, 0.27f);
+    InsertForce(&gravity);
+    for (int32_t step = 0; step < steps; ++step) {
+      AddParticles(step == 0 ? 29000 : Int(200, 2000));
+      if (Int(0, 3) == 0) AddForce();
+      const int32_t result = AdvancePState();
+      check(step, Take(world_, result));
+      ClearBufferUpdate();
+    }
+  }
+
+ private:
+  int32_t Int(int32_t low, int32_t high) { return rng_.Int(low, high); }
+  float Uniform(float low, float high) { return rng_.Uniform(low, high); }
+
+  void AddParticles(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      Particle p = MakeParticle(Uniform(-4, 404), Uniform(-4, 304), Uniform(-9, 9),
+                                Uniform(-9, 9), Uniform(0, 1), Uniform(0.9f, 1), Int(0, 3),
+                                Int(-1, 40));
+      // A few particles with odd values: far outside, huge, or not a number.
+      if (Int(0, 500) == 0) p.VX = 1e9f;
+      if (Int(0, 500) == 0) p.Y = std::nanf("");
+      if (Int(0, 500) == 0) p.X = -3e9f;
+      AddParticle(&p);
+    }
+  }
+
+  void AddForce() {
+    const Force point =
+        MakeForce(ForcePoint, Uniform(0, 400), Uniform(0, 300), Uniform(-300, 300), Int(-1, 6));
+    InsertForce(&point);
+  }
+
+  World world_;
+  Rng rng_;
+};
+
+void ExpectSame(const Snapshot& a, const Snapshot& b) {
+  ASSERT_EQ(a.result, b.result);
+  ASSERT_EQ(a.liveCount, b.liveCount);
+  ASSERT_TRUE(SameBytes(a.records, b.records)) << "the pool's records";
+  ASSERT_TRUE(SameBytes(a.freeSlots, b.freeSlots)) << "the free-slot array";
+  ASSERT_TRUE(SameBytes(a.cells, b.cells)) << "the grid";
+  ASSERT_TRUE(SameBytes(a.active, b.active)) << "the active forces";
+  ASSERT_TRUE(SameBytes(a.pending, b.pending)) << "the pending forces";
+  ASSERT_TRUE(SameBytes(a.updates, b.updates)) << "the update queue";
+}
+
+class Threads : public GameTest {};
+
+// Against one thread with AVX sums: eight threads with the same sums, and three threads with
+// SSE2 sums.
+TEST_F(Threads, ManyThreadsStepEveryByteAsOne) {
+  constexpr int32_t kSteps = 25;
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<Snapshot> one;
+    RandomWorld(seed).Run({"1", "1"}, kSteps,
+                          [&](int32_t, Snapshot s) { one.push_back(std::move(s)); });
+    // The worlds are busy enough to show a fault: craters every step and removals, additions
+    // and a live count above what the step hands to threads.
+    size_t craters = 0;
+    for (const Snapshot& s : one) craters += s.updates.size();
+    EXPECT_GT(craters, 100u * kSteps);
+    EXPECT_GT(one.back().liveCount, 20000);
+    for (const Config& config : {Config{"8", "1"}, Config{"3", "0"}}) {
+      SCOPED_TRACE(std::string(config.threads) + " threads, AVX " + config.avx);
+      RandomWorld(seed).Run(config, kSteps, [&](int32_t step, const Snapshot& s) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ExpectSame(one[step], s);
+      });
+    }
+  }
+}
+
+}  // namespace
+}  // namespace game_test
