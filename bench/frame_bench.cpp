@@ -53,7 +53,7 @@ void BM_Frame(benchmark::State& state) {
       window.RunFrame();
     }
 
-    const std::vector<uint32_t>& terrain = s.TerrainSurface->Pixels();
+    const std::span<const uint32_t> terrain = s.TerrainSurface->Pixels();
     const int32_t terrainWidth = s.GridSize.Width;
     std::vector<uint32_t> backBuffer(static_cast<size_t>(s.ViewWidth) * s.ViewHeight);
     std::vector<uint32_t> presented(backBuffer.size());

@@ -43,16 +43,16 @@ float DegreesToRadians(double degrees) {
   return static_cast<float>((degrees * 3.14159265) / 180.0);
 }
 
-void TerrainGrid::Allocate(size_t bytes) {
+void TerrainGrid::Adopt(std::shared_ptr<platform::PixelMemory> memory) {
   if (sized_) {
     throw platform::RuntimeError(platform::error::kArrayLocked,
                                  "This array is fixed or temporarily locked");
   }
-  bytes_.assign(bytes, 0);
+  memory_ = std::move(memory);
   sized_ = true;
 }
 
-void TerrainGrid::Release() { std::vector<uint8_t>().swap(bytes_); }
+void TerrainGrid::Release() { memory_.reset(); }
 
 bool IsBindFailure(const platform::RuntimeError& error) {
   return error.Number() == platform::error::kDllLoad ||

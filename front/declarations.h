@@ -104,25 +104,27 @@ class GameLibrary {
 };
 
 // The terrain grid's memory: cell (x, y) at byte 4 * (x + y * width), bytes blue, green, red,
-// spare. The library keeps its address from the binding on, so the grid is sized once, at
-// start-up, and never moves or changes size after; the shutdown frees it once the library is done
-// with it. Nothing else can reallocate it.
+// spare. It is the terrain surface's own memory, taken once at start-up, so the screen's picture
+// and the simulated terrain are one copy. The library keeps its address from the binding on, so
+// the grid never moves or changes size after; surfaces made anew lie over it, and the shutdown
+// frees it once the library is done with it.
 class TerrainGrid {
  public:
-  // Zero-filled. Error 10 when the grid was sized before, even if it was freed since.
-  void Allocate(size_t bytes);
+  // Error 10 when the grid was sized before, even if it was freed since.
+  void Adopt(std::shared_ptr<platform::PixelMemory> memory);
   void Release();
 
-  uint8_t* data() { return bytes_.data(); }
-  const uint8_t* data() const { return bytes_.data(); }
-  size_t size() const { return bytes_.size(); }
-  uint8_t& operator[](size_t index) { return bytes_[index]; }
-  const uint8_t& operator[](size_t index) const { return bytes_[index]; }
-  // The whole grid, to read.
-  operator const std::vector<uint8_t>&() const { return bytes_; }
+  const std::shared_ptr<platform::PixelMemory>& Memory() const { return memory_; }
+  uint8_t* data() { return memory_ ? reinterpret_cast<uint8_t*>(memory_->Data()) : nullptr; }
+  const uint8_t* data() const {
+    return memory_ ? reinterpret_cast<const uint8_t*>(memory_->Data()) : nullptr;
+  }
+  size_t size() const { return memory_ ? 4 * memory_->Size() : 0; }
+  uint8_t& operator[](size_t index) { return data()[index]; }
+  const uint8_t& operator[](size_t index) const { return data()[index]; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::shared_ptr<platform::PixelMemory> memory_;
   bool sized_ = false;
 };
 

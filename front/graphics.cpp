@@ -1,7 +1,9 @@
-// Graphics: the surfaces, the terrain's two copies (the surface the screen shows and the grid
-// the library simulates on) and the frame renderer.
+// Graphics: the surfaces, the terrain (one copy in memory: the surface the screen shows is the
+// grid the library simulates on) and the frame renderer.
 #include "graphics.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "error_logging.h"
@@ -15,10 +17,8 @@ using platform::Surface;
 using platform::SurfaceDesc;
 
 constexpr int32_t kToolSize = 10;
-// The markers are cut from the sprite surface's top-left 10 x 10 pixels. At start-up the box is
-// drawn larger into the grid's corner, copied from there, and covered by the terrain image.
+// The markers are cut from the sprite surface's top-left 10 x 10 pixels.
 constexpr int32_t kMarkerBoxSize = 10;
-constexpr int32_t kGridBoxSize = 20;
 // Blue 255, green 255, red 127, spare 0 as one little-endian cell.
 constexpr uint32_t kMarkerColour = 0x007FFFFF;
 
@@ -29,6 +29,12 @@ SurfaceDesc OffscreenDesc(int32_t width, int32_t height) {
   desc.Width = width;
   desc.Height = height;
   return desc;
+}
+
+// True when the locked terrain surface's pixels are the grid's own cells, as the program makes
+// it: then a copy from the grid into it has nothing to do.
+bool LiesOverTheGrid(const State& state, const uint8_t* pixels) {
+  return pixels == state.TerrainBytes.data();
 }
 
 // Runs use(pixels) on the surface locked over (0, 0)-(width, height), and unlocks it also when
@@ -50,6 +56,34 @@ void WithLocked(Surface& surface, int32_t width, int32_t height, Use use) {
   surface.Unlock(whole);
 }
 
+// A rectangle of terrain cells, grown cell by cell; empty until a cell is added.
+struct CellRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;  // Right and Bottom exclusive
+
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+  void Add(int32_t x, int32_t y) {
+    if (Empty()) {
+      *this = {x, y, x + 1, y + 1};
+      return;
+    }
+    Left = std::min(Left, x);
+    Top = std::min(Top, y);
+    Right = std::max(Right, x + 1);
+    Bottom = std::max(Bottom, y + 1);
+  }
+};
+
+// Copies the grid's cells inside rect, which lies inside the terrain, into TerrainSurface.
+void RefreshTerrainRect(State& state, const CellRect& rect) {
+  const int32_t width = state.GridSize.Width;
+  WithLocked(Existing(state.TerrainSurface), width, state.GridSize.Height, [&](uint8_t* pixels) {
+    if (LiesOverTheGrid(state, pixels)) return;
+    state.Game.BltMe(pixels, state.TerrainBytes.data(), rect.Right - rect.Left,
+                     rect.Bottom - rect.Top, rect.Left, rect.Top, width, rect.Left, rect.Top,
+                     width);
+  });
+}
+
 // The terrain given on the command line, or black.bmp in the program's folder.
 std::string TerrainPath(State& state) {
   const std::string& given = state.Settings.TerrainFile;
@@ -69,16 +103,41 @@ int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset) {
                               static_cast<uint32_t>(bytes[offset + 3]) << 24);
 }
 
-// The bitmap's width and height from its info header, bytes 18 to 25; nothing after the
-// header is read.
+[[noreturn]] void NotABitmap(const std::string& path, const std::string& why) {
+  throw platform::RuntimeError(platform::error::kInvalidFileFormat,
+                               "Invalid file format: " + path + " is not a Windows bitmap (" +
+                                   why + ")");
+}
+
+// The bitmap's width and height from its info header, bytes 18 to 25, once the file is known to
+// be a Windows bitmap; nothing after the header is read.
 TerrainSize ReadTerrainSize(State& state) {
   constexpr size_t kHeaderBytes = 26;
-  const std::vector<uint8_t> bytes =
-      state.HostServices.ReadFileBytes(TerrainPath(state), kHeaderBytes);
-  if (bytes.size() < kHeaderBytes) {
-    throw platform::RuntimeError(platform::error::kInputPastEnd, "Input past end of file");
+  constexpr int32_t kInfoHeaderBytes = 40;
+  constexpr int32_t kOs2HeaderBytes = 12;
+  const std::string path = TerrainPath(state);
+  const std::vector<uint8_t> bytes = state.HostServices.ReadFileBytes(path, kHeaderBytes);
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
+    NotABitmap(path, "it does not begin with \"BM\"");
   }
-  return TerrainSize{checked16(ReadInt32(bytes, 18)), checked16(ReadInt32(bytes, 22))};
+  if (bytes.size() < kHeaderBytes) {
+    throw platform::RuntimeError(platform::error::kInputPastEnd,
+                                 "Input past end of file: " + path + " ends within its header");
+  }
+  const int32_t headerBytes = ReadInt32(bytes, 14);
+  if (headerBytes == kOs2HeaderBytes) NotABitmap(path, "its header is an OS/2 header of 12 bytes");
+  if (headerBytes < kInfoHeaderBytes) {
+    NotABitmap(path, "its header has only " + std::to_string(headerBytes) + " bytes");
+  }
+  const int32_t width = ReadInt32(bytes, 18);
+  const int32_t height = ReadInt32(bytes, 22);
+  try {
+    return TerrainSize{checked16(width), checked16(height)};
+  } catch (const platform::RuntimeError&) {
+    throw platform::RuntimeError(platform::error::kOverflow,
+                                 "Overflow: " + path + " is " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " pixels; a side is at most 32767");
+  }
 }
 
 void CreateSpriteSurface(State& state) {
@@ -89,20 +148,15 @@ void CreateSpriteSurface(State& state) {
   LogLine(state, kDone);
 }
 
-// Fills the top-left size x size cells of a grid of pitch cells a row with the marker colour.
-void FillMarkerBox(uint8_t* cells, int32_t pitch, int32_t size) {
-  for (int32_t y = 0; y < size; ++y) {
-    uint8_t* row = cells + size_t{4} * static_cast<size_t>(y) * static_cast<size_t>(pitch);
-    for (int32_t x = 0; x < size; ++x) std::memcpy(row + 4 * x, &kMarkerColour, 4);
-  }
-}
-
-// Copies the top-left 10 x 10 cells of box, pitch cells a row, into the sprite surface's corner.
-void CopyBoxToSprite(State& state, const uint8_t* box, int32_t pitch) {
+// The marker box, drawn apart from the grid so that the terrain's own corner stays as loaded,
+// into the sprite surface's top-left corner.
+void CopyBoxToSprite(State& state) {
+  std::array<uint32_t, kMarkerBoxSize * kMarkerBoxSize> box;
+  box.fill(kMarkerColour);
   LogLine(state, "Copying blue boxes to other surface..");
   WithLocked(Existing(state.SpriteSurface), kViewWidth, kViewHeight, [&](uint8_t* pixels) {
-    state.Game.BltMe(pixels, box, kMarkerBoxSize, kMarkerBoxSize, 0, 0, kViewWidth, 0, 0,
-                     pitch);
+    state.Game.BltMe(pixels, box.data(), kMarkerBoxSize, kMarkerBoxSize, 0, 0, kViewWidth, 0,
+                     0, kMarkerBoxSize);
   });
   LogLine(state, kDone);
 }
@@ -112,6 +166,7 @@ void CopyTerrainToGrid(State& state) {
   const int32_t width = state.GridSize.Width;
   const int32_t height = state.GridSize.Height;
   WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
+    if (LiesOverTheGrid(state, pixels)) return;
     state.Game.BltMe(state.TerrainBytes.data(), pixels, width, height, 0, 0, width, 0, 0, width);
   });
   LogLine(state, kDone);
@@ -127,14 +182,13 @@ void RequireViewSize(const State& state, const TerrainSize& size) {
   }
 }
 
-// The marker box from the grid's corner into the sprite surface, then the terrain image over
-// the whole grid, which covers the box again.
 void CopyBoxAndTerrain(State& state) {
-  CopyBoxToSprite(state, state.TerrainBytes.data(), state.GridSize.Width);
+  CopyBoxToSprite(state);
   CopyTerrainToGrid(state);
 }
 
-// The sprite and terrain surfaces from black.bmp, and the terrain grid sized and filled once.
+// The sprite and terrain surfaces from black.bmp. The terrain is decoded once, into the terrain
+// surface, whose memory becomes the grid.
 void LoadTerrain(State& state) {
   CreateSpriteSurface(state);
   state.TerrainSurface.reset();
@@ -148,24 +202,21 @@ void LoadTerrain(State& state) {
   LogLine(state, kDone);
   RequireViewSize(state, size);
 
-  state.TerrainBytes.Allocate(size_t{4} * size.Width * size.Height);
-  FillMarkerBox(state.TerrainBytes.data(), size.Width, kGridBoxSize);
+  state.TerrainBytes.Adopt(state.TerrainSurface->Memory());
   CopyBoxAndTerrain(state);
 }
 
-// After a lost display: both off-screen surfaces are made anew and the terrain surface is
-// filled from the grid, which keeps every crater, hole and block of the run. The grid is not
-// touched, so the marker box comes from a box of its own.
+// After a lost display: both off-screen surfaces are made anew, the terrain surface over the
+// grid, which keeps every crater, hole and block of the run.
 void RebuildSurfaces(State& state) {
   Existing(state.Display).RestoreAllSurfaces();
   CreateSpriteSurface(state);
   state.TerrainSurface.reset();
-  state.TerrainSurface =
-      Existing(state.Display)
-          .CreateSurface(OffscreenDesc(state.GridSize.Width, state.GridSize.Height));
-  std::array<uint8_t, 4 * kMarkerBoxSize * kMarkerBoxSize> box;
-  FillMarkerBox(box.data(), kMarkerBoxSize, kMarkerBoxSize);
-  CopyBoxToSprite(state, box.data(), kMarkerBoxSize);
+  SurfaceDesc overTheGrid = OffscreenDesc(state.GridSize.Width, state.GridSize.Height);
+  overTheGrid.Flags |= platform::DDSD_LPSURFACE;
+  overTheGrid.Memory = state.TerrainBytes.Memory().get();
+  state.TerrainSurface = Existing(state.Display).CreateSurface(overTheGrid);
+  CopyBoxToSprite(state);
   RefreshTerrainSurface(state);
 }
 
@@ -297,15 +348,11 @@ void RenderFrame(State& state) {
 }
 
 void RefreshTerrainSurface(State& state) {
-  const int32_t width = state.GridSize.Width;
-  const int32_t height = state.GridSize.Height;
-  WithLocked(Existing(state.TerrainSurface), width, height, [&](uint8_t* pixels) {
-    state.Game.BltMe(pixels, state.TerrainBytes.data(), width, height, 0, 0, width, 0, 0, width);
-  });
+  RefreshTerrainRect(state, CellRect{0, 0, state.GridSize.Width, state.GridSize.Height});
 }
 
 void ApplyMouseTools(State& state) {
-  bool refresh = state.RefreshAlways != kFalse;
+  CellRect changed;
   auto applyTool = [&](auto edit) {
     const float right = static_cast<float>(state.GridSize.Width - 1);
     const float bottom = static_cast<float>(state.GridSize.Height - 1);
@@ -314,25 +361,37 @@ void ApplyMouseTools(State& state) {
         const float x = state.CursorX + static_cast<float>(i);
         const float y = state.CursorY + static_cast<float>(j);
         if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
-          const size_t cell =
-              static_cast<size_t>(round32(x)) +
-              static_cast<size_t>(round32(y)) * static_cast<size_t>(state.GridSize.Width);
+          const int32_t column = round32(x);
+          const int32_t row = round32(y);
+          const size_t cell = static_cast<size_t>(column) +
+                              static_cast<size_t>(row) * static_cast<size_t>(state.GridSize.Width);
           edit(&state.TerrainBytes[4 * cell]);
+          changed.Add(column, row);
         }
       }
     }
-    refresh = true;
   };
   if (state.LeftButtonDown) {
     applyTool([](uint8_t* cell) { cell[0] = cell[1] = cell[2] = cell[3] = 0; });
   }
   if (state.RightButtonDown) applyTool([](uint8_t* cell) { cell[0] = 255; });
-  if (refresh) RefreshTerrainSurface(state);
+  if (state.RefreshAlways) {
+    RefreshTerrainSurface(state);
+  } else if (!changed.Empty()) {
+    RefreshTerrainRect(state, changed);
+  }
 }
 
 void FlushTerrainUpdates(State& state) {
   WithLocked(Existing(state.TerrainSurface), state.GridSize.Width, state.GridSize.Height,
-             [&](uint8_t* pixels) { state.Game.DoBufferUpdate(pixels); });
+             [&](uint8_t* pixels) {
+               // Over the grid every queued rectangle shows already: the queue is only emptied.
+               if (LiesOverTheGrid(state, pixels)) {
+                 state.Game.ClearBufferUpdate();
+               } else {
+                 state.Game.DoBufferUpdate(pixels);
+               }
+             });
 }
 
 ViewOrigin ClampView(const State& state) {

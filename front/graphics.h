@@ -29,8 +29,9 @@ void RenderFrame(State& state);
 // Copies the whole terrain grid into TerrainSurface.
 void RefreshTerrainSurface(State& state);
 // The mouse tools at the cursor, in the terrain grid: the left button digs a 10 x 10 hole and
-// the right one builds a blue block; cells outside the terrain are skipped. A held tool (or the
-// refresh toggle) then refreshes the whole terrain surface.
+// the right one builds a blue block; cells outside the terrain are skipped. The cells a tool
+// changed then go to the terrain surface; the whole terrain goes there while the refresh
+// switch is on.
 void ApplyMouseTools(State& state);
 // Copies the library's queued terrain rectangles into TerrainSurface.
 void FlushTerrainUpdates(State& state);

@@ -1,80 +1,228 @@
-// Bitmap decoding: our own header checks, then SDL's decoder and pixel conversion.
+// Bitmap decoding: our own header checks, our own row decoder for uncompressed 24-bit and
+// 32-bit data, and SDL's decoder for every other encoding.
 #include "platform/bitmap.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/core.h"
+#include "platform/runtime_error.h"
 
 namespace platform::detail {
 
 namespace {
 
-constexpr const char* kOperation = "CreateSurfaceFromFile";
-constexpr int64_t kMaxPixels = int64_t{1} << 27;
+constexpr size_t kFileHeaderBytes = 14;
+constexpr size_t kInfoHeaderBytes = 40;
+constexpr int32_t kMaxSide = 32767;
+constexpr uint32_t kUncompressed = 0;
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kRle4 = 2;
+constexpr uint32_t kBitFields = 3;
+// Rows are read in chunks of about this size, which stay in the cache while they are decoded.
+constexpr size_t kChunkBytes = size_t{256} << 10;
 
-[[noreturn]] void Reject(const std::string& reason) {
-  Fail(status::kInvalidArgument, kOperation, reason);
+[[noreturn]] void Refuse(const ReadableFile& file, const std::string& reason) {
+  throw RuntimeError(status::kInvalidArgument, file.Path() + " " + reason);
 }
 
-uint32_t ReadU32(std::span<const uint8_t> bytes, size_t offset) {
-  return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 |
-         uint32_t{bytes[offset + 2]} << 16 | uint32_t{bytes[offset + 3]} << 24;
+uint32_t ReadU32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
 }
 
-uint16_t ReadU16(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
+uint64_t RowBytes(const BitmapHeader& header) {
+  return (uint64_t{static_cast<uint32_t>(header.Width)} * header.BitsPerPixel + 31) / 32 * 4;
 }
 
-// Checks what the program relies on before any decoding: a bottom-up image of positive size
-// (the program reads the size from the header itself) and, for uncompressed data, every row.
-void CheckHeader(std::span<const uint8_t> file) {
-  constexpr size_t kHeaders = 14 + 40;
-  if (file.size() < kHeaders || file[0] != 'B' || file[1] != 'M') Reject("not a bitmap file");
-  if (ReadU32(file, 14) < 40) Reject("unsupported bitmap header");
-  const auto width = static_cast<int32_t>(ReadU32(file, 18));
-  const auto height = static_cast<int32_t>(ReadU32(file, 22));
-  if (height < 0) Reject("top-down bitmaps are not supported");
-  if (width <= 0 || height == 0) Reject("the bitmap has no pixels");
-  if (int64_t{width} * height > kMaxPixels) Reject("the bitmap is too large");
+bool ReadStraight(const BitmapHeader& header) {
+  return header.Compression == kUncompressed &&
+         (header.BitsPerPixel == 24 || header.BitsPerPixel == 32);
+}
 
-  const uint16_t bitsPerPixel = ReadU16(file, 28);
-  const uint32_t compression = ReadU32(file, 30);
-  constexpr uint32_t kUncompressed = 0;
-  constexpr uint32_t kBitFields = 3;
-  if (compression != kUncompressed && compression != kBitFields) return;  // left to the decoder
-  const int64_t rowBytes = (int64_t{width} * bitsPerPixel + 31) / 32 * 4;
-  const int64_t end = int64_t{ReadU32(file, 10)} + rowBytes * height;
-  if (end > static_cast<int64_t>(file.size())) Reject("the bitmap file is truncated");
+// Row decoders: width pixels of one file row into one row of words.
+void Decode24(const uint8_t* row, uint32_t* out, int32_t width) {
+  // Each pixel is read as a word whose fourth byte is cleared; the chunk buffer has a spare
+  // byte at its end, so the last pixel's word stays inside it.
+  for (int32_t x = 0; x < width; ++x) {
+    uint32_t word;
+    std::memcpy(&word, row + 3 * static_cast<size_t>(x), 4);
+    out[x] = word & 0x00FFFFFFu;
+  }
+}
+
+void Decode32(const uint8_t* row, uint32_t* out, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    uint32_t word;
+    std::memcpy(&word, row + 4 * static_cast<size_t>(x), 4);
+    out[x] = word & 0x00FFFFFFu;  // the spare byte is 0
+  }
+}
+
+// Uncompressed rows, bottom row first in the file, read in chunks and decoded into place.
+void DecodeStraight(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels) {
+  const auto rowBytes = static_cast<size_t>(RowBytes(header));
+  const size_t rowsAChunk = std::max<size_t>(1, kChunkBytes / rowBytes);
+  std::vector<uint8_t> chunk(rowsAChunk * rowBytes + 1);
+  auto decodeRow = header.BitsPerPixel == 24 ? Decode24 : Decode32;
+  const auto width = static_cast<size_t>(header.Width);
+  for (int32_t fileRow = 0; fileRow < header.Height;) {
+    const size_t rows = std::min<size_t>(rowsAChunk, static_cast<size_t>(header.Height - fileRow));
+    const size_t wanted = rows * rowBytes;
+    const uint64_t offset = header.PixelOffset + uint64_t{rowBytes} * static_cast<uint32_t>(fileRow);
+    if (file.ReadAt(offset, chunk.data(), wanted) != wanted) {
+      Refuse(file, "ended before its last row of pixels");
+    }
+    for (size_t i = 0; i < rows; ++i, ++fileRow) {
+      const size_t imageRow = static_cast<size_t>(header.Height - 1 - fileRow);
+      decodeRow(chunk.data() + i * rowBytes, pixels + imageRow * width, header.Width);
+    }
+  }
+}
+
+// An SDL stream over the file, for SDL's decoder.
+struct Stream {
+  ReadableFile* file;
+  uint64_t position;
+};
+
+SDL_RWops* OpenStream(ReadableFile& file) {
+  SDL_RWops* ops = SDL_AllocRW();
+  if (!ops) return nullptr;
+  ops->hidden.unknown.data1 = new Stream{&file, 0};
+  ops->size = [](SDL_RWops* self) -> Sint64 {
+    return static_cast<Sint64>(static_cast<Stream*>(self->hidden.unknown.data1)->file->Size());
+  };
+  ops->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+    auto* stream = static_cast<Stream*>(self->hidden.unknown.data1);
+    const Sint64 base = whence == RW_SEEK_SET ? 0
+                        : whence == RW_SEEK_CUR
+                            ? static_cast<Sint64>(stream->position)
+                            : static_cast<Sint64>(stream->file->Size());
+    if (base + offset < 0) return SDL_SetError("seek before the start of the file");
+    stream->position = static_cast<uint64_t>(base + offset);
+    return static_cast<Sint64>(stream->position);
+  };
+  ops->read = [](SDL_RWops* self, void* bytes, size_t size, size_t count) -> size_t {
+    auto* stream = static_cast<Stream*>(self->hidden.unknown.data1);
+    if (size == 0 || count == 0) return 0;
+    try {
+      const size_t got = stream->file->ReadAt(stream->position, bytes, size * count);
+      stream->position += got;
+      return got / size;
+    } catch (const RuntimeError& error) {
+      SDL_SetError("%s", error.Description().c_str());
+      return 0;
+    }
+  };
+  ops->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
+  ops->close = [](SDL_RWops* self) -> int {
+    delete static_cast<Stream*>(self->hidden.unknown.data1);
+    SDL_FreeRW(self);
+    return 0;
+  };
+  return ops;
+}
+
+[[noreturn]] void FailDecoder(const ReadableFile& file, const BitmapHeader& header,
+                              const char* what) {
+  const std::string reason = SDL_GetError();
+  if (reason == "Out of memory") {
+    throw RuntimeError(error::kOutOfMemory,
+                       "Out of memory: decoding " + file.Path() + " (" +
+                           std::to_string(header.Width) + " x " + std::to_string(header.Height) +
+                           " pixels at " + std::to_string(header.BitsPerPixel) + " bits)");
+  }
+  Refuse(file, std::string(what) + ": " + reason);
+}
+
+// Every other encoding: SDL decodes the file at its own depth, and the decoded picture is
+// copied, converted, straight into the pixels.
+void DecodeWithSdl(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels) {
+  SDL_RWops* stream = OpenStream(file);
+  SDL_Surface* loaded = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr;
+  if (!loaded) FailDecoder(file, header, "cannot be decoded");
+  const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> source(loaded, SDL_FreeSurface);
+  if (loaded->w != header.Width || loaded->h != header.Height) {
+    Refuse(file, "decodes to another size than its header says");
+  }
+  const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> target(
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, header.Width, header.Height, 32,
+                                         header.Width * 4, SDL_PIXELFORMAT_XRGB8888),
+      SDL_FreeSurface);
+  if (!target) FailDecoder(file, header, "cannot be converted");
+  // A plain copy: an alpha channel in the file is no coverage.
+  SDL_SetSurfaceBlendMode(loaded, SDL_BLENDMODE_NONE);
+  if (SDL_BlitSurface(loaded, nullptr, target.get(), nullptr) != 0) {
+    FailDecoder(file, header, "cannot be converted");
+  }
+  const size_t count = static_cast<size_t>(header.Width) * static_cast<size_t>(header.Height);
+  for (size_t i = 0; i < count; ++i) pixels[i] &= 0x00FFFFFFu;  // the spare byte is 0
 }
 
 }  // namespace
 
-DecodedBitmap DecodeBitmap(std::span<const uint8_t> file) {
-  CheckHeader(file);
-  SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  SDL_Surface* loaded = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr;
-  if (!loaded) Reject(std::string("cannot decode the bitmap: ") + SDL_GetError());
-  SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!converted) Reject(std::string("cannot convert the bitmap: ") + SDL_GetError());
-
-  DecodedBitmap bitmap;
-  bitmap.Width = converted->w;
-  bitmap.Height = converted->h;
-  bitmap.Pixels.resize(static_cast<size_t>(converted->w) * converted->h);
-  SDL_LockSurface(converted);
-  for (int y = 0; y < converted->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(converted->pixels) + y * converted->pitch;
-    uint32_t* out = bitmap.Pixels.data() + static_cast<size_t>(y) * converted->w;
-    std::memcpy(out, row, static_cast<size_t>(converted->w) * 4);
-    for (int x = 0; x < converted->w; ++x) out[x] &= 0x00FFFFFFU;  // the spare byte is 0
+BitmapHeader ReadBitmapHeader(ReadableFile& file) {
+  uint8_t bytes[kFileHeaderBytes + kInfoHeaderBytes];
+  const size_t got = file.ReadAt(0, bytes, sizeof bytes);
+  if (got < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
+    Refuse(file, "is not a Windows bitmap (it does not begin with \"BM\")");
   }
-  SDL_UnlockSurface(converted);
-  SDL_FreeSurface(converted);
-  return bitmap;
+  if (got < 18) Refuse(file, "ends within its header");
+  const uint32_t infoBytes = ReadU32(bytes + 14);
+  if (infoBytes < kInfoHeaderBytes) {
+    Refuse(file, "has a header of " + std::to_string(infoBytes) +
+                     " bytes, which is not a Windows bitmap's");
+  }
+  if (got < sizeof bytes) Refuse(file, "ends within its header");
+
+  BitmapHeader header;
+  header.PixelOffset = ReadU32(bytes + 10);
+  header.Width = static_cast<int32_t>(ReadU32(bytes + 18));
+  header.Height = static_cast<int32_t>(ReadU32(bytes + 22));
+  header.BitsPerPixel = ReadU16(bytes + 28);
+  header.Compression = ReadU32(bytes + 30);
+  const std::string size = std::to_string(header.Width) + " x " + std::to_string(header.Height);
+  if (header.Height < 0) {
+    Refuse(file, "is stored top-down (its height is negative), which is not supported");
+  }
+  if (header.Width <= 0 || header.Height == 0) Refuse(file, "has no pixels (" + size + ")");
+  if (header.Width > kMaxSide || header.Height > kMaxSide) {
+    Refuse(file, "is " + size + " pixels; a side is at most 32767");
+  }
+  switch (header.BitsPerPixel) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    default:
+      Refuse(file, "has " + std::to_string(header.BitsPerPixel) +
+                       " bits a pixel, which is not supported");
+  }
+  if (header.Compression != kUncompressed && header.Compression != kRle8 &&
+      header.Compression != kRle4 && header.Compression != kBitFields) {
+    Refuse(file, "uses compression " + std::to_string(header.Compression) +
+                     ", which is not supported");
+  }
+  if (header.Compression == kUncompressed || header.Compression == kBitFields) {
+    const uint64_t end = header.PixelOffset + RowBytes(header) * static_cast<uint32_t>(header.Height);
+    if (end > file.Size()) {
+      Refuse(file, "is cut short: its pixels need " + std::to_string(end) + " bytes, the file has " +
+                       std::to_string(file.Size()));
+    }
+  }
+  return header;
+}
+
+void DecodeBitmap(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels) {
+  if (ReadStraight(header)) {
+    DecodeStraight(file, header, pixels);
+  } else {
+    DecodeWithSdl(file, header, pixels);
+  }
 }
 
 }  // namespace platform::detail

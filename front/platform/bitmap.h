@@ -1,20 +1,30 @@
-// Decoding of bitmap files into 32-bit pixels (bytes blue, green, red, spare = 0).
+// Bitmap files: the headers read and checked before any pixel, then the pixels decoded straight
+// into their surface's memory as 32-bit words (bytes blue, green, red, spare = 0).
 #pragma once
 
 #include <cstdint>
-#include <span>
-#include <vector>
+
+#include "platform/files.h"
 
 namespace platform::detail {
 
-struct DecodedBitmap {
+struct BitmapHeader {
   int32_t Width = 0;
   int32_t Height = 0;
-  std::vector<uint32_t> Pixels;  // rows top to bottom, unpadded
+  uint16_t BitsPerPixel = 0;
+  uint32_t Compression = 0;
+  uint32_t PixelOffset = 0;  // where the pixel data starts in the file
 };
 
-// Accepts bottom-up files of positive size whose pixel data is all there; everything else
-// (top-down, zero-sized, truncated, not a bitmap) throws RuntimeError kInvalidArgument.
-DecodedBitmap DecodeBitmap(std::span<const uint8_t> file);
+// Reads and checks the file's headers: a Windows bitmap, stored bottom-up, of positive size at
+// most 32767 a side, of a bit depth and compression that decode, and for uncompressed data
+// with every row in the file. A refusal throws RuntimeError kInvalidArgument, in words that
+// name the file.
+BitmapHeader ReadBitmapHeader(ReadableFile& file);
+
+// Decodes the pixels of a file whose header was checked into pixels, Width x Height words with
+// the top row first. Uncompressed 24-bit and 32-bit rows are read straight into place; every
+// other encoding goes through SDL's decoder. Error 7 when the decoder's memory cannot be had.
+void DecodeBitmap(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels);
 
 }  // namespace platform::detail

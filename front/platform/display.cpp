@@ -1,9 +1,11 @@
 // The display object and its surfaces: memory blocks of 32-bit pixels shared by both back ends.
 #include "platform/display.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "platform/bitmap.h"
 #include "platform/core.h"
@@ -15,43 +17,77 @@ namespace platform {
 namespace {
 
 constexpr int32_t kMaxSide = 32767;
-constexpr int64_t kMaxPixels = int64_t{1} << 27;
 
 bool IsWhole(const Rect& rect) {
   return rect.Left == 0 && rect.Top == 0 && rect.Right == 0 && rect.Bottom == 0;
 }
 
 void CheckSize(int32_t width, int32_t height, const char* operation) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      int64_t{width} * height > kMaxPixels) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     detail::Fail(status::kInvalidArgument, operation,
                  "invalid size " + std::to_string(width) + " x " + std::to_string(height));
   }
 }
 
-std::shared_ptr<Surface> MakeSurface(const std::shared_ptr<detail::Core>& core, int32_t width,
-                                     int32_t height, const char* operation) {
-  CheckSize(width, height, operation);
-  try {
-    return std::make_shared<Surface>(core, width, height);
-  } catch (const std::bad_alloc&) {
-    detail::Fail(status::kOutOfMemory, operation, "out of memory");
-  }
+std::string PixelsText(int32_t width, int32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
+
+// A surface in memory of its own, or over desc.Memory when desc asks for that.
+std::shared_ptr<Surface> MakeSurface(const std::shared_ptr<detail::Core>& core, int32_t width,
+                                     int32_t height, const char* operation,
+                                     const std::string& what = "a surface") {
+  CheckSize(width, height, operation);
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  return std::make_shared<Surface>(
+      core, width, height,
+      PixelMemory::Allocate(pixels, what + " of " + PixelsText(width, height)));
+}
+
+std::shared_ptr<Surface> MakeSurfaceOver(const std::shared_ptr<detail::Core>& core,
+                                         const SurfaceDesc& desc) {
+  CheckSize(desc.Width, desc.Height, "CreateSurface");
+  const size_t pixels = static_cast<size_t>(desc.Width) * static_cast<size_t>(desc.Height);
+  if (!desc.Memory || desc.Memory->Size() < pixels) {
+    detail::Fail(status::kInvalidArgument, "CreateSurface",
+                 "the memory given is smaller than " + PixelsText(desc.Width, desc.Height));
+  }
+  return std::make_shared<Surface>(core, desc.Width, desc.Height, desc.Memory->shared_from_this());
+}
+
+// Large blocks want few page faults: huge pages where the system has them.
+constexpr size_t kHugePageWorth = size_t{8} << 20;
 
 }  // namespace
 
-Surface::Surface(std::shared_ptr<detail::Core> core, int32_t width, int32_t height)
-    : core_(std::move(core)),
-      width_(width),
-      height_(height),
-      pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
+std::shared_ptr<PixelMemory> PixelMemory::Allocate(size_t pixels, const std::string& what) {
+  const size_t bytes = pixels * sizeof(uint32_t);
+  void* block = ::mmap(nullptr, std::max<size_t>(bytes, 1), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) {
+    throw RuntimeError(error::kOutOfMemory, "Out of memory: " + what + " needs " +
+                                                std::to_string(bytes >> 20) + " MiB (" +
+                                                std::to_string(bytes) + " bytes)");
+  }
+  if (bytes >= kHugePageWorth) ::madvise(block, bytes, MADV_HUGEPAGE);  // advice only
+  return std::shared_ptr<PixelMemory>(new PixelMemory(static_cast<uint32_t*>(block), pixels));
+}
+
+PixelMemory::~PixelMemory() {
+  ::munmap(pixels_, std::max<size_t>(count_ * sizeof(uint32_t), 1));
+}
+
+Surface::Surface(std::shared_ptr<detail::Core> core, int32_t width, int32_t height,
+                 std::shared_ptr<PixelMemory> memory)
+    : core_(std::move(core)), width_(width), height_(height), memory_(std::move(memory)) {}
 
 Surface::~Surface() = default;
 
 int32_t Surface::Width() const { return width_; }
 int32_t Surface::Height() const { return height_; }
-const std::vector<uint32_t>& Surface::Pixels() const { return pixels_; }
+std::span<const uint32_t> Surface::Pixels() const {
+  return {memory_->Data(), static_cast<size_t>(width_) * static_cast<size_t>(height_)};
+}
 
 void Surface::AttachBackBuffer(std::shared_ptr<Surface> backBuffer) {
   backBuffer_ = std::move(backBuffer);
@@ -66,7 +102,7 @@ uint8_t* Surface::Lock(const Rect& rect, uint32_t /*flags: the memory is always 
   }
   locked_ = true;
   const size_t first = static_cast<size_t>(area.Top) * width_ + area.Left;
-  return reinterpret_cast<uint8_t*>(pixels_.data() + first);
+  return reinterpret_cast<uint8_t*>(memory_->Data() + first);
 }
 
 void Surface::Unlock(const Rect& /*rect*/) {
@@ -101,8 +137,8 @@ int32_t Surface::BltFast(int32_t x, int32_t y, Surface& source, const Rect& sour
   const auto rowBytes = static_cast<size_t>(right - left) * 4;
   const int64_t rows = bottom - top;
   auto copyRow = [&](int64_t row) {
-    std::memmove(pixels_.data() + (toY + row) * width_ + toX,
-                 source.pixels_.data() + (top + row) * source.width_ + left, rowBytes);
+    std::memmove(memory_->Data() + (toY + row) * width_ + toX,
+                 source.memory_->Data() + (top + row) * source.width_ + left, rowBytes);
   };
   // A copy within one surface to lower rows runs bottom-up so no row is overwritten first.
   if (&source == this && toY > top) {
@@ -130,7 +166,7 @@ void Surface::DrawText(int32_t x, int32_t y, const std::string& text, bool atTex
     y = textCursorY_;
   }
   const int32_t drawn =
-      detail::BlendText(pixels_.data(), width_, height_, *font_, x, y, text, foreColor_, "DrawText");
+      detail::BlendText(memory_->Data(), width_, height_, *font_, x, y, text, foreColor_, "DrawText");
   textCursorX_ = x + drawn;
   textCursorY_ = y;
 }
@@ -147,8 +183,8 @@ void Surface::Flip(Surface* target, uint32_t flags) {
   if (core_->backend->DisplayLost()) detail::Fail(status::kSurfaceLost, "Flip", "the display is lost");
   // A flip swaps the two buffers, as a flipping chain does: the back buffer now holds the
   // picture shown before, and nothing is copied on the way to the presenter.
-  pixels_.swap(backBuffer_->pixels_);
-  core_->backend->Present(pixels_.data(), width_, height_, (flags & DDFLIP_NOVSYNC) == 0);
+  memory_.swap(backBuffer_->memory_);
+  core_->backend->Present(memory_->Data(), width_, height_, (flags & DDFLIP_NOVSYNC) == 0);
 }
 
 std::shared_ptr<Surface> Surface::GetAttachedSurface(uint32_t caps) {
@@ -217,6 +253,7 @@ std::shared_ptr<Surface> DirectDraw::CreateSurface(const SurfaceDesc& desc) {
   if ((desc.Flags & sized) != sized || desc.Caps != DDSCAPS_OFFSCREENPLAIN) {
     detail::Fail(status::kInvalidArgument, "CreateSurface", "unsupported surface description");
   }
+  if ((desc.Flags & DDSD_LPSURFACE) != 0) return MakeSurfaceOver(core_, desc);
   return MakeSurface(core_, desc.Width, desc.Height, "CreateSurface");
 }
 
@@ -224,15 +261,18 @@ std::shared_ptr<Surface> DirectDraw::CreateSurfaceFromFile(const std::string& pa
                                                            const SurfaceDesc& desc) {
   constexpr const char* kOperation = "CreateSurfaceFromFile";
   core_->CheckFault(kOperation);
-  const std::vector<uint8_t> file = detail::ReadWholeFile(path, kOperation);
-  detail::DecodedBitmap bitmap = detail::DecodeBitmap(file);
+  detail::ReadableFile file(path);
+  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
   // The caller sizes its own copies of the pixels from the description: they must agree.
-  if (((desc.Flags & DDSD_WIDTH) != 0 && desc.Width != bitmap.Width) ||
-      ((desc.Flags & DDSD_HEIGHT) != 0 && desc.Height != bitmap.Height)) {
-    detail::Fail(status::kInvalidArgument, kOperation, "the size does not match " + path);
+  if (((desc.Flags & DDSD_WIDTH) != 0 && desc.Width != header.Width) ||
+      ((desc.Flags & DDSD_HEIGHT) != 0 && desc.Height != header.Height)) {
+    throw RuntimeError(status::kInvalidArgument,
+                       path + " is " + PixelsText(header.Width, header.Height) + ", not " +
+                           PixelsText(desc.Width, desc.Height));
   }
-  auto surface = MakeSurface(core_, bitmap.Width, bitmap.Height, kOperation);
-  surface->pixels_ = std::move(bitmap.Pixels);
+  auto surface = MakeSurface(core_, header.Width, header.Height, kOperation,
+                             "the picture of " + path);
+  detail::DecodeBitmap(file, header, surface->memory_->Data());
   return surface;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,32 @@ struct Core;
 struct LoadedFont;
 }  // namespace detail
 
+// Pixels in memory mapped from the system for them alone: a block is zero until its pages are
+// first written, so memory that is filled at once is written only once, and it goes back to the
+// system when the last surface or owner that holds it lets it go.
+class PixelMemory : public std::enable_shared_from_this<PixelMemory> {
+ public:
+  // Error 7, naming what for and the bytes it needed, when the memory cannot be had.
+  static std::shared_ptr<PixelMemory> Allocate(size_t pixels, const std::string& what);
+  ~PixelMemory();
+  PixelMemory(const PixelMemory&) = delete;
+  PixelMemory& operator=(const PixelMemory&) = delete;
+
+  uint32_t* Data() const { return pixels_; }
+  size_t Size() const { return count_; }
+
+ private:
+  PixelMemory(uint32_t* pixels, size_t count) : pixels_(pixels), count_(count) {}
+  uint32_t* pixels_;
+  size_t count_;
+};
+
 // A block of pixels in system memory. Locking only hands out the address: the memory never moves
 // while the surface lives, so a surface left locked stays usable.
 class Surface {
  public:
-  Surface(std::shared_ptr<detail::Core> core, int32_t width, int32_t height);
+  Surface(std::shared_ptr<detail::Core> core, int32_t width, int32_t height,
+          std::shared_ptr<PixelMemory> memory);
   ~Surface();
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -56,7 +78,9 @@ class Surface {
   std::shared_ptr<Surface> GetAttachedSurface(uint32_t caps);
 
   // The pixels, for tests and presenters.
-  const std::vector<uint32_t>& Pixels() const;
+  std::span<const uint32_t> Pixels() const;
+  // The memory the pixels lie in, to share with another owner.
+  const std::shared_ptr<PixelMemory>& Memory() const { return memory_; }
 
   // Makes this a flipping primary surface with the given back buffer.
   void AttachBackBuffer(std::shared_ptr<Surface> backBuffer);
@@ -67,7 +91,7 @@ class Surface {
   std::shared_ptr<detail::Core> core_;
   int32_t width_;
   int32_t height_;
-  std::vector<uint32_t> pixels_;
+  std::shared_ptr<PixelMemory> memory_;
   bool locked_ = false;
   std::shared_ptr<Surface> backBuffer_;  // set on a primary surface only
   uint32_t foreColor_ = 0x00FFFFFF;
@@ -88,11 +112,14 @@ class DirectDraw {
   // Recorded only: the monitor's mode is never changed, so restoring always succeeds.
   void RestoreDisplayMode();
   // The flipping primary (with its back buffer, both the display mode's size) or an off-screen
-  // plain surface of the given size.
+  // plain surface of the given size, in memory of its own or (DDSD_LPSURFACE) over the memory
+  // given. Error 7 when its memory cannot be had.
   std::shared_ptr<Surface> CreateSurface(const SurfaceDesc& desc);
-  // A surface holding the bitmap file's pixels at its own size. Error 53 when the file does not
-  // exist, 75 when it cannot be read, kInvalidArgument when it is no bitmap this layer decodes
-  // (truncated, top-down, zero-sized) or desc names another size.
+  // A surface holding the bitmap file's pixels at its own size. The file's headers are checked
+  // before its memory is allocated or any pixel is read. Error 53 when the file does not exist,
+  // 75 when it is no regular file or cannot be read, 7 when the surface's memory cannot be had,
+  // kInvalidArgument when it is no bitmap this layer decodes (truncated, top-down, zero-sized)
+  // or desc names another size.
   std::shared_ptr<Surface> CreateSurfaceFromFile(const std::string& path, const SurfaceDesc& desc);
   // 0 when the surfaces can be drawn on, kNoExclusiveMode while the display is lost.
   int32_t TestCooperativeLevel();

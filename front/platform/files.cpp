@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "platform/core.h"
 
@@ -24,11 +26,28 @@ namespace {
   Fail(error::kPathAccess, operation, "Path/File access error: " + path + " (" + why + ")");
 }
 
-[[noreturn]] void FailRead(const std::string& path, const char* operation, int errorNumber) {
+[[noreturn]] void FailToRead(const std::string& path, const std::string& why) {
+  throw RuntimeError(error::kPathAccess, "Path/File access error: " + path + " " + why);
+}
+
+[[noreturn]] void FailToOpen(const std::string& path, int errorNumber) {
   if (errorNumber == ENOENT || errorNumber == ENOTDIR) {
-    Fail(error::kFileNotFound, operation, "File not found: " + path);
+    throw RuntimeError(error::kFileNotFound, "File not found: " + path);
   }
-  FailAccess(path, operation, errorNumber);
+  FailToRead(path, std::string("cannot be opened (") + std::strerror(errorNumber) + ")");
+}
+
+// What a file that is not a regular one is, in words.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain file";
+}
+
+[[noreturn]] void FailNotRegular(const std::string& path, mode_t mode) {
+  FailToRead(path, std::string("is ") + KindOf(mode) + ", not a regular file");
 }
 
 class FileDescriptor {
@@ -47,24 +66,51 @@ class FileDescriptor {
 
 }  // namespace
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* operation,
-                                   size_t maxBytes) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) FailRead(path, operation, errno);
+ReadableFile::ReadableFile(const std::string& path) : path_(path) {
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) FailAccess(path, operation, errno);
-  if (!S_ISREG(info.st_mode)) FailAccess(path, operation, EISDIR);
-
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  while (bytes.size() < maxBytes) {
-    const size_t wanted = std::min(sizeof chunk, maxBytes - bytes.size());
-    const ssize_t count = ::read(file.Get(), chunk, wanted);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) FailAccess(path, operation, errno);
-    if (count == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + count);
+  if (::stat(path.c_str(), &info) != 0) FailToOpen(path, errno);
+  if (!S_ISREG(info.st_mode)) FailNotRegular(path, info.st_mode);
+  // Not waiting in the open guards against a FIFO put in the file's place since the test.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) FailToOpen(path, errno);
+  if (::fstat(fd_, &info) != 0) {
+    const int errorNumber = errno;
+    ::close(fd_);
+    FailToRead(path, std::string("cannot be read (") + std::strerror(errorNumber) + ")");
   }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd_);
+    FailNotRegular(path, info.st_mode);
+  }
+  size_ = static_cast<uint64_t>(info.st_size);
+}
+
+ReadableFile::~ReadableFile() { ::close(fd_); }
+
+size_t ReadableFile::ReadAt(uint64_t offset, void* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd_, static_cast<uint8_t*>(bytes) + done, count - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) FailToRead(path_, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
+  ReadableFile file(path);
+  const auto count = static_cast<size_t>(std::min<uint64_t>(file.Size(), maxBytes));
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(count);
+  } catch (const std::bad_alloc&) {
+    throw RuntimeError(error::kOutOfMemory, "Out of memory: reading " + path + " needs " +
+                                                std::to_string(count) + " bytes");
+  }
+  bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
   return bytes;
 }
 

@@ -8,9 +8,33 @@
 
 namespace platform::detail {
 
-// The file's raw bytes, or only its first maxBytes (fewer when the file is shorter). Error 53
-// when it does not exist, 75 when it cannot be read; the description names operation.
-std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* operation,
+// A regular file open for reading. Anything else (a folder, a FIFO, a device, a socket) is
+// refused before it is opened, and the open itself never waits, so that no file can hang the
+// program: error 53 when the path does not exist, 75 when it is no regular file or cannot be
+// opened. Every description names the path.
+class ReadableFile {
+ public:
+  explicit ReadableFile(const std::string& path);
+  ~ReadableFile();
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // The size when the file was opened.
+  uint64_t Size() const { return size_; }
+  // Reads up to count bytes from offset; fewer only at the end of the file. Error 75 on a
+  // failed read.
+  size_t ReadAt(uint64_t offset, void* bytes, size_t count);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  uint64_t size_ = 0;
+};
+
+// The file's raw bytes, or only its first maxBytes (fewer when the file is shorter); errors as
+// ReadableFile's.
+std::vector<uint8_t> ReadWholeFile(const std::string& path,
                                    size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // Writes text followed by "\r\n", emptying the file first unless append. Error 75 on failure.

@@ -43,7 +43,7 @@ std::string Host::AppPath() { return core_->backend->AppPath(); }
 
 std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxBytes) {
   core_->CheckFault("ReadFileBytes");
-  return detail::ReadWholeFile(path, "ReadFileBytes", maxBytes);
+  return detail::ReadWholeFile(path, maxBytes);
 }
 
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {

@@ -42,6 +42,7 @@ inline constexpr int32_t kNotLocked = static_cast<int32_t>(0x887601E6);
 namespace error {
 inline constexpr int32_t kInvalidCall = 5;      // "Invalid procedure call or argument"
 inline constexpr int32_t kOverflow = 6;         // "Overflow"
+inline constexpr int32_t kOutOfMemory = 7;      // "Out of memory"
 inline constexpr int32_t kSubscript = 9;        // "Subscript out of range"
 inline constexpr int32_t kArrayLocked = 10;     // "This array is fixed or temporarily locked"
 inline constexpr int32_t kDivisionByZero = 11;  // "Division by zero"
@@ -50,6 +51,7 @@ inline constexpr int32_t kFileNotFound = 53;    // "File not found"
 inline constexpr int32_t kInputPastEnd = 62;    // "Input past end of file"
 inline constexpr int32_t kPathAccess = 75;      // "Path/File access error"
 inline constexpr int32_t kObjectNotSet = 91;    // "Object variable or With block variable not set"
+inline constexpr int32_t kInvalidFileFormat = 321;  // "Invalid file format"
 inline constexpr int32_t kEntryPoint = 453;     // "Can't find DLL entry point NAME in Game"
 }  // namespace error
 

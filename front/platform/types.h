@@ -21,6 +21,7 @@ inline constexpr uint32_t DDSD_CAPS = 1;
 inline constexpr uint32_t DDSD_HEIGHT = 2;
 inline constexpr uint32_t DDSD_WIDTH = 4;
 inline constexpr uint32_t DDSD_BACKBUFFERCOUNT = 32;
+inline constexpr uint32_t DDSD_LPSURFACE = 2048;  // the surface lies over SurfaceDesc::Memory
 inline constexpr uint32_t DDSCAPS_COMPLEX = 8;
 inline constexpr uint32_t DDSCAPS_FLIP = 16;
 inline constexpr uint32_t DDSCAPS_BACKBUFFER = 4;
@@ -37,12 +38,17 @@ inline constexpr uint32_t DDBLTFAST_WAIT = 16;
 inline constexpr uint32_t DDFLIP_WAIT = 1;
 inline constexpr uint32_t DDFLIP_NOVSYNC = 8;
 
+class PixelMemory;  // display.h
+
 struct SurfaceDesc {
   uint32_t Flags = 0;
   uint32_t Caps = 0;
   int32_t Width = 0;
   int32_t Height = 0;
   int32_t BackBufferCount = 0;
+  // With DDSD_LPSURFACE: the memory an off-screen surface lies over, at least Width x Height
+  // pixels, which the surface then shares instead of allocating its own.
+  PixelMemory* Memory = nullptr;
 };
 
 struct Font {

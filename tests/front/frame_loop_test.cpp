@@ -205,15 +205,91 @@ TEST_F(FrameLoop, BuildingSetsTheBlueChannelOnly) {
   EXPECT_EQ(Cell(S(), 205, 95), 0u);
 }
 
-TEST_F(FrameLoop, AToolHeldWhollyOutsideStillRefreshesTheTerrainSurface) {
+// Blue, green and red of every terrain surface pixel against its grid cell; empty when all agree.
+std::string FirstSurfaceDifference(const State& s) {
+  const auto& pixels = s.TerrainSurface->Pixels();
+  for (int32_t y = 0; y < s.GridSize.Height; ++y) {
+    for (int32_t x = 0; x < s.GridSize.Width; ++x) {
+      const uint32_t shown = pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * s.GridSize.Width];
+      if (((shown ^ Cell(s, x, y)) & 0x00FFFFFFu) != 0) {
+        return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
+               std::to_string(shown & 0x00FFFFFFu) + ", the grid holds " +
+               std::to_string(Cell(s, x, y));
+      }
+    }
+  }
+  return "";
+}
+
+class FrameLoopOnColours : public FrameLoop {
+ protected:
+  // Every cell a colour of its own with a blue byte below 255, so that building changes it.
+  FrameLoopOnColours()
+      : FrameLoop(MakeBitmap(640, 480, [](int32_t x, int32_t y) {
+          return static_cast<uint32_t>(x * 0x010300 + y * 0x000701) & 0x00FFFF7Fu;
+        })) {}
+};
+
+// A terrain surface in memory of its own, filled from the grid, as on a platform that cannot
+// lay a surface over the grid's memory: what the program copies into it shows.
+void GiveTheTerrainSurfaceItsOwnMemory(State& s) {
+  platform::SurfaceDesc desc;
+  desc.Flags = platform::DDSD_CAPS | platform::DDSD_WIDTH | platform::DDSD_HEIGHT;
+  desc.Caps = platform::DDSCAPS_OFFSCREENPLAIN;
+  desc.Width = s.GridSize.Width;
+  desc.Height = s.GridSize.Height;
+  s.TerrainSurface = s.Display->CreateSurface(desc);
+  RefreshTerrainSurface(s);
+}
+
+TEST_F(FrameLoopOnColours, TheTerrainSurfaceIsTheGridItself) {
   program_.Start();
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(S().TerrainSurface->Pixels().data()),
+            S().TerrainBytes.data());
+  EXPECT_EQ(FirstSurfaceDifference(S()), "");
+}
+
+TEST_F(FrameLoopOnColours, ToolFramesAndCratersKeepASurfaceOfItsOwnEqualToTheGrid) {
+  struct Case {
+    const char* name;
+    float cursorX, cursorY;
+    bool dig, build, fire;
+  };
+  const Case cases[] = {
+      {"both tools inside", 300.3f, 200.7f, true, true, false},
+      {"top-left corner, half outside", -5.0f, -5.0f, true, true, false},
+      {"bottom-right corner, half outside", 635.5f, 475.5f, true, true, false},
+      {"right edge, digging", 636.0f, 100.0f, true, false, false},
+      {"bottom edge, building", 100.0f, 476.0f, false, true, false},
+      {"halves rounded to even columns", 40.5f, 60.5f, false, true, false},
+      {"wholly outside", -100.0f, 500.0f, true, true, false},
+      // The player stands in solid ground, so every shot blasts a crater at once.
+      {"the weapon's craters", -100.0f, -100.0f, false, false, true},
+  };
+  program_.Start();
+  GiveTheTerrainSurfaceItsOwnMemory(S());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    S().CursorX = c.cursorX;
+    S().CursorY = c.cursorY;
+    S().LeftButtonDown = c.dig ? kTrue : kFalse;
+    S().RightButtonDown = c.build ? kTrue : kFalse;
+    S().FireKeyDown = c.fire ? kTrue : kFalse;
+    Frame();
+    Frame();
+    EXPECT_EQ(FirstSurfaceDifference(S()), "");
+  }
+  EXPECT_GT(S().Game.ReturnForcesUsed(), 1) << "no crater's force";
+}
+
+TEST_F(FrameLoop, TheRefreshSwitchCopiesTheWholeTerrainEveryFrame) {
+  program_.Start();
+  GiveTheTerrainSurfaceItsOwnMemory(S());
   const size_t cell = 300 + 300 * 640;
-  S().TerrainBytes[4 * cell + 1] = 255;  // a change the surface has not seen yet
+  S().TerrainBytes[4 * cell + 1] = 255;  // a change of the grid that no tool made
   Frame();
   EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0u);
-  S().CursorX = -100.0f;
-  S().CursorY = -100.0f;
-  S().RightButtonDown = kTrue;
+  S().RefreshAlways = kTrue;
   Frame();
   EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0x00FF00u);
 }

@@ -220,6 +220,8 @@ TEST_F(RenderingOnAWhiteBand, ALostDisplayComesBackWithTheTerrainOfTheRun) {
   EXPECT_GE(program_.Now(), 50u) << "the frame did not wait for the display";
 
   EXPECT_EQ(S().TerrainBytes.data(), bound);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(S().TerrainSurface->Pixels().data()), bound)
+      << "the new terrain surface lies over the grid";
   EXPECT_EQ(Cell(S(), 200, 105), 0u);
   EXPECT_EQ(Cell(S(), 210, 105), 0x00FF0000u);
   EXPECT_EQ(Pixel(200, 105), 0u);  // the view starts at (0, 0)

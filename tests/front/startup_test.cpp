@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "input.h"
@@ -142,7 +144,7 @@ TEST(Run, TheMarkerBoxReachesTheSpriteSurfaceButNotTheGrid) {
       ASSERT_EQ(Cell(s, x, y), x == 5 && y == 7 ? 0x00FFFFFFu : 0u) << x << ", " << y;
     }
   }
-  const std::vector<uint32_t>& sprite = s.SpriteSurface->Pixels();
+  const std::span<const uint32_t> sprite = s.SpriteSurface->Pixels();
   for (int32_t y = 0; y < 10; ++y) {
     for (int32_t x = 0; x < 10; ++x) {
       ASSERT_EQ(sprite[static_cast<size_t>(x + y * 640)], 0x007FFFFFu) << x << ", " << y;
@@ -156,7 +158,7 @@ TEST(Run, TheTerrainGridIsSizedOnlyOnce) {
   TerrainGrid& grid = program.Shared().TerrainBytes;
   const uint8_t* bound = grid.data();
   try {
-    grid.Allocate(16);
+    grid.Adopt(platform::PixelMemory::Allocate(4, "a grid of four cells"));
     ADD_FAILURE() << "the grid was sized again";
   } catch (const platform::RuntimeError& error) {
     EXPECT_EQ(error.Number(), platform::error::kArrayLocked);
@@ -169,10 +171,10 @@ struct FailingStart {
   const char* name;
   std::function<std::vector<uint8_t>()> bitmap;  // none: no black.bmp at all
   Library library;
-  std::function<void(platform::headless::HeadlessBackend&)> arrange;
+  std::function<void(Program&)> arrange;
   size_t startupLines;  // how many start-up lines come before the error's
   int32_t number;
-  const char* description;  // empty: the platform's own text
+  std::string description;  // empty: the platform's own text; {terrain}: black.bmp's path
   const char* mentions = "";  // what the platform's own text must say
 };
 
@@ -190,20 +192,74 @@ Library CutTo(size_t bytes) {
   });
 }
 
+// A bitmap whose first bytes are replaced by prefix.
+std::vector<uint8_t> Starting(std::vector<uint8_t> bitmap, const std::vector<uint8_t>& prefix) {
+  std::copy(prefix.begin(), prefix.end(), bitmap.begin());
+  return bitmap;
+}
+
+// A bitmap with the 16-bit or 32-bit field at offset set to value.
+std::vector<uint8_t> WithField(std::vector<uint8_t> bitmap, size_t offset, uint32_t value,
+                               int bytes = 4) {
+  for (int i = 0; i < bytes; ++i) bitmap[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  return bitmap;
+}
+
+// Puts something that is no regular file where black.bmp belongs.
+std::function<void(Program&)> TerrainReplacedBy(std::function<void(const std::string&)> make) {
+  return [make](Program& program) {
+    const std::string path = program.Folder() + "/black.bmp";
+    std::filesystem::remove(path);
+    make(path);
+  };
+}
+
 TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
+  namespace fs = std::filesystem;
   // Start-up lines 13, 14 and 15 are "Creating another surface.." and its "    Done.", and
   // "Creating Terrain surface from bitmap..".
   // clang-format off
   const std::vector<FailingStart> cases = {
-      {"no terrain file", {}, Library::Copy(), {}, 13, platform::error::kFileNotFound, ""},
+      {"no terrain file", {}, Library::Copy(), {}, 13, platform::error::kFileNotFound,
+       "File not found: {terrain}"},
+      {"a folder", Black, Library::Copy(),
+       TerrainReplacedBy([](const std::string& path) { fs::create_directory(path); }),
+       13, platform::error::kPathAccess,
+       "Path/File access error: {terrain} is a folder, not a regular file"},
+      {"a FIFO, which would block the open", Black, Library::Copy(),
+       TerrainReplacedBy([](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }),
+       13, platform::error::kPathAccess,
+       "Path/File access error: {terrain} is a FIFO, not a regular file"},
+      {"a link to /dev/zero", Black, Library::Copy(),
+       TerrainReplacedBy([](const std::string& path) { fs::create_symlink("/dev/zero", path); }),
+       13, platform::error::kPathAccess,
+       "Path/File access error: {terrain} is a device, not a regular file"},
       {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy(), {},
-       13, platform::error::kInputPastEnd, "Input past end of file"},
+       13, platform::error::kInputPastEnd, "Input past end of file: {terrain} ends within its header"},
+      {"a PNG file", [] { return Starting(Black(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); },
+       Library::Copy(), {}, 13, platform::error::kInvalidFileFormat,
+       "Invalid file format: {terrain} is not a Windows bitmap (it does not begin with \"BM\")"},
+      {"an OS/2 bitmap", [] { return WithField(Black(), 14, 12); }, Library::Copy(), {},
+       13, platform::error::kInvalidFileFormat,
+       "Invalid file format: {terrain} is not a Windows bitmap (its header is an OS/2 header "
+       "of 12 bytes)"},
       {"width 32768", [] { return WithHeaderSize(Black(), 32768, 480); }, Library::Copy(), {},
-       13, platform::error::kOverflow, "Overflow"},
+       13, platform::error::kOverflow,
+       "Overflow: {terrain} is 32768 x 480 pixels; a side is at most 32767"},
       {"negative height", [] { return WithHeaderSize(Black(), 640, -480); }, Library::Copy(), {},
-       14, platform::status::kInvalidArgument, ""},
+       14, platform::status::kInvalidArgument,
+       "{terrain} is stored top-down (its height is negative), which is not supported"},
       {"zero size", [] { return MakeBitmap(0, 0); }, Library::Copy(), {},
-       14, platform::status::kInvalidArgument, ""},
+       14, platform::status::kInvalidArgument, "{terrain} has no pixels (0 x 0)"},
+      {"unknown compression", [] { return WithField(Black(), 30, 4); }, Library::Copy(), {},
+       14, platform::status::kInvalidArgument,
+       "{terrain} uses compression 4, which is not supported"},
+      {"unknown bit depth", [] { return WithField(Black(), 28, 7, 2); }, Library::Copy(), {},
+       14, platform::status::kInvalidArgument,
+       "{terrain} has 7 bits a pixel, which is not supported"},
+      {"pixels cut short", [] { auto b = Black(); b.resize(b.size() - 1); return b; },
+       Library::Copy(), {}, 14, platform::status::kInvalidArgument,
+       "{terrain} is cut short: its pixels need 921654 bytes, the file has 921653"},
       {"terrain smaller than the view", [] { return MakeBitmap(640, 479); }, Library::Copy(), {},
        15, platform::error::kInvalidCall,
        "The terrain black.bmp is 640 x 479 pixels, smaller than the 640 x 480 view"},
@@ -237,11 +293,11 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
       {"program instead of a library", Black, Patched(16, 2, 2), {}, 7,
        platform::error::kDllLoad, "", "not a shared library"},
       {"keyboard cannot be created", Black, Library::Copy(),
-       [](auto& machine) { machine.FailOperation("CreateDevice", platform::status::kGeneric); },
+       [](Program& p) { p.Machine().FailOperation("CreateDevice", platform::status::kGeneric); },
        21, platform::status::kGeneric, ""},
       {"mouse format refused", Black, Library::Copy(),
-       [](auto& machine) {
-         machine.FailOperation("Mouse.SetCommonDataFormat", platform::status::kInvalidArgument);
+       [](Program& p) {
+         p.Machine().FailOperation("Mouse.SetCommonDataFormat", platform::status::kInvalidArgument);
        },
        23, platform::status::kInvalidArgument, ""},
   };
@@ -250,18 +306,100 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
     SCOPED_TRACE(c.name);
     Program program(c.bitmap ? c.bitmap() : std::vector<uint8_t>{}, c.library);
     if (!c.bitmap) std::filesystem::remove(program.Folder() + "/black.bmp");
-    if (c.arrange) c.arrange(program.Machine());
+    if (c.arrange) c.arrange(program);
+    std::string description = c.description;
+    if (const size_t at = description.find("{terrain}"); at != std::string::npos) {
+      description.replace(at, 9, program.Folder() + "/black.bmp");
+    }
 
     const int32_t status = program.Run();
     const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitLoggedError);
     EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
     const std::vector<std::string> log = program.Log();
-    ExpectLog(log, c.startupLines, {"Error no: " + std::to_string(c.number), c.description});
+    ExpectLog(log, c.startupLines, {"Error no: " + std::to_string(c.number), description});
     if (log.size() > c.startupLines + 2) {
       EXPECT_NE(log[c.startupLines + 2].find(c.mentions), std::string::npos)
           << log[c.startupLines + 2];
     }
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SKARROW_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKARROW_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The process's address space in bytes.
+uint64_t AddressSpaceBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string name;
+  uint64_t kb = 0;
+  while (status >> name) {
+    if (name == "VmSize:" && status >> kb) return kb * 1024;
+  }
+  return 0;
+}
+
+TEST(RunDeathTest, ATerrainLargerThanTheMemoryLeftIsRefusedBeforeItsPixelsAreRead) {
+#ifdef SKARROW_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, "
+                  "so a limit on the address space cannot stand for the memory left";
+#endif
+  struct Case {
+    const char* name;
+    int32_t side;
+    std::function<void(const std::string& path)> write;
+  };
+  const Case cases[] = {
+      // 805 MB of uncompressed pixels in a sparse file, which takes no room on the disk.
+      {"uncompressed, 16384 x 16384", 16384,
+       [](const std::string& path) {
+         std::vector<uint8_t> header = WithHeaderSize(MakeBitmap(1, 1), 16384, 16384);
+         header.resize(54);
+         std::ofstream(path, std::ios::binary)
+             .write(reinterpret_cast<const char*>(header.data()), 54);
+         std::filesystem::resize_file(path, 54 + uint64_t{16384 * 3} * 16384);
+       }},
+      // A few bytes of run-length coded data that claim 11585 x 11585 pixels.
+      {"run-length coded, 11585 x 11585", 11585,
+       [](const std::string& path) {
+         std::vector<uint8_t> file = WithField(WithHeaderSize(MakeBitmap(1, 1), 11585, 11585),
+                                               28, 8, 2);
+         file = WithField(std::move(file), 30, 1);
+         file.resize(54 + 1024, 0);  // a palette of black
+         file.insert(file.end(), {0, 1});  // the end of the picture
+         file = WithField(std::move(file), 10, 54 + 1024);
+         std::ofstream(path, std::ios::binary)
+             .write(reinterpret_cast<const char*>(file.data()),
+                    static_cast<std::streamsize>(file.size()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(Black());
+    const std::string path = program.Folder() + "/black.bmp";
+    c.write(path);
+    const std::string size = std::to_string(c.side) + " x " + std::to_string(c.side);
+    const uint64_t bytes = uint64_t{4} * c.side * c.side;
+    const std::string description = "Out of memory: the picture of " + path + " of " + size +
+                                    " pixels needs " + std::to_string(bytes >> 20) + " MiB (" +
+                                    std::to_string(bytes) + " bytes)";
+    // In a child process, so that the limit stays there: 256 MiB more than it holds now.
+    auto runWithLittleMemory = [&program] {
+      struct rlimit memory {};
+      memory.rlim_cur = memory.rlim_max = AddressSpaceBytes() + (rlim_t{256} << 20);
+      ::setrlimit(RLIMIT_AS, &memory);
+      const int32_t status = program.Run();
+      std::fputs(program.StandardError().c_str(), stderr);
+      std::_Exit(status);
+    };
+    EXPECT_EXIT(runWithLittleMemory(), ::testing::ExitedWithCode(kExitLoggedError),
+                "error 7: Out of memory: the picture of");
+    ExpectLog(program.Log(), 14, {"Error no: 7", description});
   }
 }
 

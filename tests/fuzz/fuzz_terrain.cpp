@@ -33,17 +33,17 @@ int32_t HeaderInt32(const uint8_t* data, size_t offset) {
                               uint32_t{data[offset + 3]} << 24);
 }
 
-// A run-length coded file of a few bytes can claim a terrain of 2^27 pixels, which the
-// platform accepts: gigabytes and seconds under the sanitizers for each input, on the same
-// path as any smaller terrain. Such inputs are skipped; sizes that the program or the
-// platform refuse still run, since they fail at once.
+// A run-length coded file of a few bytes can claim a terrain of up to 32767 x 32767 pixels,
+// which the platform accepts when the memory can be had: gigabytes and seconds under the
+// sanitizers for each input, on the same path as any smaller terrain. Such inputs are skipped;
+// sizes that the program or the platform refuse still run, since they fail at once.
 bool ClaimsHugeTerrain(const uint8_t* data, size_t size) {
   constexpr int64_t kMaxRunPixels = int64_t{1} << 22;
   if (size < 26) return false;
   const int64_t width = HeaderInt32(data, 18);
   const int64_t height = HeaderInt32(data, 22);
   const bool fits16 = width > 0 && width <= INT16_MAX && height > 0 && height <= INT16_MAX;
-  return fits16 && width * height > kMaxRunPixels && width * height <= (int64_t{1} << 27);
+  return fits16 && width * height > kMaxRunPixels;
 }
 
 void WriteTerrain(const std::string& path, const uint8_t* data, size_t size) {
@@ -57,7 +57,7 @@ void RequireGridIsTheSurface(skarrow::State& state) {
   const TerrainSize size = state.GridSize;
   Require(surface.Width() == size.Width && surface.Height() == size.Height,
           "the surface has the header's size");
-  const std::vector<uint32_t>& pixels = surface.Pixels();
+  const std::span<const uint32_t> pixels = surface.Pixels();
   Require(state.TerrainBytes.size() == 4 * pixels.size(), "the grid has a cell for each pixel");
   for (size_t i = 0; i < pixels.size(); ++i) {
     const uint8_t* cell = state.TerrainBytes.data() + 4 * i;

@@ -61,7 +61,7 @@ struct Bitmaps : ::testing::Test {
   }
 
   std::shared_ptr<Surface> Load(const std::string& path, int32_t width = 0, int32_t height = 0) {
-    SurfaceDesc desc{DDSD_CAPS, DDSCAPS_OFFSCREENPLAIN, width, height, 0};
+    SurfaceDesc desc{DDSD_CAPS, DDSCAPS_OFFSCREENPLAIN, width, height, 0, nullptr};
     if (width) desc.Flags |= DDSD_WIDTH | DDSD_HEIGHT;
     return draw->CreateSurfaceFromFile(path, desc);
   }
@@ -75,6 +75,39 @@ struct Bitmaps : ::testing::Test {
 // black, grey. Pixels come out as 0x00RRGGBB words with the spare byte 0.
 const std::vector<uint32_t> kImage = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x808080};
 
+// The 3 x 2 picture below as run-length coded 8-bit data: each row in absolute mode (a 0, the
+// count 3, the indices and a pad byte), an end of line, and the end of the picture.
+std::vector<uint8_t> Rle8Bitmap(const std::vector<uint32_t>& palette) {
+  std::vector<uint8_t> file = Bitmap(3, 2, 8, {}, palette);
+  const std::vector<uint8_t> runs = {0, 3, 3, 4, 5, 0, 0, 0,   // bottom row
+                                     0, 3, 2, 1, 0, 0, 0, 0,   // top row
+                                     0, 1};
+  file.insert(file.end(), runs.begin(), runs.end());
+  Put32(file, 2, static_cast<uint32_t>(file.size()));
+  Put32(file, 30, 1);
+  Put32(file, 34, static_cast<uint32_t>(runs.size()));
+  return file;
+}
+
+// A 32-bit file whose bit fields put red in the lowest byte and blue in the third.
+std::vector<uint8_t> SwappedBitFields() {
+  std::vector<uint8_t> file = Bitmap(3, 2, 32, {{255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0},
+                                                {255, 255, 255, 0, 0, 0, 0, 0, 128, 128, 128, 0}},
+                                     {0x0000FF, 0x00FF00, 0xFF0000});
+  Put32(file, 30, 3);
+  Put32(file, 46, 0);
+  return file;
+}
+
+// The same file with a 124-byte info header in place of the 40-byte one.
+std::vector<uint8_t> WithLongHeader(std::vector<uint8_t> file) {
+  file.insert(file.begin() + 54, 124 - 40, 0);
+  Put32(file, 2, static_cast<uint32_t>(file.size()));
+  Put32(file, 10, 14 + 124);
+  Put32(file, 14, 124);
+  return file;
+}
+
 TEST_F(Bitmaps, EncodingsDecodeToTheSamePixels) {
   struct Case {
     const char* name;
@@ -87,13 +120,20 @@ TEST_F(Bitmaps, EncodingsDecodeToTheSamePixels) {
                                                           {255, 255, 255, 7, 0, 0, 0, 7, 128, 128, 128, 7}})},
       {"8-bit palette", Bitmap(3, 2, 8, {{2, 1, 0}, {3, 4, 5}},
                                {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x000000, 0x808080})},
+      {"8-bit run-length coded",
+       Rle8Bitmap({0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x000000, 0x808080})},
+      {"32 bits in bit fields", SwappedBitFields()},
+      {"24 bits after a 124-byte header",
+       WithLongHeader(Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0},
+                                        {255, 255, 255, 0, 0, 0, 128, 128, 128}}))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto surface = Load(Write("image.bmp", c.file), 3, 2);
     ASSERT_EQ(surface->Width(), 3);
     ASSERT_EQ(surface->Height(), 2);
-    EXPECT_EQ(surface->Pixels(), kImage);
+    const std::span<const uint32_t> pixels = surface->Pixels();
+    EXPECT_EQ(std::vector<uint32_t>(pixels.begin(), pixels.end()), kImage);
   }
 }
 
@@ -130,12 +170,15 @@ TEST_F(Bitmaps, BadFilesFailCleanly) {
                         {"empty", {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string path = Write("bad.bmp", c.file);
     try {
-      Load(Write("bad.bmp", c.file));
+      Load(path);
       ADD_FAILURE() << "loaded";
     } catch (const RuntimeError& error) {
+      // In words that start with the file's path, without the operation's name.
       EXPECT_EQ(error.Number(), status::kInvalidArgument);
-      EXPECT_EQ(error.Description().rfind("CreateSurfaceFromFile: ", 0), 0u) << error.Description();
+      EXPECT_EQ(error.Description().rfind(path + " ", 0), 0u) << error.Description();
+      EXPECT_EQ(error.Description().find("CreateSurfaceFromFile"), std::string::npos);
     }
   }
 }

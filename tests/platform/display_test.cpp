@@ -12,11 +12,12 @@ using platform_test::Machine;
 using platform_test::StatusOf;
 
 SurfaceDesc OffScreen(int32_t width, int32_t height) {
-  return SurfaceDesc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, width, height, 0};
+  return SurfaceDesc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, width, height, 0, nullptr};
 }
 
 constexpr SurfaceDesc kPrimary{DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                               DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX, 0, 0, 1};
+                               DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX, 0, 0, 1,
+                               nullptr};
 
 struct Display : ::testing::Test {
   Display() {

@@ -81,7 +81,7 @@ void FrameChecks::CountChanges() {
 // Blue, green and red of every cell; the spare byte is no part of the picture. The whole
 // comparison is one memcmp when the spare bytes agree too, as they do from the start.
 std::optional<std::string> FrameChecks::CheckTerrainSurface() const {
-  const std::vector<uint32_t>& surface = Existing(state_.TerrainSurface).Pixels();
+  const std::span<const uint32_t> surface = Existing(state_.TerrainSurface).Pixels();
   const uint8_t* grid = state_.TerrainBytes.data();
   const size_t cells = static_cast<size_t>(state_.GridSize.Width) * state_.GridSize.Height;
   if (surface.size() != cells || state_.TerrainBytes.size() != 4 * cells) {

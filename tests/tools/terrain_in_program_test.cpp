@@ -52,7 +52,7 @@ TEST_F(TerrainInProgram, LoadsTheTerrainIntoTheGridAsGenerated) {
   const Image landscape = GenerateLandscape();
   ASSERT_EQ(State().GridSize.Width, landscape.width);
   ASSERT_EQ(State().GridSize.Height, landscape.height);
-  const std::vector<uint8_t>& grid = State().TerrainBytes;
+  const skarrow::TerrainGrid& grid = State().TerrainBytes;
   ASSERT_EQ(grid.size(), landscape.cells.size() * 4);
   for (size_t i = 0; i < landscape.cells.size(); ++i) {
     const Rgb p = landscape.cells[i];

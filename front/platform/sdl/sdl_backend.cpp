@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/runtime_error.h"
+#include "platform/sdl/renderer.h"
 #include "platform/sdl/scancodes.h"
 
 namespace platform {
@@ -93,7 +94,7 @@ class SdlBackend final : public Backend {
                                           SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     if (!window_) FailSdl("OpenDisplay", "cannot open the window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = sdl::CreatePresenter(window_);
     if (!renderer_) FailSdl("OpenDisplay", "cannot draw into the window");
   }
 

@@ -1,0 +1,292 @@
+// Big worlds: the program's load of black.bmp up to its first frame, and its idle, digging,
+// building and whole-refresh frames, at terrain sizes from the default 1280 x 960 to
+// 16384 x 16384, on the headless back end. The terrains are written at run time into a folder
+// of the benchmark's own. Each benchmark reports the peak of the resident set it reached above
+// what the process held before it.
+//
+// Floors: a load is timed beside reading the file and writing the grid's bytes once into fresh
+// memory; a frame beside an idle frame of the default terrain, run by a second program with its
+// own copy of the library in the same iteration.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "error_logging.h"
+#include "main_window.h"
+#include "particle_system.h"
+#include "platform/headless/headless.h"
+#include "timing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sky above this row, ground below it, on every terrain: the player lands on it and the
+// fountain's particles fall onto it, so that a frame does the same work at every size.
+constexpr int32_t kGroundRow = 400;
+constexpr int32_t kWarmUpFrames = 100;
+// A full pool (the pool keeps one slot free), topped up before every frame: the weapon of the
+// left button finds no room, so that the frames differ only in what the mouse tools and the
+// refresh do.
+constexpr int32_t kTopUpTo = skarrow::kPoolCapacity - 1;
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+// The resident set of the process in kB, now and at its peak since the last reset.
+struct Resident {
+  int64_t Now = 0;
+  int64_t Peak = 0;
+};
+
+Resident ReadResident() {
+  std::ifstream status("/proc/self/status");
+  Resident resident;
+  std::string name;
+  while (status >> name) {
+    int64_t kb = 0;
+    if (name == "VmRSS:" && status >> kb) resident.Now = kb;
+    if (name == "VmHWM:" && status >> kb) resident.Peak = kb;
+  }
+  return resident;
+}
+
+// Starts a new peak at the present resident set.
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+// Writes a 24-bit bottom-up bitmap with sky above kGroundRow and brown ground below, row by
+// row, so that even a gigabyte-sized terrain needs no picture in memory.
+void WriteTerrain(const fs::path& path, int32_t width, int32_t height) {
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  const uint64_t pixelBytes = stride * static_cast<uint64_t>(height);
+  std::vector<uint8_t> header(54, 0);
+  auto put = [&](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) header[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  header[0] = 'B';
+  header[1] = 'M';
+  put(2, static_cast<uint32_t>(std::min<uint64_t>(54 + pixelBytes, UINT32_MAX)), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<uint32_t>(width), 4);
+  put(22, static_cast<uint32_t>(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, static_cast<uint32_t>(std::min<uint64_t>(pixelBytes, UINT32_MAX)), 4);
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) Fail("cannot write " + path.string());
+  std::fwrite(header.data(), 1, header.size(), file);
+  std::vector<uint8_t> sky(stride, 0);
+  std::vector<uint8_t> ground(stride, 0);
+  for (int32_t x = 0; x < width; ++x) {
+    ground[3 * x] = 0x20;
+    ground[3 * x + 1] = 0x50;
+    ground[3 * x + 2] = 0x80;
+  }
+  for (int32_t y = height - 1; y >= 0; --y) {
+    std::fwrite(y >= kGroundRow ? ground.data() : sky.data(), 1, stride, file);
+  }
+  if (std::fclose(file) != 0) Fail("cannot write " + path.string());
+}
+
+// A program folder with its own copy of the library and a terrain: the build's default
+// terrain, or a generated one of the given size.
+class WorldFolder {
+ public:
+  WorldFolder(int32_t width, int32_t height) {
+    std::string pattern = (fs::temp_directory_path() / "skarrow-bench-world-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) Fail("no temporary folder");
+    path_ = pattern;
+    fs::copy_file(fs::path(SKARROW_PROGRAM_FOLDER) / "libGame.so", path_ / "libGame.so");
+    if (width == 0) {
+      fs::copy_file(fs::path(SKARROW_PROGRAM_FOLDER) / "black.bmp", path_ / "black.bmp");
+    } else {
+      WriteTerrain(path_ / "black.bmp", width, height);
+    }
+  }
+  ~WorldFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string Path() const { return path_.string(); }
+  std::string Terrain() const { return (path_ / "black.bmp").string(); }
+
+ private:
+  fs::path path_;
+};
+
+// One folder a size for the whole process: writing a big terrain takes longer than loading it.
+const WorldFolder& FolderFor(int32_t width, int32_t height) {
+  static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<WorldFolder>> folders;
+  auto& folder = folders[{width, height}];
+  if (!folder) folder = std::make_unique<WorldFolder>(width, height);
+  return *folder;
+}
+
+// A program on the headless back end in a folder, run one step at a time.
+class Program {
+ public:
+  explicit Program(const WorldFolder& folder) {
+    auto owned = std::make_unique<platform::headless::HeadlessBackend>();
+    owned->SetAppPath(folder.Path());
+    owned->SetIdleLimit(0);
+    platform_ = std::make_unique<platform::Platform>(std::move(owned));
+    window_ = std::make_unique<skarrow::MainWindow>(*platform_);
+  }
+  // The start-up, the loop's set-up and the first frame.
+  void ToFirstFrame() {
+    skarrow::StartLog(window_->Shared());
+    window_->StartUp();
+    window_->BeginLoop();
+    window_->RunFrame();
+  }
+  void Frame() {
+    skarrow::State& s = window_->Shared();
+    while (s.Game.ReturnParticlesUsed() < kTopUpTo) skarrow::EmitFountain(s);
+    window_->RunFrame();
+  }
+  skarrow::State& Shared() { return window_->Shared(); }
+
+ private:
+  std::unique_ptr<platform::Platform> platform_;
+  std::unique_ptr<skarrow::MainWindow> window_;
+};
+
+// Runs body, turning the program's failures into a skipped benchmark; false after one.
+template <typename Body>
+bool Guarded(benchmark::State& state, Body body) {
+  try {
+    body();
+    return true;
+  } catch (const platform::RuntimeError& error) {
+    state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
+                         error.Description()).c_str());
+  } catch (const platform::headless::ProcessEnded& end) {
+    state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
+  }
+  return false;
+}
+
+void ReportPeak(benchmark::State& state, const Resident& before, double gridBytes) {
+  const Resident after = ReadResident();
+  const double aboveKb = static_cast<double>(after.Peak - before.Now);
+  state.counters["peak MB"] = aboveKb / 1024;
+  state.counters["peak/grid"] = aboveKb * 1024 / gridBytes;
+}
+
+// The floor of a load: the file read through a 1 MiB buffer, and every byte of a fresh block
+// of the grid's size written once.
+void ReadAndWriteOnce(const std::string& path, size_t gridBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("cannot open " + path);
+  std::vector<uint8_t> buffer(size_t{1} << 20);
+  while (::read(fd, buffer.data(), buffer.size()) > 0) benchmark::DoNotOptimize(buffer.data());
+  ::close(fd);
+  std::unique_ptr<uint8_t[]> grid(new uint8_t[gridBytes]);
+  std::memset(grid.get(), 0x40, gridBytes);
+  benchmark::DoNotOptimize(grid.get());
+  benchmark::ClobberMemory();
+}
+
+void BM_Load(benchmark::State& state) {
+  const auto width = static_cast<int32_t>(state.range(0));
+  const auto height = static_cast<int32_t>(state.range(1));
+  const WorldFolder& folder = FolderFor(width, height);
+  const double gridBytes = 4.0 * width * height;
+  const Resident before = ReadResident();
+  ResetPeak();
+  bench::FloorComparison comparison;
+  for (auto _ : state) {
+    auto program = std::make_unique<Program>(folder);
+    if (!Guarded(state, [&] { comparison.TimeWork(state, [&] { program->ToFirstFrame(); }); })) {
+      return;
+    }
+    program.reset();
+    comparison.TimeFloor([&] { ReadAndWriteOnce(folder.Terrain(), static_cast<size_t>(gridBytes)); });
+  }
+  const double loads = static_cast<double>(state.iterations());
+  state.counters["ms/load"] = comparison.WorkSeconds() * 1e3 / loads;
+  state.counters["floor ms/load"] = comparison.FloorSeconds() * 1e3 / loads;
+  state.counters["ratio"] = comparison.WorkSeconds() / comparison.FloorSeconds();
+  state.counters["ns/pixel"] = comparison.WorkSeconds() * 1e9 / (loads * width * height);
+  ReportPeak(state, before, gridBytes);
+}
+
+enum class FrameKind { Idle, Dig, Build, Refresh };
+
+// The frame's input, held for the whole run: the tools work on the ground below the fountain,
+// away from the player, so the player's own run is the same in every kind.
+void Hold(skarrow::State& s, FrameKind kind) {
+  s.CursorX = 500.0f;
+  s.CursorY = static_cast<float>(kGroundRow + 20);
+  s.LeftButtonDown = kind == FrameKind::Dig ? skarrow::kTrue : skarrow::kFalse;
+  s.RightButtonDown = kind == FrameKind::Build ? skarrow::kTrue : skarrow::kFalse;
+  s.RefreshAlways = kind == FrameKind::Refresh ? skarrow::kTrue : skarrow::kFalse;
+}
+
+void BM_Frame(benchmark::State& state, FrameKind kind) {
+  const auto width = static_cast<int32_t>(state.range(0));
+  const auto height = static_cast<int32_t>(state.range(1));
+  const Resident before = ReadResident();
+  ResetPeak();
+  Program world(FolderFor(width, height));
+  Program floor(FolderFor(0, 0));
+  bench::FloorComparison comparison;
+  const bool ran = Guarded(state, [&] {
+    world.ToFirstFrame();
+    floor.ToFirstFrame();
+    for (int32_t frame = 0; frame < kWarmUpFrames; ++frame) {
+      Hold(world.Shared(), kind);
+      world.Frame();
+      floor.Frame();
+    }
+    for (auto _ : state) {
+      Hold(world.Shared(), kind);
+      comparison.TimeWork(state, [&] { world.Frame(); });
+      comparison.TimeFloor([&] { floor.Frame(); });
+    }
+  });
+  if (!ran) return;
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["us/frame"] = comparison.WorkSeconds() * 1e6 / frames;
+  state.counters["floor us/frame"] = comparison.FloorSeconds() * 1e6 / frames;
+  state.counters["ratio"] = comparison.WorkSeconds() / comparison.FloorSeconds();
+  ReportPeak(state, before, 4.0 * width * height);
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"width", "height"});
+  for (const int64_t side : {4096, 8192, 16384}) benchmark->Args({side, side});
+}
+
+void WithDefaultSize(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Args({1280, 960});
+  Sizes(benchmark);
+}
+
+BENCHMARK(BM_Load)->Apply(WithDefaultSize)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+BENCHMARK_CAPTURE(BM_Frame, idle, FrameKind::Idle)->Apply(WithDefaultSize)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_Frame, dig, FrameKind::Dig)->Apply(WithDefaultSize)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_Frame, build, FrameKind::Build)->Apply(WithDefaultSize)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK_CAPTURE(BM_Frame, refresh, FrameKind::Refresh)->Apply(WithDefaultSize)
+    ->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+}  // namespace
