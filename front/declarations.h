@@ -146,8 +146,8 @@ inline constexpr float kAgainstAim = -32767.0f;
 
 // How the process ends. Status 1 always means that Error.log holds the error's number and
 // description (and one line on standard error points there); every other failed end, whether the
-// log cannot be written, the input object cannot be created or the window system cannot be
-// reached, ends with 2 and says why on standard error only.
+// log cannot be written, the input object cannot be created, the window system cannot be
+// reached or the command line is not understood, ends with 2 and says why on standard error only.
 inline constexpr int32_t kExitQuit = 0;
 inline constexpr int32_t kExitLoggedError = 1;
 inline constexpr int32_t kExitUnlogged = 2;

@@ -10,13 +10,6 @@
 #include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 
-namespace {
-
-// A command line that is not understood ends the run before anything starts.
-constexpr int kExitUsage = 2;
-
-}  // namespace
-
 int main(int argc, char** argv) {
   platform::PrepareProcess();
   // The answers to the command line come before any back end exists, so they go straight to
@@ -32,7 +25,7 @@ int main(int argc, char** argv) {
       return 0;
     case skarrow::CommandLine::Action::Failed:
       std::fprintf(stderr, "Skarrow: %s\n%s", command.Message.c_str(), skarrow::Usage().c_str());
-      return kExitUsage;
+      return skarrow::kExitUnlogged;
     case skarrow::CommandLine::Action::Run:
       break;
   }

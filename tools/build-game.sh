@@ -5,7 +5,8 @@
 # (none of the test tools), configures BUILD_DIR (without the tests, unless it was configured
 # before) and builds only the program, the library and the terrain. Everything the package
 # manager and the build say goes to BUILD_DIR/make-run.log, whose path is printed once; when a
-# step fails, its name and the end of the log go to the terminal and the status is the step's.
+# step fails, its name and the log's error lines (or its end) go to the terminal and the status
+# is the step's.
 set -euo pipefail
 
 build=$1
@@ -23,8 +24,9 @@ step() {  # step DESCRIPTION COMMAND...
   local status=0
   "$@" </dev/null >>"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
-    echo "make run: $description failed (status $status); the end of $log:" >&2
-    tail -n 30 "$log" >&2
+    echo "make run: $description failed (status $status); from $log:" >&2
+    # A parallel build goes on after the first error, so that error may lie far from the end.
+    grep -E -m 40 '(error:|Error [0-9]|CMake Error|^E: )' "$log" >&2 || tail -n 30 "$log" >&2
     exit "$status"
   fi
 }

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# xvfb_window.sh BIN_DIR
+# xvfb_window.sh BIN_DIR TERRAIN
 #
 # The real game in a window (run it through tests/xvfb/with-xvfb.sh with XVFB_WM=none on a
-# 1400 x 1100 screen): starts Skarrow --window 800x600 from a copy of BIN_DIR and checks that
+# 1400 x 1100 screen): starts Skarrow --window 800x600 --terrain TERRAIN (the default terrain,
+# from outside the program folder) from a copy of BIN_DIR and checks that
 # the window has that size, centred, with the picture 1:1 in its middle; moves it to the corner
 # and resizes it to 1280 x 960, where the picture fills it at twice the size; then quits with Q
 # and checks the exit status and the log.
 set -euo pipefail
 
 bin_dir=$1
+terrain=$2
 work=$(mktemp -d)
 game_pid=
 cleanup() {
@@ -22,10 +24,10 @@ trap cleanup EXIT
 
 game="$work/game"
 mkdir "$game"
-cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$bin_dir/black.bmp" "$game/"
+cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$game/"
 # The lower right of the first view holds only terrain: no marker, particle or read-out.
 readonly kStill=180x150+440+320
-convert "$game/black.bmp" -crop "$kStill" +repage "$work/still.png"
+convert "$terrain" -crop "$kStill" +repage "$work/still.png"
 
 # matches LEFT TOP SCALE: the still part of the picture, placed at (LEFT, TOP) on the screen at
 # SCALE, is the terrain's own.
@@ -40,7 +42,7 @@ matches() {
   echo "ok: the picture at scale $scale at ($left, $top)"
 }
 
-"$game/Skarrow" --window 800x600 --fps 60 2>"$work/stderr" &
+"$game/Skarrow" --window 800x600 --fps 60 --terrain "$terrain" 2>"$work/stderr" &
 game_pid=$!
 wid=
 for _ in $(seq 100); do

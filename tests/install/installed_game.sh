@@ -5,7 +5,8 @@
 # BUILD_DIR into a temporary prefix, makes the prefix read-only and starts the launcher
 # P/bin/skarrow from inside it with a home folder of its own. The game must show its picture,
 # quit with Q and status 0, leave the prefix as it was, and keep its full log in the user's
-# state folder: ~/.local/state/skarrow/ by default, $XDG_STATE_HOME/skarrow/ when that is set.
+# state folder: ~/.local/state/skarrow/ by default, $XDG_STATE_HOME/skarrow/ when that is set to
+# an absolute path (a relative one does not count).
 set -euo pipefail
 
 build=$1
@@ -79,6 +80,7 @@ play() {
 
 play "$work/home/.local/state"
 play "$work/state" XDG_STATE_HOME="$work/state"
+play "$work/home/.local/state" XDG_STATE_HOME=relative/state
 
 listing | diff "$work/before" - || fail "the game wrote into the installed prefix"
 echo "ok: the prefix is unchanged"
