@@ -66,7 +66,7 @@ soak: deps
 # terrain; the details go to $(BUILD)/make-run.log.
 run:
 	@tools/build-game.sh $(BUILD) $(JOBS)
-	@echo "make run: starting $(BUILD)/bin/Skarrow $(ARGS)"
+	@echo "make run: starting $(strip $(BUILD)/bin/Skarrow $(ARGS))"
 	@$(BUILD)/bin/Skarrow $(ARGS)
 
 bench: deps

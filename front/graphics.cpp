@@ -342,8 +342,8 @@ void RenderFrame(State& state) {
     DrawFrame(state);
   } catch (const platform::RuntimeError& error) {
     // The rest of this frame is dropped; the next frame starts afresh. A library that cannot
-    // be bound would fail every frame alike, so that error ends the run instead.
-    if (IsBindFailure(error)) throw;
+    // be bound or a lost display connection would fail every frame alike, so they end the run.
+    if (IsBindFailure(error) || error.Number() == platform::status::kConnectionLost) throw;
   }
 }
 

@@ -14,12 +14,12 @@ set -euo pipefail
 
 game_packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-dejavu-core
 )
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils matchbox-window-manager imagemagick
+  xvfb xauth xdotool x11-apps x11-utils matchbox-window-manager imagemagick
   desktop-file-utils
 )
 

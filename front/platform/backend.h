@@ -66,6 +66,9 @@ class Backend {
   virtual bool HasFocus() = 0;
   // True while the display cannot be drawn on (window minimised or hidden).
   virtual bool DisplayLost() = 0;
+  // Empty while the connection to the display is usable; else, for good, what made it unusable
+  // (the display server gone, the window destroyed by another program), in words.
+  virtual std::string DisplayConnectionFailure() { return {}; }
 
   // A value replacing the built-in random generator, or none to use it.
   virtual std::optional<float> ScriptedRandom() { return std::nullopt; }

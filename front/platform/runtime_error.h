@@ -36,6 +36,7 @@ inline constexpr int32_t kSurfaceLost = static_cast<int32_t>(0x887601C2);     //
 inline constexpr int32_t kNoExclusiveMode = static_cast<int32_t>(0x887601E1); // display: lost the screen
 inline constexpr int32_t kInvalidRect = static_cast<int32_t>(0x88760096);
 inline constexpr int32_t kNotLocked = static_cast<int32_t>(0x887601E6);
+inline constexpr int32_t kConnectionLost = static_cast<int32_t>(0x800704D4);  // display: connection lost
 }  // namespace status
 
 // Classic run-time error numbers of the program.

@@ -27,6 +27,9 @@ void Window::DoEvents() {
   detail::Core& core = *core_;
   std::vector<BackendEvent> events;
   core.backend->PollEvents(events);
+  if (const std::string failure = core.backend->DisplayConnectionFailure(); !failure.empty()) {
+    throw RuntimeError(status::kConnectionLost, "The display connection was lost: " + failure);
+  }
   core.pendingInput.insert(core.pendingInput.end(), events.begin(), events.end());
   // Each event's signals run before the next event is applied, so that a callback sees the
   // devices as they were right after its event: a key tapped between two pumps is seen down.

@@ -7,44 +7,7 @@
 # TERRAIN as black.bmp; every wait is bounded.
 set -euo pipefail
 set -m  # background runs keep SIGINT, which a shell without job control would have them ignore
-
-bin_dir=$1
-terrain=$2
-work=$(mktemp -d)
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-game="$work/game"
-mkdir "$game"
-cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$game/"
-cp "$terrain" "$game/black.bmp"
-log="$game/Error.log"
-
-readonly shutdown_lines='Quitting game..
-Clearing Forces..
-    Done.
-Closing down DirectInput..
-    Done.
-Destroying buffers..
-    Done.
-Restoring display mode..
-    Done.
-Resetting DirectX Cooperative level
-    Done.
-Game end.'
-
-# The log without its carriage returns and its two stamped lines.
-log_body() { tr -d '\r' <"$log" | sed '1d;$d'; }
-log_ended() { tr -d '\r' <"$log" | tail -1 | grep -Eq '^Log ended - .+, .+$'; }
+source "$(dirname "$0")/program_runs.sh" "$1" "$2"
 
 # No display: the start-up fails at the display, logs why and ends with status 1.
 for case in "unset" "no server"; do
@@ -68,8 +31,7 @@ Starting DirectDraw..
 Error no: -2147467259
 No display could be opened: $reason
 $shutdown_lines"
-  diff <(echo "$expected") <(log_body) ||
-    fail "no display ($case): the log differs"
+  diff <(echo "$expected") <(log_body) || fail "no display ($case): the log differs"
   log_ended || fail "no display ($case): the log does not end"
   echo "ok: no display ($case): status 1, logged"
 done
@@ -80,21 +42,11 @@ for signal in TERM INT HUP; do
   rm -f "$log"
   SDL_VIDEODRIVER=offscreen "$game/Skarrow" 2>"$work/stderr" &
   game_pid=$!
-  for _ in $(seq 200); do
-    grep -q "Starting game!" "$log" 2>/dev/null && break
-    kill -0 "$game_pid" 2>/dev/null || fail "SIG$signal: the game ended at start-up"
-    sleep 0.05
-  done
-  grep -q "Starting game!" "$log" || fail "SIG$signal: no start within 10 seconds"
+  wait_for 20 started || fail "SIG$signal: the game did not start: $(cat "$work/stderr")"
   kill -s "$signal" "$game_pid"
-  status=0
-  timeout 20 tail --pid="$game_pid" -f /dev/null || fail "SIG$signal: the game did not end"
-  wait "$game_pid" || status=$?
-  game_pid=
-  [ "$status" -eq 0 ] || fail "SIG$signal: exit status $status"
+  finish "SIG$signal" 0
   diff <(log_body | sed -n '/^Quitting game..$/,$p') <(echo "$shutdown_lines") ||
     fail "SIG$signal: the shutdown lines differ"
-  log_ended || fail "SIG$signal: the log does not end"
   echo "ok: SIG$signal: status 0 and the whole log"
 done
 
@@ -111,14 +63,13 @@ echo "ok: file-size limit: status 2, reported on standard error"
 
 # No /proc (a private mount namespace with an empty /proc over it): the program's folder cannot
 # be found, which ends the start-up before any file is read or written, in that folder or the
-# working one.
-# AddressSanitizer's run time itself needs /proc, so an instrumented build skips this case.
+# working one. AddressSanitizer's run time itself needs /proc, so an instrumented build skips it.
 if nm -D "$game/Skarrow" 2>/dev/null | grep ' __asan_init' >/dev/null; then
   echo "skipped: no /proc (the sanitizer's run time needs /proc)"
 elif unshare -r -m true 2>/dev/null; then
   rm -f "$log"
   mkdir "$work/elsewhere"
-  cp "$bin_dir/libGame.so" "$work/elsewhere/"
+  cp "$game/libGame.so" "$work/elsewhere/"
   status=0
   (cd "$work/elsewhere" &&
     timeout 20 unshare -r -m sh -c 'mount -t tmpfs none /proc && exec "$0"' "$game/Skarrow") \

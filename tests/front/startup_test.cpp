@@ -478,6 +478,22 @@ TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   EXPECT_EQ(log.back(), "Initializing keyboard..");
 }
 
+// A display connection that fails for good (the X server gone, the window destroyed by another
+// program) ends the run with its error logged, also when it is met while the frame waits for a
+// lost display to come back.
+TEST(Run, ALostDisplayConnectionEndsTheRunWithItsErrorLogged) {
+  for (const bool whileWaiting : {false, true}) {
+    SCOPED_TRACE(whileWaiting ? "while waiting for a lost display" : "during play");
+    Program program(Black());
+    if (whileWaiting) program.Machine().DisplayLostAt(40);
+    program.Machine().ConnectionLostAt(50);
+    EXPECT_EQ(program.Run(), kExitLoggedError);
+    ExpectLog(program.Log(), kStartupLines.size(),
+              {"Error no: " + std::to_string(platform::status::kConnectionLost),
+               "The display connection was lost: the display server closed the connection"});
+  }
+}
+
 TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
   struct Case {
     const char* name;

@@ -61,6 +61,7 @@ void HeadlessBackend::FocusGained(uint32_t timeMs) { Schedule(timeMs, Plain(Kind
 void HeadlessBackend::DisplayLostAt(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::DisplayLost)); }
 void HeadlessBackend::DisplayRegainedAt(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::DisplayRegained)); }
 void HeadlessBackend::Paint(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::Paint)); }
+void HeadlessBackend::ConnectionLostAt(uint32_t timeMs) { connectionLostAt_ = timeMs; }
 void HeadlessBackend::Close(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::Close)); }
 
 size_t HeadlessBackend::PendingEvents() const { return script_.size(); }
@@ -184,6 +185,11 @@ std::string HeadlessBackend::AppPath() { return appPath_; }
 void HeadlessBackend::EndProcess(int32_t status) { throw ProcessEnded{status}; }
 bool HeadlessBackend::HasFocus() { return focused_; }
 bool HeadlessBackend::DisplayLost() { return displayLost_; }
+
+std::string HeadlessBackend::DisplayConnectionFailure() {
+  if (!connectionLostAt_ || now_ < *connectionLostAt_) return {};
+  return "the display server closed the connection";
+}
 
 std::optional<float> HeadlessBackend::ScriptedRandom() {
   if (!random_) return std::nullopt;

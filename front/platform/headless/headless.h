@@ -66,6 +66,8 @@ class HeadlessBackend : public Backend {
   void DisplayRegainedAt(uint32_t timeMs);  // until this
   void Paint(uint32_t timeMs);
   void Close(uint32_t timeMs);
+  // The connection to the display fails for good at this time: every later pump reports it.
+  void ConnectionLostAt(uint32_t timeMs);
   // Events not yet delivered.
   size_t PendingEvents() const;
 
@@ -140,6 +142,7 @@ class HeadlessBackend : public Backend {
   [[noreturn]] void EndProcess(int32_t status) override;
   bool HasFocus() override;
   bool DisplayLost() override;
+  std::string DisplayConnectionFailure() override;
   std::optional<float> ScriptedRandom() override;
   int32_t InjectedFailure(std::string_view operation) override;
 
@@ -177,6 +180,7 @@ class HeadlessBackend : public Backend {
   bool shown_ = false;
   bool focused_ = true;
   bool displayLost_ = false;
+  std::optional<uint32_t> connectionLostAt_;
   int32_t pumps_ = 0;
 };
 

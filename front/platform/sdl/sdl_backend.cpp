@@ -17,6 +17,19 @@
 #include "platform/runtime_error.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/scancodes.h"
+#include "platform/sdl/x11_connection.h"
+
+// Builds with AddressSanitizer (and so LeakSanitizer) have its interface.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SKARROW_LEAK_CHECK 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define SKARROW_LEAK_CHECK 1
+#endif
+#if SKARROW_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace platform {
 
@@ -96,6 +109,7 @@ class SdlBackend final : public Backend {
     if (!window_) FailSdl("OpenDisplay", "cannot open the window");
     renderer_ = sdl::CreatePresenter(window_);
     if (!renderer_) FailSdl("OpenDisplay", "cannot draw into the window");
+    sdl::WatchX11Connection(window_);
   }
 
   void ShowWindow() override {
@@ -163,9 +177,19 @@ class SdlBackend final : public Backend {
 
   [[noreturn]] void EndProcess(int32_t status) override {
     std::fflush(nullptr);
-    SDL_Quit();  // gives the mouse and the screen back to the desktop
+#if SKARROW_LEAK_CHECK
+    // _Exit skips the sanitizer's leak check at exit: run it here, once the program's shutdown
+    // is done, so that memory a real run of the game loses fails that run. It comes before
+    // SDL_Quit, which unloads the system's display libraries and with them the names that the
+    // suppressions of those libraries' own leaks go by.
+    __lsan_do_leak_check();
+#endif
+    // Gives the mouse and the screen back to the desktop, unless the display is gone already.
+    if (sdl::X11ConnectionFailure().empty()) SDL_Quit();
     std::_Exit(status);
   }
+
+  std::string DisplayConnectionFailure() override { return sdl::X11ConnectionFailure(); }
 
   bool HasFocus() override {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
