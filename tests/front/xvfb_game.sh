@@ -98,21 +98,30 @@ at_most "anything drawn beside the read-outs" "$(differing "$shots/start.png" 20
 # The player landed on the plateau near its start at x 15: its box lies within x 12 to 17.
 at_least "player box near the start" "$(count_colour "$shots/start.png" 6x100+12+3 "$kMarker")" 60
 
-# Walking left to the terrain's edge moves the box to x 0 to 5.
-hold d 1.0
-sleep 0.3
-shot walked
+# Walking left to the terrain's edge moves the box to x 0 to 5. How far a hold walks depends on
+# the frame rate, which a loaded machine lowers, so the walk goes on a little at a time until the
+# box is there (10 s at most); at the edge the player stays put.
+for _ in $(seq 20); do
+  hold d 0.5
+  sleep 0.1
+  shot walked
+  [ "$(count_colour "$shots/walked.png" 6x100+0+3 "$kMarker")" -ge 60 ] && break
+done
 at_most "player box near the start, after walking" \
   "$(count_colour "$shots/walked.png" 6x100+12+3 "$kMarker")" 0
 at_least "player box at the left edge" "$(count_colour "$shots/walked.png" 6x100+0+3 "$kMarker")" 60
 
 # Aim straight down and fire: the shots blast a shaft of craters below the player.
 at_most "dug below the player, before firing" "$(count_dug "$shots/walked.png" 20x300+0+40)" 0
-# Generous holds: the frame rate under a loaded machine may be low.
-hold f 1.0
-hold Control_L 0.5
-sleep 0.5
-shot fired
+# The aim stops at straight down, so a long hold is safe. The shots fly and dig over frames that
+# a loaded machine draws slowly: fire in bursts until the shaft is there (10 s at most).
+hold f 1.5
+for _ in $(seq 10); do
+  hold Control_L 0.5
+  sleep 0.5
+  shot fired
+  [ "$(count_dug "$shots/fired.png" 20x300+0+40)" -ge 60 ] && break
+done
 at_least "dug below the player" "$(count_dug "$shots/fired.png" 20x300+0+40)" 60
 
 # Move the cursor into the rock, where the marker shows it, and dig there.
