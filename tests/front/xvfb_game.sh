@@ -129,26 +129,31 @@ for _ in $(seq 10); do
   xdotool mousemove_relative -- 12 20
   sleep 0.05
 done
-sleep 0.3
-shot cursor
-bbox=$(convert "$shots/cursor.png" -crop 580x480+60+0 +repage -fill black +opaque "$kMarker" \
-  -format '%@' info:)
+for _ in $(seq 25); do
+  sleep 0.2
+  shot cursor
+  bbox=$(convert "$shots/cursor.png" -crop 580x480+60+0 +repage -fill black +opaque "$kMarker" \
+    -format '%@' info:)
+  [[ $bbox =~ ^3x3\+ ]] && break
+done
 [[ $bbox =~ ^3x3\+([0-9]+)\+([0-9]+)$ ]] || fail "no cursor marker away from the player: $bbox"
 cursor_x=$((BASH_REMATCH[1] + 60))
 cursor_y=${BASH_REMATCH[2]}
 echo "ok: cursor at $cursor_x, $cursor_y"
-solid=$(count_dug "$work/terrain.png" "10x10+$cursor_x+$cursor_y")
 at_most "black terrain under the cursor, before digging" \
   "$(count_dug "$shots/cursor.png" "10x10+$cursor_x+$cursor_y")" 0
+# The hole is 10 x 10; the cursor's own 3 x 3 marker lies on its corner. A frame digs only while
+# it sees the button down, so the button stays down until the hole shows (5 s at most).
+hole=$(( $(convert "$work/terrain.png" -crop "10x10+$cursor_x+$cursor_y" +repage -fill white \
+  +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:) - 9 ))
 xdotool mousedown 1
-sleep 0.2
+for _ in $(seq 25); do
+  sleep 0.2
+  shot dug
+  [ "$(count_dug "$shots/dug.png" "10x10+$cursor_x+$cursor_y")" -ge "$hole" ] && break
+done
 xdotool mouseup 1
-sleep 0.3
-shot dug
-# The hole is 10 x 10; the cursor's own 3 x 3 marker lies on its corner.
-at_least "dug under the cursor" "$(count_dug "$shots/dug.png" "10x10+$cursor_x+$cursor_y")" \
-  "$(( $(convert "$work/terrain.png" -crop "10x10+$cursor_x+$cursor_y" +repage -fill white \
-        +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:) - 9 ))"
+at_least "dug under the cursor" "$(count_dug "$shots/dug.png" "10x10+$cursor_x+$cursor_y")" "$hole"
 
 # Quit: status 0, nothing on standard error, and the whole log.
 xdotool keydown q
