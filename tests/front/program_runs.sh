@@ -65,5 +65,5 @@ finish() {
   wait "$game_pid" || status=$?
   game_pid=
   [ "$status" -eq "$2" ] || fail "$1: exit status $status, expected $2: $(cat "$work/stderr")"
-  log_ended || fail "$1: the log does not end: $(tail -3 "$log")"
+  log_ended || fail "$1: the log does not end: $(tail -3 "$log"); standard error: $(cat "$work/stderr")"
 }

@@ -122,10 +122,10 @@ class SdlBackend final : public Backend {
   void PollEvents(std::vector<BackendEvent>& events) override {
     SDL_Event sdlEvent;
     // A program waiting for a lost display pumps without pause: let it sleep a little instead.
-    if (DisplayLost() && SDL_WaitEventTimeout(&sdlEvent, kLostDisplayWaitMs)) {
+    if (Connected() && DisplayLost() && SDL_WaitEventTimeout(&sdlEvent, kLostDisplayWaitMs)) {
       Take(sdlEvent, events);
     }
-    while (SDL_PollEvent(&sdlEvent)) Take(sdlEvent, events);
+    while (Connected() && SDL_PollEvent(&sdlEvent)) Take(sdlEvent, events);
     if (hangUp) {
       hangUp = 0;
       events.push_back(BackendEvent{.Type = BackendEvent::Kind::Close});
@@ -133,6 +133,7 @@ class SdlBackend final : public Backend {
   }
 
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override {
+    if (!Connected()) return;  // the next pump reports the lost connection
     if (!texture_ || width != textureWidth_ || height != textureHeight_) MakeTexture(width, height);
     if (vsync != vsync_) {
       SDL_RenderSetVSync(renderer_, vsync ? 1 : 0);  // a renderer without vsync control ignores it
@@ -162,16 +163,16 @@ class SdlBackend final : public Backend {
   int32_t ScreenHeight() override { return window_ ? DesktopMode().h : 0; }
 
   void SetCursorPos(int32_t x, int32_t y) override {
-    if (window_) SDL_WarpMouseGlobal(x, y);
+    if (window_ && Connected()) SDL_WarpMouseGlobal(x, y);
   }
 
   void SetMouseCaptured(bool captured) override {
-    if (window_) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    if (window_ && Connected()) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
   }
 
   void MessageBox(const std::string& text) override {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow", text.c_str(),
-                                 window_) != 0) {
+    if (!Connected() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow",
+                                                 text.c_str(), window_) != 0) {
       WriteErrorLine(text);  // no way to show it: at least say it
     }
   }
@@ -192,7 +193,7 @@ class SdlBackend final : public Backend {
     __lsan_do_leak_check();
 #endif
     // Gives the mouse and the screen back to the desktop, unless the display is gone already.
-    if (sdl::X11ConnectionFailure().empty()) SDL_Quit();
+    if (Connected()) SDL_Quit();
     std::_Exit(status);
   }
 
@@ -209,6 +210,10 @@ class SdlBackend final : public Backend {
 
  private:
   static constexpr int kLostDisplayWaitMs = 10;
+
+  // Once the X connection has failed, SDL is not called again: its X code does not expect the
+  // empty replies of a dead connection and may follow a null pointer in them.
+  static bool Connected() { return sdl::X11ConnectionFailure().empty(); }
 
   static void Take(const SDL_Event& sdlEvent, std::vector<BackendEvent>& events) {
     if (const std::optional<BackendEvent> event = Translate(sdlEvent)) events.push_back(*event);
