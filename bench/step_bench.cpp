@@ -299,6 +299,13 @@ BENCHMARK_CAPTURE(BM_AdvancePState, pool_order, Scene::Bouncing, ListOrder::Pool
 BENCHMARK_CAPTURE(BM_AdvancePState, random_order, Scene::Bouncing, ListOrder::Random)
     ->Apply(FilledPools);
 
+// 1,000,000 particles under gravity on 1, 2, 4, 8 threads and on every core.
+BENCHMARK_CAPTURE(BM_AdvancePState, thread_sweep, Scene::Bouncing, ListOrder::Random)
+    ->ArgNames({"capacity", "point_forces", "threads"})
+    ->ArgsProduct({{1000001}, {0}, {1, 2, 4, 8, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE(BM_AdvancePState, force_sweep, Scene::FreeFlight, ListOrder::Pool)
     ->ArgNames({"capacity", "point_forces", "threads"})
     ->ArgsProduct({{3000}, {1, 4, 16, 64, 256, 1024}, {1}})

@@ -93,8 +93,9 @@ struct StepSettings {
 };
 
 // The library's whole process-wide state. Every module reads what it needs; each part is
-// written by one source file only: terrain and gfxMode by grid.cpp, pool by pool.cpp, forces by
-// forces.cpp, updates by pixels.cpp, step by step.cpp.
+// written by one module only: terrain and gfxMode by grid.cpp, pool by pool.cpp, forces by
+// forces.cpp, updates by pixels.cpp, step by the step (step.cpp its settings, parallel_step.cpp
+// its memory for threads).
 struct Library {
   Terrain terrain;
   int32_t gfxMode;
