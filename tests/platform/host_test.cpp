@@ -10,6 +10,7 @@
 #include <set>
 
 #include "machine.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace {
 
@@ -115,6 +116,20 @@ TEST_F(Host, TheMachineIsWhatTheTestSays) {
   EXPECT_EQ(machine.backend.ErrorLines(), std::vector<std::string>{"Skarrow: see Error.log"});
   EXPECT_FALSE(machine.Host().Date().empty());
   EXPECT_NE(machine.Host().Time().find(':'), std::string::npos);
+}
+
+// The real program's folder comes from the link to the running program or from nowhere: when
+// the link cannot be read, no other folder (the working one, say) stands in for it.
+TEST(ProgramFolder, ComesFromTheLinkToTheProgramOrNowhere) {
+  EXPECT_EQ(FindProgramFolder(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
+  try {
+    FindProgramFolder("/no/such/link");
+    ADD_FAILURE() << "a folder was found";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.Number(), error::kPathAccess);
+    EXPECT_EQ(error.Description(),
+              "The program's own folder cannot be found: /no/such/link (No such file or directory)");
+  }
 }
 
 TEST_F(Host, EndProcessThrowsItsStatus) {
