@@ -1,6 +1,5 @@
 // The library's own threads: a crew of workers started on demand, each sleeping until the
-// next call. Owns the threads; they end when the library is unloaded or
-// the process exits.
+// next call. Owns the threads; they end when the library is unloaded or the process exits.
 #include "crew.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // particles change, and through the order of the pool's removals, the queued rectangles and
 // the impact forces. So the step goes in two passes. First every thread takes chunks of the
 // order array and traces each particle against the grid as it was at the start of the step. A
-// particle whose trace met nothing read only empty cells, and craters only empty cells, so its
-// move is final: it is written at once. Every other particle (one whose trace met something, or
+// particle whose trace met nothing read only empty cells, and a crater only ever empties cells,
+// so its move is final: it is written at once. Every other particle (one whose trace met something, or
 // whose life ran out) becomes an event of its chunk, its record untouched. Then the calling
 // thread takes the events in list order: it traces again a particle whose trace could have read
 // a cell that a crater of this step dug, applies the response and the impact, and removes the

@@ -22,7 +22,7 @@ struct Terrain {
 
 // The particle pool over the caller's arrays. first and last are references like the
 // records' Prev and Next (0 for none, else 1 + slot), so the zero state at load is an
-// empty pool. order is the library's own array of capacity entries holding the live slots in
+// empty pool. order is the library's own array of capacity - 1 entries holding the live slots in
 // list order (entries 0 to liveCount - 1), so that the step reads the slots it visits from
 // consecutive memory; null when it could not be had, and the step then follows the links.
 struct Pool {

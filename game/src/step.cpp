@@ -1,5 +1,5 @@
-// The particle step: forces, the line trace through the grid, the collision response and
-// the impact of explosive particles. Reads and writes only the bound grid and pool.
+// The particle step on one thread (along the order array, or along the links without it), the
+// collision response and the impact of explosive particles. Owns the step's settings.
 #include "step.h"
 
 #include <sched.h>
