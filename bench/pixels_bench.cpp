@@ -44,8 +44,8 @@ void BM_BltMe_WholeTerrain(benchmark::State& state) {
   FloorComparison comparison;
   for (auto _ : state) {
     comparison.TimeWork(state, [&] {
-      BltMe(surface.data(), world.Cells.data(), kTerrainWidth, kTerrainHeight, 0, 0, kTerrainWidth, 0,
-            0, kTerrainWidth);
+      BltMe(surface.data(), world.Cells.data(), kTerrainWidth, kTerrainHeight, 0, 0,
+            kTerrainWidth, 0, 0, kTerrainWidth);
       benchmark::ClobberMemory();
     });
     comparison.TimeFloor([&] {

@@ -75,7 +75,8 @@ void DecodeStraight(ReadableFile& file, const BitmapHeader& header, uint32_t* pi
   for (int32_t fileRow = 0; fileRow < header.Height;) {
     const size_t rows = std::min<size_t>(rowsAChunk, static_cast<size_t>(header.Height - fileRow));
     const size_t wanted = rows * rowBytes;
-    const uint64_t offset = header.PixelOffset + uint64_t{rowBytes} * static_cast<uint32_t>(fileRow);
+    const uint64_t offset =
+        header.PixelOffset + uint64_t{rowBytes} * static_cast<uint32_t>(fileRow);
     if (file.ReadAt(offset, chunk.data(), wanted) != wanted) {
       Refuse(file, "ended before its last row of pixels");
     }
@@ -208,10 +209,11 @@ BitmapHeader ReadBitmapHeader(ReadableFile& file) {
                      ", which is not supported");
   }
   if (header.Compression == kUncompressed || header.Compression == kBitFields) {
-    const uint64_t end = header.PixelOffset + RowBytes(header) * static_cast<uint32_t>(header.Height);
+    const uint64_t end =
+        header.PixelOffset + RowBytes(header) * static_cast<uint32_t>(header.Height);
     if (end > file.Size()) {
-      Refuse(file, "is cut short: its pixels need " + std::to_string(end) + " bytes, the file has " +
-                       std::to_string(file.Size()));
+      Refuse(file, "is cut short: its pixels need " + std::to_string(end) +
+                       " bytes, the file has " + std::to_string(file.Size()));
     }
   }
   return header;

@@ -16,7 +16,9 @@ void Core::CheckFault(std::string_view operation, std::string_view qualifier) co
   }
   if (qualifier.empty()) return;
   const std::string qualified = std::string(qualifier) + "." + std::string(operation);
-  if (const int32_t injected = backend->InjectedFailure(qualified)) Fail(injected, operation, "failed");
+  if (const int32_t injected = backend->InjectedFailure(qualified)) {
+    Fail(injected, operation, "failed");
+  }
 }
 
 void DeviceState::KeepWithinBuffer() {

@@ -30,7 +30,9 @@ struct DeviceState {
   const char* Name() const { return Kind == DeviceKind::Keyboard ? "Keyboard" : "Mouse"; }
   bool Foreground() const { return (CooperativeFlags & DISCL_FOREGROUND) != 0; }
   bool Exclusive() const { return (CooperativeFlags & DISCL_EXCLUSIVE) != 0; }
-  bool Captured() const { return Kind == DeviceKind::Mouse && Exclusive() && State == Acquisition::Acquired; }
+  bool Captured() const {
+    return Kind == DeviceKind::Mouse && Exclusive() && State == Acquisition::Acquired;
+  }
   // Drops the oldest items beyond BufferSize.
   void KeepWithinBuffer();
   // Buffers one item, dropping the oldest when the buffer is full.

@@ -165,8 +165,8 @@ void Surface::DrawText(int32_t x, int32_t y, const std::string& text, bool atTex
     x = textCursorX_;
     y = textCursorY_;
   }
-  const int32_t drawn =
-      detail::BlendText(memory_->Data(), width_, height_, *font_, x, y, text, foreColor_, "DrawText");
+  const int32_t drawn = detail::BlendText(memory_->Data(), width_, height_, *font_, x, y, text,
+                                          foreColor_, "DrawText");
   textCursorX_ = x + drawn;
   textCursorY_ = y;
 }
@@ -180,7 +180,9 @@ void Surface::Flip(Surface* target, uint32_t flags) {
   if ((flags & ~(DDFLIP_WAIT | DDFLIP_NOVSYNC)) != 0) {
     detail::Fail(status::kInvalidArgument, "Flip", "invalid flags " + std::to_string(flags));
   }
-  if (core_->backend->DisplayLost()) detail::Fail(status::kSurfaceLost, "Flip", "the display is lost");
+  if (core_->backend->DisplayLost()) {
+    detail::Fail(status::kSurfaceLost, "Flip", "the display is lost");
+  }
   // A flip swaps the two buffers, as a flipping chain does: the back buffer now holds the
   // picture shown before, and nothing is copied on the way to the presenter.
   memory_.swap(backBuffer_->memory_);
@@ -238,10 +240,12 @@ std::shared_ptr<Surface> DirectDraw::CreateSurface(const SurfaceDesc& desc) {
   const uint32_t primaryCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
   if ((desc.Flags & DDSD_CAPS) != 0 && desc.Caps == primaryCaps) {
     if ((desc.Flags & DDSD_BACKBUFFERCOUNT) == 0 || desc.BackBufferCount != 1) {
-      detail::Fail(status::kInvalidArgument, "CreateSurface", "a primary surface has one back buffer");
+      detail::Fail(status::kInvalidArgument, "CreateSurface",
+                   "a primary surface has one back buffer");
     }
     if ((cooperativeFlags_ & DDSCL_EXCLUSIVE) == 0) {
-      detail::Fail(status::kNoExclusiveMode, "CreateSurface", "flipping needs the screen exclusively");
+      detail::Fail(status::kNoExclusiveMode, "CreateSurface",
+                   "flipping needs the screen exclusively");
     }
     const int32_t width = modeSet_ ? modeWidth_ : core_->backend->ScreenWidth();
     const int32_t height = modeSet_ ? modeHeight_ : core_->backend->ScreenHeight();
@@ -277,7 +281,9 @@ std::shared_ptr<Surface> DirectDraw::CreateSurfaceFromFile(const std::string& pa
 }
 
 int32_t DirectDraw::TestCooperativeLevel() {
-  if (const int32_t injected = core_->backend->InjectedFailure("TestCooperativeLevel")) return injected;
+  if (const int32_t injected = core_->backend->InjectedFailure("TestCooperativeLevel")) {
+    return injected;
+  }
   return core_->backend->DisplayLost() ? status::kNoExclusiveMode : status::kOk;
 }
 

@@ -116,7 +116,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
 
 // Writes only into a regular file: a symbolic link is not followed (its target, whether it
 // exists or not, is never written) and a pipe or device never blocks the open.
-void WriteLine(const std::string& path, const std::string& text, bool append, const char* operation) {
+void WriteLine(const std::string& path, const std::string& text, bool append,
+               const char* operation) {
   const int mode =
       O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
   FileDescriptor file(::open(path.c_str(), mode, 0644));

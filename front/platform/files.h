@@ -38,6 +38,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path,
                                    size_t maxBytes = std::numeric_limits<size_t>::max());
 
 // Writes text followed by "\r\n", emptying the file first unless append. Error 75 on failure.
-void WriteLine(const std::string& path, const std::string& text, bool append, const char* operation);
+void WriteLine(const std::string& path, const std::string& text, bool append,
+               const char* operation);
 
 }  // namespace platform::detail

@@ -115,7 +115,8 @@ void InputDevice::GetDeviceStateKeyboard(KeyboardState& state) {
 int32_t InputDevice::GetDeviceData(std::span<DeviceItem> items, uint32_t flags) {
   Check("GetDeviceData");
   if ((flags & ~DIGDD_PEEK) != 0) {
-    detail::Fail(status::kInvalidArgument, "GetDeviceData", "invalid flags " + std::to_string(flags));
+    detail::Fail(status::kInvalidArgument, "GetDeviceData",
+                 "invalid flags " + std::to_string(flags));
   }
   CheckReadable(*state_, "GetDeviceData");
   auto& buffered = state_->Items;

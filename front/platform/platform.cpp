@@ -32,7 +32,8 @@ int32_t DirectX::CreateEvent(DirectXEvent* callback) {
 void DirectX::DestroyEvent(int32_t eventHandle) {
   core_->CheckFault("DestroyEvent");
   if (core_->events.erase(eventHandle) == 0) {
-    detail::Fail(status::kInvalidArgument, "DestroyEvent", "no event " + std::to_string(eventHandle));
+    detail::Fail(status::kInvalidArgument, "DestroyEvent",
+                 "no event " + std::to_string(eventHandle));
   }
   std::erase(core_->pendingSignals, eventHandle);
   for (const auto& weak : core_->devices) {

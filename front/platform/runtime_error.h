@@ -29,14 +29,20 @@ inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kGeneric = static_cast<int32_t>(0x80004005);
 inline constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057);
 inline constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000E);
-inline constexpr int32_t kAccessDenied = static_cast<int32_t>(0x80070005);    // input: another window has the focus
-inline constexpr int32_t kNotAcquired = static_cast<int32_t>(0x8007000C);     // input: device not acquired
-inline constexpr int32_t kInputLost = static_cast<int32_t>(0x8007001E);       // input: device lost by the system
-inline constexpr int32_t kSurfaceLost = static_cast<int32_t>(0x887601C2);     // display: surface memory lost
-inline constexpr int32_t kNoExclusiveMode = static_cast<int32_t>(0x887601E1); // display: lost the screen
+// Input: another window has the focus.
+inline constexpr int32_t kAccessDenied = static_cast<int32_t>(0x80070005);
+// Input: device not acquired.
+inline constexpr int32_t kNotAcquired = static_cast<int32_t>(0x8007000C);
+// Input: device lost by the system.
+inline constexpr int32_t kInputLost = static_cast<int32_t>(0x8007001E);
+// Display: surface memory lost.
+inline constexpr int32_t kSurfaceLost = static_cast<int32_t>(0x887601C2);
+// Display: lost the screen.
+inline constexpr int32_t kNoExclusiveMode = static_cast<int32_t>(0x887601E1);
 inline constexpr int32_t kInvalidRect = static_cast<int32_t>(0x88760096);
 inline constexpr int32_t kNotLocked = static_cast<int32_t>(0x887601E6);
-inline constexpr int32_t kConnectionLost = static_cast<int32_t>(0x800704D4);  // display: connection lost
+// Display: connection lost.
+inline constexpr int32_t kConnectionLost = static_cast<int32_t>(0x800704D4);
 }  // namespace status
 
 // Classic run-time error numbers of the program.

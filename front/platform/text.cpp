@@ -57,7 +57,8 @@ std::shared_ptr<LoadedFont> OpenFont(const Font& font, const char* operation) {
   }
   // Fonts may be closed at any time, so the library is never shut down.
   if (!TTF_WasInit() && TTF_Init() != 0) {
-    Fail(status::kGeneric, operation, std::string("cannot start the font renderer: ") + TTF_GetError());
+    Fail(status::kGeneric, operation,
+         std::string("cannot start the font renderer: ") + TTF_GetError());
   }
   const FontFile file = FindFontFile(font, operation);
   TTF_Font* face = TTF_OpenFontIndexDPI(file.Path.c_str(), font.Size, file.Index, 96, 96);
@@ -71,11 +72,16 @@ int32_t BlendText(uint32_t* pixels, int32_t width, int32_t height, const LoadedF
                   const char* operation) {
   if (text.empty()) return 0;
   // Rendered in white: the alpha channel is the coverage, the colour is applied while blending.
-  SDL_Surface* rendered = TTF_RenderUTF8_Blended(font.Face, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!rendered) Fail(status::kGeneric, operation, std::string("cannot render text: ") + TTF_GetError());
+  SDL_Surface* rendered =
+      TTF_RenderUTF8_Blended(font.Face, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!rendered) {
+    Fail(status::kGeneric, operation, std::string("cannot render text: ") + TTF_GetError());
+  }
   SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(rendered);
-  if (!glyphs) Fail(status::kGeneric, operation, std::string("cannot convert text: ") + SDL_GetError());
+  if (!glyphs) {
+    Fail(status::kGeneric, operation, std::string("cannot convert text: ") + SDL_GetError());
+  }
 
   const int32_t textWidth = glyphs->w;
   const int64_t left = std::max<int64_t>(0, -int64_t{x});

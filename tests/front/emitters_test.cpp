@@ -56,7 +56,7 @@ TEST_F(Emitters, BurstSizeRoundsHalvesToEvenAndFixesTheDraws) {
     const int32_t before = S().Game.ReturnParticlesUsed();
     next_ = c.r;
     draws_ = 0;
-    FireWeapon(S(), 0, 100, 100, 0, 0, 0, 1);
+    FireWeapon(S(), kWeaponEmitter, 100, 100, 0, 0, 0, 1);
     EXPECT_EQ(S().Game.ReturnParticlesUsed() - before, c.particles);
     EXPECT_EQ(draws_, 1 + 2 * c.particles);
   }
@@ -73,7 +73,7 @@ TEST_F(Emitters, WeaponLaunchesAlongOrAgainstTheAimOrAFixedDirection) {
       {kAgainstAim, 30, -1, -30}, {45, 30, 1, 45},          {45, -60, -1, 45},
   };
   EmitterDef& e = S().EmitterDefs[7];
-  e = S().EmitterDefs[0];
+  e = S().EmitterDefs[kWeaponEmitter];
   e.AngleSpread = 0;
   e.SpeedSpread = 0;
   e.CountSpread = 0;  // one particle a burst
@@ -97,7 +97,7 @@ TEST_F(Emitters, OneShotIsExactToTheBit) {
   // single precision moves at least one of the two results.
   program_.Machine().SetRandomSequence({0.5f, 0.8f, 0.7f});
   const std::vector<Particle> added =
-      Emitted([&] { FireWeapon(S(), 0, 100, 50, 2.0f, -1.0f, 17.0f, -1); });
+      Emitted([&] { FireWeapon(S(), kWeaponEmitter, 100, 50, 2.0f, -1.0f, 17.0f, -1); });
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0].VX, -4.83979845f);
   EXPECT_EQ(added[0].VY, 1.24881184f);
@@ -106,9 +106,9 @@ TEST_F(Emitters, OneShotIsExactToTheBit) {
 TEST_F(Emitters, WeaponParticlesCarryTheEmittersValues) {
   next_ = 0.5f;  // one particle, straight along the aim, at the mean speed
   const std::vector<Particle> live = Emitted([&] {
-    FireWeapon(S(), 0, 100.5f, 50.25f, 0, 0, 0, 1);
-    S().EmitterDefs[0].Explosive = 1;
-    FireWeapon(S(), 0, 100.5f, 50.25f, 0, 0, 0, 1);
+    FireWeapon(S(), kWeaponEmitter, 100.5f, 50.25f, 0, 0, 0, 1);
+    S().EmitterDefs[kWeaponEmitter].Explosive = 1;
+    FireWeapon(S(), kWeaponEmitter, 100.5f, 50.25f, 0, 0, 0, 1);
   });
   ASSERT_EQ(live.size(), 2u);
   for (const Particle& p : live) {
@@ -158,7 +158,7 @@ TEST_F(Emitters, AFullPoolChangesNoDraws) {
   ASSERT_EQ(S().Game.ReturnParticlesUsed(), kPoolCapacity - 1);
   next_ = 0.75f;
   draws_ = 0;
-  FireWeapon(S(), 0, 100, 100, 0, 0, 0, 1);
+  FireWeapon(S(), kWeaponEmitter, 100, 100, 0, 0, 0, 1);
   EmitFountain(S());
   EXPECT_EQ(draws_, 5 + 3);
   EXPECT_EQ(S().Game.ReturnParticlesUsed(), kPoolCapacity - 1);

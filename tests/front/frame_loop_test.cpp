@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics.h"
+#include "particle_system.h"
 #include "program.h"
 
 namespace skarrow::testing {
@@ -210,7 +211,8 @@ std::string FirstSurfaceDifference(const State& s) {
   const auto& pixels = s.TerrainSurface->Pixels();
   for (int32_t y = 0; y < s.GridSize.Height; ++y) {
     for (int32_t x = 0; x < s.GridSize.Width; ++x) {
-      const uint32_t shown = pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * s.GridSize.Width];
+      const uint32_t shown =
+          pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * s.GridSize.Width];
       if (((shown ^ Cell(s, x, y)) & 0x00FFFFFFu) != 0) {
         return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
                std::to_string(shown & 0x00FFFFFFu) + ", the grid holds " +
@@ -299,10 +301,10 @@ TEST_F(FrameLoop, WeaponParticlesFollowTheInertSwitch) {
   program_.Machine().SetRandomSequence({0.75f});  // a burst of two every frame
   S().FireKeyDown = kTrue;
   Frame();
-  EXPECT_EQ(S().EmitterDefs[0].Explosive, 1);
+  EXPECT_EQ(S().EmitterDefs[kWeaponEmitter].Explosive, 1);
   S().InertShots = kTrue;
   Frame();
-  EXPECT_EQ(S().EmitterDefs[0].Explosive, 0);
+  EXPECT_EQ(S().EmitterDefs[kWeaponEmitter].Explosive, 0);
   // Two frames of two shots and one fountain particle each.
   EXPECT_EQ(S().Game.ReturnParticlesUsed(), 6);
 }

@@ -83,6 +83,7 @@ TEST_F(Rendering, MarkersRoundHalvesToEvenRelativeToTheClampedView) {
     Point<int16_t> aim;
     Point<int32_t> box, cursorMarker, aimMarker;
   };
+  // clang-format off
   const Case cases[] = {
       {.camera = {0, 0}, .player = {320.0f, 240.0f}, .cursor = {50.0f, 60.0f}, .aim = {400, 300},
        .box = {317, 235}, .cursorMarker = {50, 60}, .aimMarker = {400, 300}},
@@ -99,6 +100,7 @@ TEST_F(Rendering, MarkersRoundHalvesToEvenRelativeToTheClampedView) {
       {.camera = {700, 500}, .player = {1000.5f, 720.5f}, .cursor = {950.5f, 800.5f},
        .aim = {1100, 900}, .box = {358, 236}, .cursorMarker = {310, 320}, .aimMarker = {460, 420}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "camera " << c.camera.x << ", " << c.camera.y
                                       << ", player " << c.player.x);

@@ -24,6 +24,7 @@ TEST_F(Step, WalksAndResponses) {
     float endX, endY, endVX, endVY;
     uint32_t colour = kRock;  // of the floor and the further solid cells
   };
+  // clang-format off
   const Row rows[] = {
       {"straight onto the floor: code 2", true, {}, 3, 1, 0, 7, 3, 4, 0, -3.5f},
       {"steep onto the floor: code 2 at (5, 4)", true, {}, 3, 1, 3, 6, 5, 4, 1.5f, -3},
@@ -56,6 +57,7 @@ TEST_F(Step, WalksAndResponses) {
       {"half a cell left of the grid is in column 0: a free move", false, {}, -0.5f, 3, 0.25f, 0,
        -0.25f, 3, 0.25f, 0},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetUp();
@@ -141,6 +143,7 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
     Cells cleared;
   };
   constexpr int32_t kWidth = 16, kHeight = 12;
+  // clang-format off
   const Row rows[] = {
       {"top-left corner", 0, 0, 0, -1, {{0, 1}, {1, 1}}},
       {"bottom-right corner", kWidth - 1, kHeight - 1, 1, 0,
@@ -153,6 +156,7 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
       {"inside", 11, 7, 1, 0,
        {{10, 6}, {11, 6}, {12, 6}, {10, 7}, {11, 7}, {12, 7}, {10, 8}, {11, 8}, {12, 8}}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetUp();

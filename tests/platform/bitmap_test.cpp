@@ -40,14 +40,17 @@ std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bitsPerPixel
   Put32(file, 46, static_cast<uint32_t>(palette.size()));
   for (size_t i = 0; i < palette.size(); ++i) Put32(file, 54 + i * 4, palette[i]);
   for (size_t y = 0; y < rows.size(); ++y) {  // stored bottom-up
-    std::copy(rows[y].begin(), rows[y].end(),
-              file.begin() + static_cast<std::ptrdiff_t>(dataOffset + (rows.size() - 1 - y) * rowBytes));
+    std::copy(
+        rows[y].begin(), rows[y].end(),
+        file.begin() + static_cast<std::ptrdiff_t>(dataOffset + (rows.size() - 1 - y) * rowBytes));
   }
   return file;
 }
 
 struct Bitmaps : ::testing::Test {
-  Bitmaps() : folder(std::filesystem::temp_directory_path() / ("platform_bitmaps_" + std::to_string(::getpid()))) {
+  Bitmaps()
+      : folder(std::filesystem::temp_directory_path() /
+               ("platform_bitmaps_" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(folder);
     draw = machine.Dx().DirectDrawCreate("");
   }
@@ -114,18 +117,21 @@ TEST_F(Bitmaps, EncodingsDecodeToTheSamePixels) {
     std::vector<uint8_t> file;
   };
   const Case cases[] = {
-      {"24 bits", Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0},
-                                    {255, 255, 255, 0, 0, 0, 128, 128, 128}})},
-      {"32 bits with a set spare byte", Bitmap(3, 2, 32, {{0, 0, 255, 7, 0, 255, 0, 7, 255, 0, 0, 7},
-                                                          {255, 255, 255, 7, 0, 0, 0, 7, 128, 128, 128, 7}})},
+      {"24 bits",
+       Bitmap(3, 2, 24,
+              {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 128, 128, 128}})},
+      {"32 bits with a set spare byte", Bitmap(3, 2, 32,
+                                               {{0, 0, 255, 7, 0, 255, 0, 7, 255, 0, 0, 7},
+                                                {255, 255, 255, 7, 0, 0, 0, 7, 128, 128, 128, 7}})},
       {"8-bit palette", Bitmap(3, 2, 8, {{2, 1, 0}, {3, 4, 5}},
                                {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x000000, 0x808080})},
       {"8-bit run-length coded",
        Rle8Bitmap({0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0x000000, 0x808080})},
       {"32 bits in bit fields", SwappedBitFields()},
       {"24 bits after a 124-byte header",
-       WithLongHeader(Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0},
-                                        {255, 255, 255, 0, 0, 0, 128, 128, 128}}))},
+       WithLongHeader(
+           Bitmap(3, 2, 24,
+                  {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {255, 255, 255, 0, 0, 0, 128, 128, 128}}))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,16 +145,19 @@ TEST_F(Bitmaps, EncodingsDecodeToTheSamePixels) {
 
 TEST_F(Bitmaps, OneBitFilesUseTheirTwoColours) {
   // 10 pixels a row cross a byte; row 0 from the top is 1011000001, row 1 is 0100000010.
-  auto surface = Load(Write("mono.bmp", Bitmap(10, 2, 1, {{0b10110000, 0b01000000}, {0b01000000, 0b10000000}},
-                                               {0x000000, 0xFFFFFF})));
+  auto surface =
+      Load(Write("mono.bmp", Bitmap(10, 2, 1, {{0b10110000, 0b01000000}, {0b01000000, 0b10000000}},
+                                    {0x000000, 0xFFFFFF})));
   const char* expected[] = {"1011000001", "0100000010"};
   for (int32_t y = 0; y < 2; ++y)
     for (int32_t x = 0; x < 10; ++x)
-      EXPECT_EQ(surface->Pixels()[y * 10 + x], expected[y][x] == '1' ? 0xFFFFFFU : 0U) << x << ", " << y;
+      EXPECT_EQ(surface->Pixels()[y * 10 + x], expected[y][x] == '1' ? 0xFFFFFFU : 0U)
+          << x << ", " << y;
 }
 
 TEST_F(Bitmaps, BadFilesFailCleanly) {
-  const auto good = Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 1, 1, 2, 2, 2, 3, 3, 3}});
+  const auto good =
+      Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 1, 1, 2, 2, 2, 3, 3, 3}});
   auto topDown = good;
   Put32(topDown, 22, static_cast<uint32_t>(-2));
   auto zeroWidth = good;
@@ -184,7 +193,9 @@ TEST_F(Bitmaps, BadFilesFailCleanly) {
 }
 
 TEST_F(Bitmaps, FileErrorsAndSizeMismatch) {
-  const auto path = Write("good.bmp", Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 1, 1, 2, 2, 2, 3, 3, 3}}));
+  const auto path =
+      Write("good.bmp",
+            Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 1, 1, 2, 2, 2, 3, 3, 3}}));
   EXPECT_EQ(StatusOf([&] { Load((folder / "missing.bmp").string()); }), error::kFileNotFound);
   EXPECT_EQ(StatusOf([&] { Load(folder.string()); }), error::kPathAccess) << "a folder is no file";
   EXPECT_EQ(StatusOf([&] { Load(path, 4, 2); }), status::kInvalidArgument);

@@ -12,7 +12,8 @@ using platform_test::Machine;
 using platform_test::StatusOf;
 
 SurfaceDesc OffScreen(int32_t width, int32_t height) {
-  return SurfaceDesc{DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, width, height, 0, nullptr};
+  return SurfaceDesc{
+      DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, width, height, 0, nullptr};
 }
 
 constexpr SurfaceDesc kPrimary{DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
@@ -104,7 +105,9 @@ TEST_F(Display, BltFastWithinOneSurfaceCopiesOverlappingRows) {
   auto surface = Numbered(4, 4);
   surface->BltFast(1, 1, *surface, {0, 0, 3, 3}, DDBLTFAST_WAIT);
   for (int32_t y = 1; y < 4; ++y)
-    for (int32_t x = 1; x < 4; ++x) EXPECT_EQ(surface->Pixels()[y * 4 + x], 1u + (x - 1) + 100 * (y - 1));
+    for (int32_t x = 1; x < 4; ++x) {
+      EXPECT_EQ(surface->Pixels()[y * 4 + x], 1u + (x - 1) + 100 * (y - 1));
+    }
 }
 
 TEST_F(Display, BltFastRejectsInvertedRectsAndColourKeys) {
@@ -112,7 +115,8 @@ TEST_F(Display, BltFastRejectsInvertedRectsAndColourKeys) {
   auto target = draw->CreateSurface(OffScreen(4, 4));
   EXPECT_EQ(StatusOf([&] { target->BltFast(0, 0, *source, {3, 0, 1, 2}, DDBLTFAST_WAIT); }),
             status::kInvalidRect);
-  EXPECT_EQ(StatusOf([&] { target->BltFast(0, 0, *source, {0, 0, 2, 2}, 1); }), status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { target->BltFast(0, 0, *source, {0, 0, 2, 2}, 1); }),
+            status::kInvalidArgument);
 }
 
 TEST_F(Display, DrawTextPutsForeColourPixelsAtThePosition) {
@@ -220,14 +224,18 @@ TEST_F(Display, SetupChecksItsArguments) {
   EXPECT_EQ(StatusOf([&] { machine.Dx().DirectDrawCreate("other"); }), status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { fresh->SetDisplayMode(640, 480, 32, 0, 0); }), status::kNoExclusiveMode);
   EXPECT_EQ(StatusOf([&] { fresh->CreateSurface(kPrimary); }), status::kNoExclusiveMode);
-  EXPECT_EQ(StatusOf([&] { fresh->SetCooperativeLevel(window, DDSCL_EXCLUSIVE); }), status::kInvalidArgument);
-  EXPECT_EQ(StatusOf([&] { fresh->SetCooperativeLevel(window + 1, DDSCL_NORMAL); }), status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { fresh->SetCooperativeLevel(window, DDSCL_EXCLUSIVE); }),
+            status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { fresh->SetCooperativeLevel(window + 1, DDSCL_NORMAL); }),
+            status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { draw->SetDisplayMode(640, 480, 16, 0, 0); }), status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { draw->CreateSurface(OffScreen(0, 10)); }), status::kInvalidArgument);
   SurfaceDesc twoBuffers = kPrimary;
   twoBuffers.BackBufferCount = 2;
   EXPECT_EQ(StatusOf([&] { draw->CreateSurface(twoBuffers); }), status::kInvalidArgument);
-  EXPECT_EQ(StatusOf([&] { draw->CreateSurface(OffScreen(4, 4))->GetAttachedSurface(DDSCAPS_BACKBUFFER); }),
+  EXPECT_EQ(StatusOf([&] {
+              draw->CreateSurface(OffScreen(4, 4))->GetAttachedSurface(DDSCAPS_BACKBUFFER);
+            }),
             status::kInvalidArgument);
 
   draw->RestoreDisplayMode();

@@ -20,7 +20,9 @@ using platform_test::Machine;
 using platform_test::StatusOf;
 
 struct Host : ::testing::Test {
-  Host() : folder(std::filesystem::temp_directory_path() / ("platform_host_" + std::to_string(::getpid()))) {
+  Host()
+      : folder(std::filesystem::temp_directory_path() /
+               ("platform_host_" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(folder);
   }
   ~Host() override { std::filesystem::remove_all(folder); }
@@ -52,7 +54,8 @@ TEST_F(Host, FileErrorsHaveTheirNumbers) {
     EXPECT_EQ(StatusOf([&] { machine.Host().ReadFileBytes(locked); }), error::kPathAccess);
   }
   const std::vector<uint8_t> binary = {0, 255, '\r', '\n', 26};
-  std::ofstream(Path("raw"), std::ios::binary).write(reinterpret_cast<const char*>(binary.data()), 5);
+  std::ofstream(Path("raw"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(binary.data()), 5);
   EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw")), binary);
   // A bounded read takes the file's first bytes, or all of a shorter file.
   EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw"), 3),

@@ -121,7 +121,8 @@ TEST_F(Input, MouseItemsCarryOffsetsDataAndOrder) {
   PumpAt(8);
   const auto items = ReadMouse();
   ASSERT_EQ(items.size(), 4u);
-  const int32_t expected[][2] = {{DIMOFS_X, 4}, {DIMOFS_Y, -3}, {DIMOFS_BUTTON1, 0x80}, {DIMOFS_BUTTON1, 0}};
+  const int32_t expected[][2] = {
+      {DIMOFS_X, 4}, {DIMOFS_Y, -3}, {DIMOFS_BUTTON1, 0x80}, {DIMOFS_BUTTON1, 0}};
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i].Offset, expected[i][0]) << i;
     EXPECT_EQ(items[i].Data, expected[i][1]) << i;
@@ -217,10 +218,15 @@ TEST_F(Input, DeviceSetupChecksItsArguments) {
   EXPECT_EQ(StatusOf([&] { input->CreateDevice("GUID_Joystick"); }), status::kInvalidArgument);
   auto device = input->CreateDevice("GUID_SysKeyboard");
   EXPECT_EQ(StatusOf([&] { device->Acquire(); }), status::kInvalidArgument) << "no data format";
-  EXPECT_EQ(StatusOf([&] { device->SetCommonDataFormat(DIFORMAT_MOUSE); }), status::kInvalidArgument);
-  EXPECT_EQ(StatusOf([&] { device->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_BACKGROUND); }),
+  EXPECT_EQ(StatusOf([&] { device->SetCommonDataFormat(DIFORMAT_MOUSE); }),
             status::kInvalidArgument);
-  EXPECT_EQ(StatusOf([&] { device->SetProperty("DIPROP_RANGE", PropDword{}); }), status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] {
+              device->SetCooperativeLevel(window,
+                                          DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+            }),
+            status::kInvalidArgument);
+  EXPECT_EQ(StatusOf([&] { device->SetProperty("DIPROP_RANGE", PropDword{}); }),
+            status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { device->SetEventNotification(999); }), status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { machine.Dx().CreateEvent(nullptr); }), status::kInvalidArgument);
 }

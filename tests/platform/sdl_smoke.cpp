@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
   auto draw = machine.Dx().DirectDrawCreate("");
   draw->SetCooperativeLevel(window.Handle(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX);
   draw->SetDisplayMode(640, 480, 32, 0, 0);
-  auto primary = draw->CreateSurface(SurfaceDesc{DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                                                 DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX,
-                                                 0, 0, 1, nullptr});
+  auto primary = draw->CreateSurface(
+      SurfaceDesc{DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
+                  DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX, 0, 0, 1, nullptr});
   auto back = primary->GetAttachedSurface(DDSCAPS_BACKBUFFER);
 
   KeyWatcher watcher;

@@ -43,9 +43,15 @@ BackendEvent Plain(BackendEvent::Kind kind) {
 
 using Kind = BackendEvent::Kind;
 
-void HeadlessBackend::KeyDown(uint32_t timeMs, int32_t scanCode) { Schedule(timeMs, Key(Kind::KeyDown, scanCode)); }
-void HeadlessBackend::KeyRepeat(uint32_t timeMs, int32_t scanCode) { Schedule(timeMs, Key(Kind::KeyDown, scanCode, true)); }
-void HeadlessBackend::KeyUp(uint32_t timeMs, int32_t scanCode) { Schedule(timeMs, Key(Kind::KeyUp, scanCode)); }
+void HeadlessBackend::KeyDown(uint32_t timeMs, int32_t scanCode) {
+  Schedule(timeMs, Key(Kind::KeyDown, scanCode));
+}
+void HeadlessBackend::KeyRepeat(uint32_t timeMs, int32_t scanCode) {
+  Schedule(timeMs, Key(Kind::KeyDown, scanCode, true));
+}
+void HeadlessBackend::KeyUp(uint32_t timeMs, int32_t scanCode) {
+  Schedule(timeMs, Key(Kind::KeyUp, scanCode));
+}
 
 void HeadlessBackend::MouseMove(uint32_t timeMs, int32_t dx, int32_t dy) {
   BackendEvent event = Plain(Kind::MouseMove);
@@ -54,12 +60,18 @@ void HeadlessBackend::MouseMove(uint32_t timeMs, int32_t dx, int32_t dy) {
   Schedule(timeMs, event);
 }
 
-void HeadlessBackend::MouseButtonDown(uint32_t timeMs, MouseButton button) { Schedule(timeMs, Button(Kind::MouseButtonDown, button)); }
-void HeadlessBackend::MouseButtonUp(uint32_t timeMs, MouseButton button) { Schedule(timeMs, Button(Kind::MouseButtonUp, button)); }
+void HeadlessBackend::MouseButtonDown(uint32_t timeMs, MouseButton button) {
+  Schedule(timeMs, Button(Kind::MouseButtonDown, button));
+}
+void HeadlessBackend::MouseButtonUp(uint32_t timeMs, MouseButton button) {
+  Schedule(timeMs, Button(Kind::MouseButtonUp, button));
+}
 void HeadlessBackend::FocusLost(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::FocusLost)); }
 void HeadlessBackend::FocusGained(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::FocusGained)); }
 void HeadlessBackend::DisplayLostAt(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::DisplayLost)); }
-void HeadlessBackend::DisplayRegainedAt(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::DisplayRegained)); }
+void HeadlessBackend::DisplayRegainedAt(uint32_t timeMs) {
+  Schedule(timeMs, Plain(Kind::DisplayRegained));
+}
 void HeadlessBackend::Paint(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::Paint)); }
 void HeadlessBackend::ConnectionLostAt(uint32_t timeMs) { connectionLostAt_ = timeMs; }
 void HeadlessBackend::Close(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::Close)); }
@@ -177,7 +189,9 @@ void HeadlessBackend::Sleep(uint32_t ms) {
 
 int32_t HeadlessBackend::ScreenWidth() { return screenWidth_; }
 int32_t HeadlessBackend::ScreenHeight() { return screenHeight_; }
-void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) { KeepRecent(cursorMoves_, CursorMove{x, y}); }
+void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) {
+  KeepRecent(cursorMoves_, CursorMove{x, y});
+}
 void HeadlessBackend::SetMouseCaptured(bool captured) { mouseCaptured_ = captured; }
 void HeadlessBackend::MessageBox(const std::string& text) { KeepRecent(messageBoxes_, text); }
 void HeadlessBackend::WriteErrorLine(const std::string& text) { KeepRecent(errorLines_, text); }

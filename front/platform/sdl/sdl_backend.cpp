@@ -36,7 +36,8 @@ namespace platform {
 namespace {
 
 [[noreturn]] void FailSdl(const char* operation, const char* what) {
-  throw RuntimeError(status::kGeneric, std::string(operation) + ": " + what + ": " + SDL_GetError());
+  throw RuntimeError(status::kGeneric,
+                     std::string(operation) + ": " + what + ": " + SDL_GetError());
 }
 
 // Set by SIGHUP (the terminal closed); the next pump turns it into a close of the window.
@@ -121,7 +122,9 @@ class SdlBackend final : public Backend {
   void PollEvents(std::vector<BackendEvent>& events) override {
     SDL_Event sdlEvent;
     // A program waiting for a lost display pumps without pause: let it sleep a little instead.
-    if (DisplayLost() && SDL_WaitEventTimeout(&sdlEvent, kLostDisplayWaitMs)) Take(sdlEvent, events);
+    if (DisplayLost() && SDL_WaitEventTimeout(&sdlEvent, kLostDisplayWaitMs)) {
+      Take(sdlEvent, events);
+    }
     while (SDL_PollEvent(&sdlEvent)) Take(sdlEvent, events);
     if (hangUp) {
       hangUp = 0;
@@ -136,7 +139,9 @@ class SdlBackend final : public Backend {
       vsync_ = vsync;
     }
     FitToOutput(width, height);
-    if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) FailSdl("Flip", "cannot upload");
+    if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) {
+      FailSdl("Flip", "cannot upload");
+    }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) FailSdl("Flip", "cannot draw");
@@ -145,7 +150,8 @@ class SdlBackend final : public Backend {
 
   uint32_t Milliseconds() override {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   }
 
   void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -164,7 +170,8 @@ class SdlBackend final : public Backend {
   }
 
   void MessageBox(const std::string& text) override {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow", text.c_str(), window_) != 0) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow", text.c_str(),
+                                 window_) != 0) {
       WriteErrorLine(text);  // no way to show it: at least say it
     }
   }
@@ -196,7 +203,8 @@ class SdlBackend final : public Backend {
   }
 
   bool DisplayLost() override {
-    return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    return window_ &&
+           (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
   }
 
  private:
@@ -224,11 +232,14 @@ class SdlBackend final : public Backend {
         return event;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (sdlEvent.button.button != SDL_BUTTON_LEFT && sdlEvent.button.button != SDL_BUTTON_RIGHT) {
+        if (sdlEvent.button.button != SDL_BUTTON_LEFT &&
+            sdlEvent.button.button != SDL_BUTTON_RIGHT) {
           return std::nullopt;
         }
-        event.Type = sdlEvent.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp;
-        event.Button = sdlEvent.button.button == SDL_BUTTON_LEFT ? MouseButton::Left : MouseButton::Right;
+        event.Type =
+            sdlEvent.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp;
+        event.Button =
+            sdlEvent.button.button == SDL_BUTTON_LEFT ? MouseButton::Left : MouseButton::Right;
         return event;
       case SDL_QUIT:
         event.Type = Kind::Close;
