@@ -299,6 +299,13 @@ BENCHMARK_CAPTURE(BM_AdvancePState, pool_order, Scene::Bouncing, ListOrder::Pool
 BENCHMARK_CAPTURE(BM_AdvancePState, random_order, Scene::Bouncing, ListOrder::Random)
     ->Apply(FilledPools);
 
+// Pools around the size from which the step uses threads, on one thread and on every core.
+BENCHMARK_CAPTURE(BM_AdvancePState, threshold_sweep, Scene::Bouncing, ListOrder::Random)
+    ->ArgNames({"capacity", "point_forces", "threads"})
+    ->ArgsProduct({{5001, 10001, 20001, 40001}, {0}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // 1,000,000 particles under gravity on 1, 2, 4, 8 threads and on every core.
 BENCHMARK_CAPTURE(BM_AdvancePState, thread_sweep, Scene::Bouncing, ListOrder::Random)
     ->ArgNames({"capacity", "point_forces", "threads"})

@@ -38,7 +38,7 @@ constexpr int32_t kDied = -1;
 // the work out evenly.
 constexpr int32_t kChunk = 2048;
 // Below this many live particles waking the threads costs more than it saves.
-constexpr int32_t kLeastForThreads = 16384;
+constexpr int32_t kLeastForThreads = 8192;
 // Tiles of 16 x 16 cells.
 constexpr int32_t kTileBits = 4;
 
