@@ -78,7 +78,8 @@ class StepWorkload {
     support::InsertGravity();
     support::InsertPointForces(pointForces, world_, rng_);
     Refill();
-    const int32_t warmUpSteps = scene == Scene::Bouncing ? 2 : scene == Scene::FreeFlight ? 40 : 250;
+    const int32_t warmUpSteps =
+        scene == Scene::Bouncing ? 2 : (scene == Scene::FreeFlight ? 40 : 250);
     for (int32_t step = 0; step < warmUpSteps; ++step) {
       AdvancePState();
       Upkeep();
@@ -97,7 +98,8 @@ class StepWorkload {
   // Which records the floor walks: the live ones, found untimed before each floor.
   void MarkLive() {
     live_.assign(world_.Records.size(), true);
-    for (int32_t i = ReturnParticlesUsed(); i < world_.Capacity(); ++i) live_[world_.FreeSlots[i]] = false;
+    for (int32_t i = ReturnParticlesUsed(); i < world_.Capacity(); ++i)
+      live_[world_.FreeSlots[i]] = false;
   }
 
   // The floor: for every live particle in the order of memory, a plain line walk from its cell
@@ -115,7 +117,8 @@ class StepWorkload {
       const int32_t x = static_cast<int32_t>(particle.X);
       const int32_t y = static_cast<int32_t>(particle.Y);
       const int32_t tx = static_cast<int32_t>(std::lrint(particle.X + particle.VX));
-      const int32_t ty = static_cast<int32_t>(std::lrint(particle.Y + (particle.VY + support::kGravity)));
+      const int32_t ty =
+          static_cast<int32_t>(std::lrint(particle.Y + (particle.VY + support::kGravity)));
       const int32_t visited = WalkLine(x, y, tx, ty);
       particle.Reserved2 = static_cast<uint32_t>(visited);
       cells += visited;

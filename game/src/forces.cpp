@@ -42,7 +42,8 @@ void PackActiveForces() {
   }
   PackedForce* out = forces.packed;
   for (const ForceNode* f = forces.active; f; f = f->next) {
-    if (f->kind == ForceConstant || f->kind == ForcePoint) *out++ = {f->x, f->y, f->strength, f->kind};
+    if (f->kind == ForceConstant || f->kind == ForcePoint)
+      *out++ = {f->x, f->y, f->strength, f->kind};
   }
   forces.packedCount = count;
   forces.packedValid = true;

@@ -6,11 +6,11 @@
 // the impact forces. So the step goes in two passes. First every thread takes chunks of the
 // order array and traces each particle against the grid as it was at the start of the step. A
 // particle whose trace met nothing read only empty cells, and a crater only ever empties cells,
-// so its move is final: it is written at once. Every other particle (one whose trace met something, or
-// whose life ran out) becomes an event of its chunk, its record untouched. Then the calling
-// thread takes the events in list order: it traces again a particle whose trace could have read
-// a cell that a crater of this step dug, applies the response and the impact, and removes the
-// particles whose life ran out, exactly as the walk in list order would.
+// so its move is final: it is written at once. Every other particle (one whose trace met
+// something, or whose life ran out) becomes an event of its chunk, its record untouched. Then the
+// calling thread takes the events in list order: it traces again a particle whose trace could
+// have read a cell that a crater of this step dug, applies the response and the impact, and
+// removes the particles whose life ran out, exactly as the walk in list order would.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -23,10 +23,10 @@ namespace game {
 
 // A particle for the calling thread's pass.
 struct StepEvent {
-  int32_t index;  // its entry in the order array
-  int32_t code;   // the trace's code against the grid of the start of the step, or kDied
-  float x, y;     // its position
-  float vx, vy;   // its velocity with the step's acceleration
+  int32_t index;   // its entry in the order array
+  int32_t code;    // the trace's code against the grid of the start of the step, or kDied
+  float x, y;      // its position
+  float vx, vy;    // its velocity with the step's acceleration
   int32_t cx, cy;  // the trace's cell
 };
 
@@ -232,8 +232,16 @@ bool StepInParallel() {
     std::fill_n(s.tileStamps, std::max(int64_t{s.tileColumns} * s.tileRows, int64_t{1}), 0u);
     s.stamp = 1;
   }
-  Pass pass{pool.records, pool.order, pool.liveCount, (pool.liveCount + kChunk - 1) / kChunk,
-            library.terrain, s.events, s.eventCounts, {0}};
+  Pass pass{
+      .records = pool.records,
+      .order = pool.order,
+      .liveCount = pool.liveCount,
+      .chunks = (pool.liveCount + kChunk - 1) / kChunk,
+      .terrain = library.terrain,
+      .events = s.events,
+      .eventCounts = s.eventCounts,
+      .nextChunk = {0},
+  };
   RunOnThreads(std::min(s.threads, pass.chunks), TraceChunks, &pass);
   const int32_t removed = CommitEvents(pass);
   CloseUp(pool.order, pass.liveCount, s.events, removed);

@@ -69,10 +69,11 @@ bool RowBlocked(const Terrain& grid, int64_t column, int64_t row, int64_t n) {
 // many of them as the bound grid's cells fill, so that every probed cell lies in the grid.
 // With the bound width (the program's) that is the bound height.
 Terrain ProbeGrid(uint8_t* cells, int32_t width) {
+  const Terrain& bound = library.terrain;
   const int32_t stride = std::max(Low16(width), 0);
-  const int64_t boundCells = int64_t{library.terrain.width} * library.terrain.height;
-  const int64_t rows = stride == 0 ? library.terrain.height : boundCells / stride;
-  return Terrain{cells, stride, static_cast<int32_t>(std::min<int64_t>(rows, library.terrain.height))};
+  const int64_t boundCells = int64_t{bound.width} * bound.height;
+  const int64_t rows = stride == 0 ? bound.height : boundCells / stride;
+  return Terrain{cells, stride, static_cast<int32_t>(std::min<int64_t>(rows, bound.height))};
 }
 
 }  // namespace

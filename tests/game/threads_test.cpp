@@ -109,9 +109,8 @@ class RandomWorld {
 
   void AddParticles(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-      Particle p = MakeParticle(Uniform(-4, 404), Uniform(-4, 304), Uniform(-9, 9),
-                                Uniform(-9, 9), Uniform(0, 1), Uniform(0.9f, 1), Int(0, 3),
-                                Int(-1, 40));
+      Particle p = MakeParticle(Uniform(-4, 404), Uniform(-4, 304), Uniform(-9, 9), Uniform(-9, 9),
+                                Uniform(0, 1), Uniform(0.9f, 1), Int(0, 3), Int(-1, 40));
       // A few particles with odd values: far outside, huge, or not a number.
       if (Int(0, 500) == 0) p.VX = 1e9f;
       if (Int(0, 500) == 0) p.Y = std::nanf("");

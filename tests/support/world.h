@@ -28,7 +28,8 @@ struct PoolAllocator {
   T* allocate(size_t n) {
     constexpr size_t kPage = size_t{2} << 20;
     const size_t bytes = n * sizeof(T);
-    void* p = bytes < kPage ? std::malloc(bytes) : std::aligned_alloc(kPage, (bytes + kPage - 1) / kPage * kPage);
+    void* p = bytes < kPage ? std::malloc(bytes)
+                            : std::aligned_alloc(kPage, (bytes + kPage - 1) / kPage * kPage);
     if (!p) throw std::bad_alloc();
     if (bytes >= kPage) madvise(p, bytes, MADV_HUGEPAGE);
     return static_cast<T*>(p);
