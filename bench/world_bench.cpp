@@ -25,6 +25,7 @@
 #include "error_logging.h"
 #include "main_window.h"
 #include "particle_system.h"
+#include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "timing.h"
 
@@ -189,16 +190,16 @@ void ReportPeak(benchmark::State& state, const Resident& before, double gridByte
 }
 
 // The floor of a load: the file read through a 1 MiB buffer, and every byte of a fresh block
-// of the grid's size written once.
+// of the grid's size, from the same allocator as the program's, written once.
 void ReadAndWriteOnce(const std::string& path, size_t gridBytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("cannot open " + path);
   std::vector<uint8_t> buffer(size_t{1} << 20);
   while (::read(fd, buffer.data(), buffer.size()) > 0) benchmark::DoNotOptimize(buffer.data());
   ::close(fd);
-  std::unique_ptr<uint8_t[]> grid(new uint8_t[gridBytes]);
-  std::memset(grid.get(), 0x40, gridBytes);
-  benchmark::DoNotOptimize(grid.get());
+  const auto grid = platform::PixelMemory::Allocate(gridBytes / 4, "the floor's grid");
+  std::memset(grid->Data(), 0x40, gridBytes);
+  benchmark::DoNotOptimize(grid->Data());
   benchmark::ClobberMemory();
 }
 

@@ -46,22 +46,31 @@ bool ReadStraight(const BitmapHeader& header) {
          (header.BitsPerPixel == 24 || header.BitsPerPixel == 32);
 }
 
+uint32_t LoadWord(const uint8_t* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  return word;
+}
+
 // Row decoders: width pixels of one file row into one row of words.
 void Decode24(const uint8_t* row, uint32_t* out, int32_t width) {
-  // Each pixel is read as a word whose fourth byte is cleared; the chunk buffer has a spare
-  // byte at its end, so the last pixel's word stays inside it.
-  for (int32_t x = 0; x < width; ++x) {
-    uint32_t word;
-    std::memcpy(&word, row + 3 * static_cast<size_t>(x), 4);
-    out[x] = word & 0x00FFFFFFu;
+  // Four pixels are three words: B0 G0 R0 B1, G1 R1 B2 G2, R2 B3 G3 R3.
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4, row += 12) {
+    const uint32_t w0 = LoadWord(row), w1 = LoadWord(row + 4), w2 = LoadWord(row + 8);
+    out[x] = w0 & 0x00FFFFFFu;
+    out[x + 1] = (w0 >> 24) | (w1 & 0xFFFFu) << 8;
+    out[x + 2] = (w1 >> 16) | (w2 & 0xFFu) << 16;
+    out[x + 3] = w2 >> 8;
+  }
+  for (; x < width; ++x, row += 3) {
+    out[x] = uint32_t{row[0]} | uint32_t{row[1]} << 8 | uint32_t{row[2]} << 16;
   }
 }
 
 void Decode32(const uint8_t* row, uint32_t* out, int32_t width) {
   for (int32_t x = 0; x < width; ++x) {
-    uint32_t word;
-    std::memcpy(&word, row + 4 * static_cast<size_t>(x), 4);
-    out[x] = word & 0x00FFFFFFu;  // the spare byte is 0
+    out[x] = LoadWord(row + 4 * static_cast<size_t>(x)) & 0x00FFFFFFu;  // the spare byte is 0
   }
 }
 
@@ -69,7 +78,7 @@ void Decode32(const uint8_t* row, uint32_t* out, int32_t width) {
 void DecodeStraight(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels) {
   const auto rowBytes = static_cast<size_t>(RowBytes(header));
   const size_t rowsAChunk = std::max<size_t>(1, kChunkBytes / rowBytes);
-  std::vector<uint8_t> chunk(rowsAChunk * rowBytes + 1);
+  std::vector<uint8_t> chunk(rowsAChunk * rowBytes);
   auto decodeRow = header.BitsPerPixel == 24 ? Decode24 : Decode32;
   const auto width = static_cast<size_t>(header.Width);
   for (int32_t fileRow = 0; fileRow < header.Height;) {

@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/bitmap.h"
@@ -33,7 +32,7 @@ std::string PixelsText(int32_t width, int32_t height) {
   return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
-// A surface in memory of its own, or over desc.Memory when desc asks for that.
+// A surface in memory of its own; what names it in an out-of-memory error.
 std::shared_ptr<Surface> MakeSurface(const std::shared_ptr<detail::Core>& core, int32_t width,
                                      int32_t height, const char* operation,
                                      const std::string& what = "a surface") {
@@ -44,6 +43,7 @@ std::shared_ptr<Surface> MakeSurface(const std::shared_ptr<detail::Core>& core, 
       PixelMemory::Allocate(pixels, what + " of " + PixelsText(width, height)));
 }
 
+// A surface over the memory desc gives, which must hold its pixels.
 std::shared_ptr<Surface> MakeSurfaceOver(const std::shared_ptr<detail::Core>& core,
                                          const SurfaceDesc& desc) {
   CheckSize(desc.Width, desc.Height, "CreateSurface");
@@ -70,7 +70,8 @@ std::shared_ptr<PixelMemory> PixelMemory::Allocate(size_t pixels, const std::str
                                                 std::to_string(bytes) + " bytes)");
   }
   if (bytes >= kHugePageWorth) ::madvise(block, bytes, MADV_HUGEPAGE);  // advice only
-  return std::shared_ptr<PixelMemory>(new PixelMemory(static_cast<uint32_t*>(block), pixels));
+  std::unique_ptr<PixelMemory> owner(new PixelMemory(static_cast<uint32_t*>(block), pixels));
+  return std::shared_ptr<PixelMemory>(std::move(owner));
 }
 
 PixelMemory::~PixelMemory() {

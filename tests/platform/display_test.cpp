@@ -54,6 +54,31 @@ TEST_F(Display, LockGivesPixelZeroWithUnpaddedRows) {
   surface->Unlock({});
 }
 
+TEST_F(Display, ASurfaceOverGivenMemorySharesItAndKeepsItAlive) {
+  std::shared_ptr<PixelMemory> memory = PixelMemory::Allocate(6 * 4, "a test block");
+  EXPECT_EQ(memory->Data()[23], 0u) << "fresh memory is zero";
+  SurfaceDesc over = OffScreen(6, 4);
+  over.Flags |= DDSD_LPSURFACE;
+  over.Memory = memory.get();
+  auto surface = draw->CreateSurface(over);
+  EXPECT_EQ(surface->Lock({}, DDLOCK_WAIT), reinterpret_cast<uint8_t*>(memory->Data()));
+  surface->Unlock({});
+  surface->BltFast(1, 1, *Numbered(2, 2), {}, DDBLTFAST_WAIT);
+  EXPECT_EQ(memory->Data()[1 * 6 + 2], 2u) << "what the surface draws lands in the memory";
+
+  const uint32_t* pixels = memory->Data();
+  memory.reset();
+  EXPECT_EQ(surface->Pixels().data(), pixels) << "the surface holds the memory alive";
+  EXPECT_EQ(surface->Pixels()[1 * 6 + 1], 1u);
+
+  SurfaceDesc tooLarge = OffScreen(7, 4);
+  tooLarge.Flags |= DDSD_LPSURFACE;
+  tooLarge.Memory = surface->Memory().get();
+  EXPECT_EQ(StatusOf([&] { draw->CreateSurface(tooLarge); }), status::kInvalidArgument);
+  tooLarge.Memory = nullptr;
+  EXPECT_EQ(StatusOf([&] { draw->CreateSurface(tooLarge); }), status::kInvalidArgument);
+}
+
 TEST_F(Display, LockAndUnlockRejectBadUse) {
   auto surface = draw->CreateSurface(OffScreen(8, 8));
   EXPECT_EQ(StatusOf([&] { surface->Unlock({}); }), status::kNotLocked);
