@@ -131,7 +131,8 @@ TEST(ProgramFolder, ComesFromTheLinkToTheProgramOrNowhere) {
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Number(), error::kPathAccess);
     EXPECT_EQ(error.Description(),
-              "The program's own folder cannot be found: /no/such/link (No such file or directory)");
+              "The program's own folder cannot be found: /no/such/link "
+              "(No such file or directory)");
   }
 }
 
