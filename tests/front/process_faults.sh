@@ -61,6 +61,21 @@ grep -q "Error.log cannot be written.*File too large" "$work/stderr" ||
   fail "file-size limit: standard error: $(cat "$work/stderr")"
 echo "ok: file-size limit: status 2, reported on standard error"
 
+# Standard error a pipe whose reader is gone (a closed connection is the same to the program):
+# the failing write is no SIGPIPE that kills the program, so the run still ends with its log.
+rm -f "$log"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 python3 -c '
+import os, signal, sys
+reader, writer = os.pipe()
+os.close(reader)
+os.dup2(writer, 2)
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' "$game/Skarrow" || status=$?
+[ "$status" -eq 1 ] || fail "standard error without a reader: exit status $status"
+log_ended || fail "standard error without a reader: the log does not end"
+echo "ok: standard error without a reader: status 1 and the whole log"
+
 # No /proc (a private mount namespace with an empty /proc over it): the program's folder cannot
 # be found, which ends the start-up before any file is read or written, in that folder or the
 # working one. AddressSanitizer's run time itself needs /proc, so an instrumented build skips it.
