@@ -17,6 +17,7 @@ void PrepareProcess() {
     if (opened != descriptor && opened >= 0) ::close(opened);
   }
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace platform
