@@ -21,10 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+# shellcheck source=../xvfb/game_control.sh
+. "$(dirname "$0")/../xvfb/game_control.sh"
 
 # The 640 x 480 picture at scale 1, centred on the 1024 x 768 screen.
 readonly kLeft=192 kTop=144
@@ -156,17 +154,9 @@ xdotool mouseup 1
 at_least "dug under the cursor" "$(count_dug "$shots/dug.png" "10x10+$cursor_x+$cursor_y")" "$hole"
 
 # Quit: status 0, nothing on standard error, and the whole log.
-xdotool keydown q
-status=0
-for _ in $(seq 100); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-xdotool keyup q
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end after Q"
-wait "$game_pid" || status=$?
+quit_with_q "$game_pid"
 game_pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$quit_status" -eq 0 ] || fail "exit status $quit_status"
 [ ! -s "$work/stderr" ] || fail "standard error: $(cat "$work/stderr")"
 
 expected=$(cat <<'LINES'
