@@ -9,20 +9,12 @@
 # in SHOT_DIR (default: a temporary folder, removed at the end).
 set -euo pipefail
 
-bin_dir=$1
-terrain=$2
-work=$(mktemp -d)
-shots=${3:-$work}
-mkdir -p "$shots"
-game_pid=
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+# shellcheck source=program_runs.sh
+source "$(dirname "$0")/program_runs.sh" "$1" "$2"
 # shellcheck source=../xvfb/game_control.sh
 . "$(dirname "$0")/../xvfb/game_control.sh"
+shots=${3:-$work}
+mkdir -p "$shots"
 
 # The 640 x 480 picture at scale 1, centred on the 1024 x 768 screen.
 readonly kLeft=192 kTop=144
@@ -71,10 +63,6 @@ at_most() {  # at_most WHAT VALUE MAXIMUM
   echo "ok: $1: $2"
 }
 
-game="$work/game"
-mkdir "$game"
-cp "$bin_dir/Skarrow" "$bin_dir/libGame.so" "$game/"
-cp "$terrain" "$game/black.bmp"
 convert "$game/black.bmp" -crop 640x480+0+0 +repage "$work/terrain.png"
 
 "$game/Skarrow" 2>"$work/stderr" &
@@ -193,21 +181,9 @@ Setting up particles in Zunt..
 Initializing DLL Particle system and terrain..
     Done.
 Starting game!
-Quitting game..
-Clearing Forces..
-    Done.
-Closing down DirectInput..
-    Done.
-Destroying buffers..
-    Done.
-Restoring display mode..
-    Done.
-Resetting DirectX Cooperative level
-    Done.
-Game end.
 LINES
 )
-log="$game/Error.log"
+expected+=$'\n'"$shutdown_lines"
 [ "$(grep -c $'\r$' "$log")" -eq "$(wc -l <"$log")" ] || fail "a log line without carriage return"
 [ "$(wc -l <"$log")" -eq 47 ] || fail "the log has $(wc -l <"$log") lines: $(cat "$log")"
 tr -d '\r' <"$log" | head -1 | grep -Eq '^Log started - .+, .+$' || fail "first line: $(head -1 "$log")"
