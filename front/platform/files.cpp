@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/core.h"
 
@@ -50,54 +51,59 @@ const char* KindOf(mode_t mode) {
   FailToRead(path, std::string("is ") + KindOf(mode) + ", not a regular file");
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now, so that a failing close is seen.
-  int Close() { const int result = ::close(fd_); fd_ = -1; return result; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
+
+Descriptor::~Descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int Descriptor::Close() {
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return result;
+}
+
+int64_t ReadFullyAt(int fd, void* bytes, size_t count, uint64_t offset) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, static_cast<uint8_t*>(bytes) + done, count - done,
+                                static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
 
 ReadableFile::ReadableFile(const std::string& path) : path_(path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) FailToOpen(path, errno);
   if (!S_ISREG(info.st_mode)) FailNotRegular(path, info.st_mode);
   // Not waiting in the open guards against a FIFO put in the file's place since the test.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) FailToOpen(path, errno);
-  if (::fstat(fd_, &info) != 0) {
-    const int errorNumber = errno;
-    ::close(fd_);
-    FailToRead(path, std::string("cannot be read (") + std::strerror(errorNumber) + ")");
+  Descriptor opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (opened.Get() < 0) FailToOpen(path, errno);
+  if (::fstat(opened.Get(), &info) != 0) {
+    FailToRead(path, std::string("cannot be read (") + std::strerror(errno) + ")");
   }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd_);
-    FailNotRegular(path, info.st_mode);
-  }
+  if (!S_ISREG(info.st_mode)) FailNotRegular(path, info.st_mode);
+  fd_ = std::move(opened);
   size_ = static_cast<uint64_t>(info.st_size);
 }
 
-ReadableFile::~ReadableFile() { ::close(fd_); }
-
 size_t ReadableFile::ReadAt(uint64_t offset, void* bytes, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::pread(fd_, static_cast<uint8_t*>(bytes) + done, count - done,
-                                static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailToRead(path_, std::string("cannot be read (") + std::strerror(errno) + ")");
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return done;
+  const int64_t got = ReadFullyAt(fd_.Get(), bytes, count, offset);
+  if (got < 0) FailToRead(path_, std::string("cannot be read (") + std::strerror(errno) + ")");
+  return static_cast<size_t>(got);
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
@@ -120,7 +126,7 @@ void WriteLine(const std::string& path, const std::string& text, bool append,
                const char* operation) {
   const int mode =
       O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
-  FileDescriptor file(::open(path.c_str(), mode, 0644));
+  Descriptor file(::open(path.c_str(), mode, 0644));
   if (file.Get() < 0) {
     if (errno == ELOOP) FailRefused(path, operation, "a symbolic link, which is not followed");
     if (errno == ENXIO || errno == EISDIR) FailRefused(path, operation, "not a regular file");

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace platform::detail {
 
 namespace {
@@ -35,33 +37,10 @@ std::string MachineName(uint16_t machine) {
   }
 }
 
-// Reads exactly size bytes at offset; false when the file ends before.
-bool ReadAt(int fd, void* into, size_t size, off_t offset) {
-  auto* bytes = static_cast<uint8_t*>(into);
-  while (size > 0) {
-    const ssize_t count = ::pread(fd, bytes, size, offset);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    bytes += count;
-    size -= static_cast<size_t>(count);
-    offset += count;
-  }
-  return true;
+// Reads exactly size bytes at offset; false when the file ends before or a read fails.
+bool ReadAt(int fd, void* into, size_t size, uint64_t offset) {
+  return ReadFullyAt(fd, into, size, offset) == static_cast<int64_t>(size);
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string HeaderProblem(const ElfW(Ehdr) & header) {
   const ElfW(Ehdr)& own = __ehdr_start;
@@ -97,8 +76,7 @@ std::string SegmentProblem(int fd, const ElfW(Ehdr) & header, uint64_t fileSize)
            ", the file has " + std::to_string(fileSize);
   }
   std::vector<ElfW(Phdr)> segments(header.e_phnum);
-  if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)),
-              static_cast<off_t>(header.e_phoff))) {
+  if (!ReadAt(fd, segments.data(), segments.size() * sizeof(ElfW(Phdr)), header.e_phoff)) {
     return "cut short while its segment table was read";
   }
   for (const ElfW(Phdr) & segment : segments) {
