@@ -1,6 +1,7 @@
 // The particle pool: the live list threaded through the caller's records, the stack of free
 // slots in the caller's free-slot array, and the library's own array of the live slots in list
-// order. Owns the pool binding and that array; allocates nothing else.
+// order and bits of the live slots. Owns the pool binding and those two arrays; allocates
+// nothing else.
 #include <new>
 
 #include "state.h"
@@ -10,16 +11,36 @@ namespace game {
 void BindPool(Particle* records, int32_t capacity, int32_t* freeSlots) {
   Pool& p = library.pool;
   delete[] p.order;
-  // At most capacity - 1 slots are ever live. Without the array the step follows the links.
-  int32_t* order = capacity > 1 ? new (std::nothrow) int32_t[capacity - 1] : nullptr;
-  p = Pool{records, capacity, freeSlots, 0, 0, 0, order};
+  delete[] p.liveBits;
+  // At most capacity - 1 slots are ever live. Without both arrays the step follows the links.
+  int32_t* order = nullptr;
+  uint64_t* liveBits = nullptr;
+  if (capacity > 1) {
+    order = new (std::nothrow) int32_t[capacity - 1];
+    liveBits = new (std::nothrow) uint64_t[(int64_t{capacity} + 63) / 64]();
+    if (!order || !liveBits) {
+      delete[] order;
+      delete[] liveBits;
+      order = nullptr;
+      liveBits = nullptr;
+    }
+  }
+  p = Pool{records, capacity, freeSlots, 0, 0, 0, order, liveBits};
 }
+
+namespace {
+
+uint64_t& LiveWord(const Pool& p, int32_t slot) { return p.liveBits[slot / 64]; }
+uint64_t LiveBit(int32_t slot) { return uint64_t{1} << (slot % 64); }
+
+}  // namespace
 
 bool RemoveParticle(int32_t slot) {
   Pool& p = library.pool;
   Particle& removed = p.records[slot];
   --p.liveCount;
   p.freeSlots[p.liveCount] = slot;
+  if (p.liveBits) LiveWord(p, slot) &= ~LiveBit(slot);
   if (p.liveCount == 0) {
     p.first = p.last = 0;
     return false;
@@ -61,7 +82,10 @@ GAME_API void AddParticle(const Particle* particle) {
   }
   added.Next = 0;
   p.last = ref;
-  if (p.order) p.order[p.liveCount] = slot;
+  if (p.order) {
+    p.order[p.liveCount] = slot;
+    LiveWord(p, slot) |= LiveBit(slot);
+  }
   ++p.liveCount;
   added.Slot = slot;
   added.X = particle->X;

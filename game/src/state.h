@@ -22,9 +22,12 @@ struct Terrain {
 
 // The particle pool over the caller's arrays. first and last are references like the
 // records' Prev and Next (0 for none, else 1 + slot), so the zero state at load is an
-// empty pool. order is the library's own array of capacity - 1 entries holding the live slots in
-// list order (entries 0 to liveCount - 1), so that the step reads the slots it visits from
-// consecutive memory; null when it could not be had, and the step then follows the links.
+// empty pool. The library keeps two arrays of its own beside them: order, of capacity - 1
+// entries, holds the live slots in list order (entries 0 to liveCount - 1), so that a walk in
+// list order reads the slots it visits from consecutive memory; liveBits holds a bit for each
+// slot, set while the slot is live (bit s % 64 of word s / 64), so that a walk can take the
+// records in the order of memory. Both are null when they could not be had, and the step then
+// follows the links.
 struct Pool {
   Particle* records;
   int32_t capacity;
@@ -33,6 +36,7 @@ struct Pool {
   uint32_t first;
   uint32_t last;
   int32_t* order;
+  uint64_t* liveBits;
 };
 
 // A force as the library keeps it, in a node of its own.
@@ -74,18 +78,23 @@ struct UpdateNode {
   UpdateNode* next;
 };
 
-struct StepEvent;
+struct Hit;
+struct Tally;
 
 // How the step runs, taken when a pool is bound: the number of threads it may use, and
-// whether the force sums may use AVX. The rest is the memory of the step on threads for the
-// bound pool, allocated at its first use: its events (a slot of the order array each) with a
-// count for each chunk of the order array, and a stamp for each tile of the grid marking the
-// tiles that craters of the step dug into.
+// whether the force sums may use AVX. The rest is the memory of the step in the order of
+// memory for the bound pool, allocated at its first use: a hit and an outcome for each slot, a
+// tally for each chunk of slots, a list of order-array entries with a count for each chunk of
+// the order array, and a stamp for each tile of the grid marking the tiles that craters of the
+// step dug into.
 struct StepSettings {
   int32_t threads;
   bool avx;
-  StepEvent* events;
-  int32_t* eventCounts;
+  Hit* hits;
+  uint8_t* outcomes;
+  Tally* tallies;
+  int32_t* listed;
+  int32_t* listedCounts;
   uint32_t* tileStamps;
   int32_t tileColumns;
   int32_t tileRows;
@@ -94,8 +103,8 @@ struct StepSettings {
 
 // The library's whole process-wide state. Every module reads what it needs; each part is
 // written by one module only: terrain and gfxMode by grid.cpp, pool by pool.cpp, forces by
-// forces.cpp, updates by pixels.cpp, step by the step (step.cpp its settings, parallel_step.cpp
-// its memory for threads).
+// forces.cpp, updates by pixels.cpp, step by the step (step.cpp its settings,
+// memory_order_step.cpp its memory).
 struct Library {
   Terrain terrain;
   int32_t gfxMode;

@@ -63,10 +63,8 @@ bool Age(Particle& p) {
   return life <= 0;
 }
 
-namespace {
-
-// The walk over the order array, oldest first, in blocks whose force sums are vectorised. The
-// survivors close up towards the front of the array, which keeps it in list order.
+// Oldest first, in blocks whose force sums are vectorised. The survivors close up towards the
+// front of the array, which keeps it in list order.
 void WalkInOrder() {
   Pool& pool = library.pool;
   const Terrain t = library.terrain;
@@ -94,6 +92,8 @@ void WalkInOrder() {
     }
   }
 }
+
+namespace {
 
 // The number of threads the step may use: GAME_STEP_THREADS when it is a number from 1 to
 // kMaxThreads, otherwise the cores this process may run on, at most kMaxThreads.
@@ -134,7 +134,7 @@ void WalkLinks() {
 
 void ConfigureStep() {
   StepSettings& s = library.step;
-  ReleaseParallelStep();
+  ReleaseMemoryOrderStep();
   s.threads = StepThreads();
   // GAME_STEP_AVX=0 keeps the force sums on SSE2, so that tests can hold the two against each
   // other on a machine that has AVX.
@@ -152,7 +152,7 @@ GAME_API int32_t AdvancePState(void) {
   UpdateForces();
   if (library.pool.first == 0) return -1;
   if (library.pool.order) {
-    if (!StepInParallel()) WalkInOrder();
+    if (!StepInMemoryOrder()) WalkInOrder();
   } else {
     WalkLinks();
   }

@@ -49,11 +49,13 @@ inline void Accelerations(const Terrain& t, const Particle* records, const int32
   SumForcesBlock(x, y, ax, ay, count);
 }
 
-// Steps the pool on the step's threads, every bit as the walk in list order does; false, with
-// nothing changed, when the pool is too small to gain from threads or the memory for it
-// cannot be had.
-bool StepInParallel();
-// Releases what the step on threads holds for the bound pool.
-void ReleaseParallelStep();
+// The walk over the order array, in list order, on the calling thread.
+void WalkInOrder();
+// Steps the pool taking its records in the order of memory, on the step's threads, every bit as
+// WalkInOrder does; false, with nothing changed, when the pool is too small to gain from it or
+// the memory for it cannot be had.
+bool StepInMemoryOrder();
+// Releases what StepInMemoryOrder holds for the bound pool.
+void ReleaseMemoryOrderStep();
 
 }  // namespace game

@@ -1,11 +1,14 @@
-// The step on many threads gives the one-thread step's results in every bit: the same random
-// worlds (rock to crater, explosive and plain particles, lives that end, particles added every
-// step, forces that come and go) run on one thread and on many, and after every step the pool's
-// records, the free-slot array, the grid, both force lists and the update queue must agree to
-// the byte. The test links the library's code directly, so that it can read the force lists and
-// the queue.
+// The step of a large pool, which takes the records in the order of memory on one thread or
+// many, gives the results of the walk in list order in every bit: the same random worlds (rock
+// to crater, explosive and plain particles, lives that end, particles added every step, forces
+// that come and go) run through both, and after every step the pool's records, the free-slot
+// array, the grid, both force lists and the update queue must agree to the byte. The test links
+// the library's code directly, so that it can call the walk in list order and read the force
+// lists and the queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,15 +17,26 @@
 
 #include "game_test.h"
 #include "state.h"
+#include "step.h"
 
 namespace game_test {
 namespace {
 
-// How a run steps: its thread count and whether the force sums may use AVX.
+// How a run steps: through AdvancePState or the walk in list order, on how many threads, and
+// whether the force sums may use AVX.
 struct Config {
+  bool listWalk;
   const char* threads;
   const char* avx;
 };
+
+// AdvancePState with the walk in list order for every pool.
+int32_t StepInListOrder() {
+  game::UpdateForces();
+  if (game::library.pool.first == 0) return -1;
+  game::WalkInOrder();
+  return ReturnParticlesUsed();
+}
 
 // Every byte of the simulation after one step.
 struct Snapshot {
@@ -71,10 +85,12 @@ Snapshot Take(const World& world, int32_t result) {
 }
 
 // A random world: blobs of rock over a 400 x 300 grid with open pockets, and a pool of 30,000
-// kept nearly full by particles added before every step.
+// kept nearly full by particles added before every step. Its particles are explosive or plain,
+// with lives of up to 40 steps; or, in a calm world, all plain, with lives of 15 to 25 steps,
+// so that its first steps end no life and the later ones only end lives.
 class RandomWorld {
  public:
-  explicit RandomWorld(uint64_t seed) : world_(400, 300, 30000), rng_(seed) {
+  RandomWorld(uint64_t seed, bool calm) : world_(400, 300, 30000), rng_(seed), calm_(calm) {
     for (int32_t blob = 0; blob < 60; ++blob) {
       const int32_t x = Int(0, 400), y = Int(0, 300), w = Int(4, 60), h = Int(4, 40);
       world_.Fill(x, y, std::min(x + w, 400), std::min(y + h, 300), kRock + Int(0, 4));
@@ -97,7 +113,7 @@ class RandomWorld {
     for (int32_t step = 0; step < steps; ++step) {
       AddParticles(step == 0 ? 29000 : Int(200, 2000));
       if (Int(0, 3) == 0) AddForce();
-      const int32_t result = AdvancePState();
+      const int32_t result = config.listWalk ? StepInListOrder() : AdvancePState();
       check(step, Take(world_, result));
       ClearBufferUpdate();
     }
@@ -109,8 +125,12 @@ class RandomWorld {
 
   void AddParticles(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-      Particle p = MakeParticle(Uniform(-4, 404), Uniform(-4, 304), Uniform(-9, 9), Uniform(-9, 9),
-                                Uniform(0, 1), Uniform(0.9f, 1), Int(0, 3), Int(-1, 40));
+      const float x = Uniform(-4, 404), y = Uniform(-4, 304);
+      const float vx = Uniform(-9, 9), vy = Uniform(-9, 9);
+      const float bounce = Uniform(0, 1), drag = Uniform(0.9f, 1);
+      const int32_t explosive = Int(0, 3);
+      const int32_t life = calm_ ? Int(15, 26) : Int(-1, 40);
+      Particle p = MakeParticle(x, y, vx, vy, bounce, drag, calm_ ? 0 : explosive, life);
       // A few particles with odd values: far outside, huge, or not a number.
       if (Int(0, 500) == 0) p.VX = 1e9f;
       if (Int(0, 500) == 0) p.Y = std::nanf("");
@@ -127,6 +147,7 @@ class RandomWorld {
 
   World world_;
   Rng rng_;
+  bool calm_;
 };
 
 void ExpectSame(const Snapshot& a, const Snapshot& b) {
@@ -142,26 +163,37 @@ void ExpectSame(const Snapshot& a, const Snapshot& b) {
 
 class Threads : public GameTest {};
 
-// Against one thread with AVX sums: eight threads with the same sums, and three threads with
-// SSE2 sums.
-TEST_F(Threads, ManyThreadsStepEveryByteAsOne) {
+// Against the walk in list order with AVX sums: the step in the order of memory on one thread
+// and on eight with the same sums, and on three threads with SSE2 sums.
+TEST_F(Threads, StepInMemoryOrderEveryByteAsListWalk) {
   constexpr int32_t kSteps = 25;
-  for (uint64_t seed : {1u, 2u, 3u}) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::vector<Snapshot> one;
-    RandomWorld(seed).Run({"1", "1"}, kSteps,
-                          [&](int32_t, Snapshot s) { one.push_back(std::move(s)); });
-    // The worlds are busy enough to show a fault: craters every step and removals, additions
-    // and a live count above what the step hands to threads.
+  for (const auto& [seed, calm] : {std::pair{1u, false}, {2u, false}, {3u, true}}) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + (calm ? ", calm" : ""));
+    std::vector<Snapshot> listed;
+    RandomWorld(seed, calm).Run({true, "1", "1"}, kSteps, [&](int32_t, Snapshot s) {
+      listed.push_back(std::move(s));
+    });
+    // The worlds are busy enough to show a fault: craters every step (none in the calm world),
+    // removals, additions, and at every step more live particles than the 8,192 from which the
+    // step takes the records in the order of memory.
     size_t craters = 0;
-    for (const Snapshot& s : one) craters += s.updates.size();
-    EXPECT_GT(craters, 100u * kSteps);
-    EXPECT_GT(one.back().liveCount, 20000);
-    for (const Config& config : {Config{"8", "1"}, Config{"3", "0"}}) {
+    int32_t fewestLive = INT32_MAX;
+    for (const Snapshot& s : listed) {
+      craters += s.updates.size();
+      fewestLive = std::min(fewestLive, s.liveCount);
+    }
+    if (calm) {
+      EXPECT_EQ(craters, 0u);
+    } else {
+      EXPECT_GT(craters, 100u * kSteps);
+    }
+    EXPECT_GT(fewestLive, 8192);
+    for (const Config& config :
+         {Config{false, "1", "1"}, Config{false, "8", "1"}, Config{false, "3", "0"}}) {
       SCOPED_TRACE(std::string(config.threads) + " threads, AVX " + config.avx);
-      RandomWorld(seed).Run(config, kSteps, [&](int32_t step, const Snapshot& s) {
+      RandomWorld(seed, calm).Run(config, kSteps, [&](int32_t step, const Snapshot& s) {
         SCOPED_TRACE("step " + std::to_string(step));
-        ExpectSame(one[step], s);
+        ExpectSame(listed[step], s);
       });
     }
   }

@@ -1,0 +1,356 @@
+// The step of a large pool: its records taken in the order of memory, on the step's threads,
+// with the very results of the walk in list order. Owns the memory this step needs for the
+// bound pool.
+//
+// Within a step the particles meet only through the grid, which the craters of explosive
+// particles change, and through the order of the pool's removals, the queued rectangles and
+// the impact forces, which all follow the list. So the step goes in three passes.
+// 1. Every thread takes chunks of slots and steps each live particle in them against the grid
+//    as it was at the start of the step. A particle whose trace met nothing read only empty
+//    cells, and a crater only ever empties cells, so its move is final. The response of a plain
+//    particle whose trace met something is written too, and kept for the third pass with the
+//    particle's state before it. An explosive particle whose trace met something is left as it
+//    was. Each live slot gets a byte saying which of these happened and whether it dies.
+// 2. When the step has impacts or deaths, every thread takes chunks of the order array and
+//    lists, in list order, the entries that the third pass must see.
+// 3. The calling thread takes those entries in list order. It moves an explosive particle
+//    again through the grid as the craters so far left it, with its impact; it moves a plain
+//    particle again when a crater of this step may have dug a cell its trace read; and it
+//    removes the particles whose life ran out.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "crew.h"
+#include "step.h"
+
+namespace game {
+
+// A particle whose trace met something, as it was before its response: its position, its
+// velocity with the step's acceleration, and the last free cell of its trace.
+struct Hit {
+  float x, y;
+  float vx, vy;
+  int32_t cx, cy;
+};
+
+// The first pass's count of the particles that died and of those that struck, for one chunk.
+struct Tally {
+  int32_t dies;
+  int32_t struck;
+};
+
+namespace {
+
+// What the first pass did with a live slot's particle; kDies may come with any of the others.
+enum Outcome : uint8_t {
+  kSettled = 0,  // its move is final
+  kDies = 1,     // its life ran out
+  kBounced = 2,  // a plain particle whose trace met something: its response may be redone
+  kStruck = 4,   // an explosive particle whose trace met something: left as it was
+};
+
+// Slots a thread takes at a time in the first pass (a whole number of words of live bits), and
+// order-array entries in the second: enough to make taking them cheap, few enough to share the
+// work out evenly.
+constexpr int32_t kSlotChunk = 2048;
+constexpr int32_t kWordsPerChunk = kSlotChunk / 64;
+constexpr int32_t kListChunk = 8192;
+// Below this many live particles the walk in list order is as fast.
+constexpr int32_t kLeastLive = 8192;
+// Tiles of 16 x 16 cells.
+constexpr int32_t kTileBits = 4;
+
+// What the threads read in the passes and where each writes. Nothing in it but the chunk
+// counter changes during a pass.
+struct Pass {
+  Particle* records;
+  const int32_t* order;
+  const uint64_t* liveBits;
+  int32_t liveWords;
+  int32_t liveCount;
+  int32_t slotChunks;
+  int32_t listChunks;
+  Terrain terrain;
+  Hit* hits;
+  uint8_t* outcomes;
+  Tally* tallies;
+  int32_t* listed;
+  int32_t* listedCounts;
+  // The outcomes the second pass lists.
+  uint8_t wanted;
+  // The chunks of this pass, and the next one to take: the only value the threads share that
+  // changes.
+  int32_t chunks;
+  std::atomic<int32_t> nextChunk;
+};
+
+// Runs Job(pass, chunk) on the step's threads until every one of the chunks is taken.
+template <void (*Job)(Pass&, int32_t)>
+void RunChunks(Pass& pass, int32_t chunks) {
+  pass.chunks = chunks;
+  pass.nextChunk.store(0, std::memory_order_relaxed);
+  RunOnThreads(
+      std::min(library.step.threads, chunks),
+      [](void* context, int32_t /*worker*/) {
+        Pass& pass = *static_cast<Pass*>(context);
+        for (;;) {
+          const int32_t chunk = pass.nextChunk.fetch_add(1, std::memory_order_relaxed);
+          if (chunk >= pass.chunks) return;
+          Job(pass, chunk);
+        }
+      },
+      &pass);
+}
+
+// The first pass over one chunk of slots. The chunk's records, hits and outcomes are written
+// by its thread only, and so is its tally. The grid, the live bits and the packed forces are
+// only read until every thread has finished.
+void StepSlots(Pass& pass, int32_t chunk) {
+  // The chunk's live slots, in the order of memory.
+  int32_t slots[kSlotChunk];
+  int32_t live = 0;
+  const int32_t firstWord = chunk * kWordsPerChunk;
+  const int32_t endWord = std::min(firstWord + kWordsPerChunk, pass.liveWords);
+  for (int32_t word = firstWord; word < endWord; ++word) {
+    for (uint64_t bits = pass.liveBits[word]; bits != 0; bits &= bits - 1)
+      slots[live++] = word * 64 + __builtin_ctzll(bits);
+  }
+  Particle* const records = pass.records;
+  Tally tally{};
+  float ax[kBlock], ay[kBlock];
+  for (int32_t base = 0; base < live; base += kBlock) {
+    const int32_t n = std::min(kBlock, live - base);
+    Accelerations(pass.terrain, records, slots, base, n, live, ax, ay);
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t slot = slots[base + i];
+      Particle& p = records[slot];
+      const float vx = p.VX + ax[i];
+      const float vy = p.VY + ay[i];
+      int32_t cx = Truncate(p.X);
+      int32_t cy = Truncate(p.Y);
+      const Collision code =
+          TraceMove(pass.terrain, cx, cy, RoundNearest(p.X + vx), RoundNearest(p.Y + vy));
+      uint8_t outcome = kSettled;
+      if (code != NoCollision) {
+        pass.hits[slot] = Hit{p.X, p.Y, vx, vy, cx, cy};
+        if (p.Explosive == 1) {
+          pass.outcomes[slot] = kStruck;
+          ++tally.struck;
+          continue;
+        }
+        outcome = kBounced;
+      }
+      p.VX = vx;
+      p.VY = vy;
+      Respond(p, code, cx, cy);
+      if (Age(p)) {
+        outcome |= kDies;
+        ++tally.dies;
+      }
+      pass.outcomes[slot] = outcome;
+    }
+  }
+  pass.tallies[chunk] = tally;
+}
+
+// The second pass over one chunk of the order array: the entries whose outcome is wanted, in
+// order, into the chunk's own part of the list.
+void ListEntries(Pass& pass, int32_t chunk) {
+  const int32_t begin = chunk * kListChunk;
+  const int32_t end = std::min(pass.liveCount, begin + kListChunk);
+  constexpr int32_t kAhead = 16;
+  int32_t* const listed = pass.listed + begin;
+  int32_t count = 0;
+  for (int32_t index = begin; index < end; ++index) {
+    if (index + kAhead < end) __builtin_prefetch(&pass.outcomes[pass.order[index + kAhead]]);
+    if (pass.outcomes[pass.order[index]] & pass.wanted) listed[count++] = index;
+  }
+  pass.listedCounts[chunk] = count;
+}
+
+// The tiles of grid cells [x0, x1] x [y0, y1] clipped to the grid; false when nothing is left.
+struct TileRange {
+  int64_t left, top, right, bottom;
+};
+bool Tiles(const Terrain& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, TileRange& range) {
+  x0 = std::max<int64_t>(x0, 0);
+  y0 = std::max<int64_t>(y0, 0);
+  x1 = std::min<int64_t>(x1, int64_t{t.width} - 1);
+  y1 = std::min<int64_t>(y1, int64_t{t.height} - 1);
+  if (x0 > x1 || y0 > y1) return false;
+  range = {x0 >> kTileBits, y0 >> kTileBits, x1 >> kTileBits, y1 >> kTileBits};
+  return true;
+}
+
+// Marks the tiles of the crater around cell (x, y) as dug in this step.
+void MarkCrater(const Terrain& t, int32_t x, int32_t y) {
+  StepSettings& s = library.step;
+  TileRange r;
+  if (!Tiles(t, int64_t{x} - 1, int64_t{y} - 1, int64_t{x} + 1, int64_t{y} + 1, r)) return;
+  for (int64_t row = r.top; row <= r.bottom; ++row)
+    for (int64_t column = r.left; column <= r.right; ++column)
+      s.tileStamps[row * s.tileColumns + column] = s.stamp;
+}
+
+// Whether a crater of this step may have changed a cell that a trace from cell (x0, y0) ending
+// at cell (x1, y1) read: those cells lie within one cell of the box of the two.
+bool Dug(const Terrain& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const StepSettings& s = library.step;
+  TileRange r;
+  if (!Tiles(t, int64_t{std::min(x0, x1)} - 1, int64_t{std::min(y0, y1)} - 1,
+             int64_t{std::max(x0, x1)} + 1, int64_t{std::max(y0, y1)} + 1, r)) {
+    return false;
+  }
+  for (int64_t row = r.top; row <= r.bottom; ++row)
+    for (int64_t column = r.left; column <= r.right; ++column)
+      if (s.tileStamps[row * s.tileColumns + column] == s.stamp) return true;
+  return false;
+}
+
+// Puts the particle back as its hit found it and moves it through the grid as it is now.
+Collision MoveAgain(const Terrain& t, Particle& p, const Hit& b, int32_t& cx, int32_t& cy) {
+  p.X = b.x;
+  p.Y = b.y;
+  p.VX = b.vx;
+  p.VY = b.vy;
+  cx = Truncate(b.x);
+  cy = Truncate(b.y);
+  const Collision code = TraceMove(t, cx, cy, RoundNearest(b.x + b.vx), RoundNearest(b.y + b.vy));
+  Respond(p, code, cx, cy);
+  return code;
+}
+
+// The third pass, on the calling thread: the listed entries in list order. Returns the number
+// of particles removed, whose order-array entries it lists in order at the front of the list.
+int32_t Settle(const Pass& pass) {
+  const Terrain& t = pass.terrain;
+  int32_t removed = 0;
+  bool dug = false;  // whether a crater of this step has been dug yet
+  for (int32_t chunk = 0; chunk < pass.listChunks; ++chunk) {
+    const int32_t* const listed = pass.listed + chunk * kListChunk;
+    for (int32_t i = 0; i < pass.listedCounts[chunk]; ++i) {
+      const int32_t index = listed[i];
+      const int32_t slot = pass.order[index];
+      Particle& p = pass.records[slot];
+      const Hit& b = pass.hits[slot];
+      bool dies = (pass.outcomes[slot] & kDies) != 0;
+      int32_t cx, cy;
+      if (pass.outcomes[slot] & kStruck) {
+        if (MoveAgain(t, p, b, cx, cy) != NoCollision) {
+          MarkCrater(t, cx, cy);
+          dug = true;
+        }
+        dies = Age(p);
+      } else if ((pass.outcomes[slot] & kBounced) && dug &&
+                 Dug(t, Truncate(b.x), Truncate(b.y), b.cx, b.cy)) {
+        MoveAgain(t, p, b, cx, cy);
+      }
+      if (dies) {
+        RemoveParticle(slot);
+        // Entry `removed` of the list lies at or before the one just read, not read again.
+        pass.listed[removed++] = index;
+      }
+    }
+  }
+  return removed;
+}
+
+// Closes up the order array over the removed entries, listed in order.
+void CloseUp(int32_t* order, int32_t liveCount, const int32_t* removedEntries, int32_t removed) {
+  if (removed == 0) return;
+  int32_t kept = removedEntries[0];
+  for (int32_t r = 0; r < removed; ++r) {
+    const int32_t from = removedEntries[r] + 1;
+    const int32_t to = r + 1 < removed ? removedEntries[r + 1] : liveCount;
+    std::memmove(order + kept, order + from, sizeof(int32_t) * static_cast<size_t>(to - from));
+    kept += to - from;
+  }
+}
+
+// Allocates this step's memory for the bound pool and grid when it is not there yet.
+bool HaveMemory() {
+  StepSettings& s = library.step;
+  if (s.hits) return true;
+  const int32_t capacity = library.pool.capacity;
+  const int32_t columns = (library.terrain.width + (1 << kTileBits) - 1) >> kTileBits;
+  const int32_t rows = (library.terrain.height + (1 << kTileBits) - 1) >> kTileBits;
+  s.hits = new (std::nothrow) Hit[capacity];
+  s.outcomes = new (std::nothrow) uint8_t[capacity];
+  s.tallies = new (std::nothrow) Tally[(capacity + kSlotChunk - 1) / kSlotChunk];
+  s.listed = new (std::nothrow) int32_t[capacity - 1];
+  s.listedCounts = new (std::nothrow) int32_t[(capacity - 1 + kListChunk - 1) / kListChunk];
+  s.tileStamps = new (std::nothrow) uint32_t[std::max(int64_t{columns} * rows, int64_t{1})]();
+  if (!s.hits || !s.outcomes || !s.tallies || !s.listed || !s.listedCounts || !s.tileStamps) {
+    ReleaseMemoryOrderStep();
+    return false;
+  }
+  s.tileColumns = columns;
+  s.tileRows = rows;
+  s.stamp = 0;
+  return true;
+}
+
+}  // namespace
+
+void ReleaseMemoryOrderStep() {
+  StepSettings& s = library.step;
+  delete[] s.hits;
+  delete[] s.outcomes;
+  delete[] s.tallies;
+  delete[] s.listed;
+  delete[] s.listedCounts;
+  delete[] s.tileStamps;
+  s.hits = nullptr;
+  s.outcomes = nullptr;
+  s.tallies = nullptr;
+  s.listed = nullptr;
+  s.listedCounts = nullptr;
+  s.tileStamps = nullptr;
+  s.tileColumns = s.tileRows = 0;
+}
+
+bool StepInMemoryOrder() {
+  Pool& pool = library.pool;
+  StepSettings& s = library.step;
+  if (pool.liveCount < kLeastLive || !pool.liveBits || !HaveMemory()) return false;
+  Pass pass{
+      .records = pool.records,
+      .order = pool.order,
+      .liveBits = pool.liveBits,
+      .liveWords = static_cast<int32_t>((int64_t{pool.capacity} + 63) / 64),
+      .liveCount = pool.liveCount,
+      .slotChunks = (pool.capacity + kSlotChunk - 1) / kSlotChunk,
+      .listChunks = (pool.liveCount + kListChunk - 1) / kListChunk,
+      .terrain = library.terrain,
+      .hits = s.hits,
+      .outcomes = s.outcomes,
+      .tallies = s.tallies,
+      .listed = s.listed,
+      .listedCounts = s.listedCounts,
+      .wanted = 0,
+      .chunks = 0,
+      .nextChunk = {0},
+  };
+  RunChunks<StepSlots>(pass, pass.slotChunks);
+  Tally total{};
+  for (int32_t chunk = 0; chunk < pass.slotChunks; ++chunk) {
+    total.dies += s.tallies[chunk].dies;
+    total.struck += s.tallies[chunk].struck;
+  }
+  // With no impact every move is final, and with no death too the step is done.
+  if (total.struck == 0 && total.dies == 0) return true;
+  pass.wanted = total.struck > 0 ? kDies | kBounced | kStruck : kDies;
+  RunChunks<ListEntries>(pass, pass.listChunks);
+  // A new stamp a step marks no tile as dug; when the stamps wrap, the old ones are cleared.
+  if (++s.stamp == 0) {
+    std::fill_n(s.tileStamps, std::max(int64_t{s.tileColumns} * s.tileRows, int64_t{1}), 0u);
+    s.stamp = 1;
+  }
+  const int32_t removed = Settle(pass);
+  CloseUp(pool.order, pass.liveCount, pass.listed, removed);
+  return true;
+}
+
+}  // namespace game
