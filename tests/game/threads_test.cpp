@@ -49,10 +49,12 @@ struct Snapshot {
   int32_t result = 0;
 };
 
-// Compares two records' bytes, so that NaN positions compare too.
+// Compares two records' bytes, so that NaN positions compare too. An empty vector may have no
+// data at all, which memcmp must not be given.
 template <class T>
 bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 std::vector<game::ForceNode> Nodes(const game::ForceNode* node) {
