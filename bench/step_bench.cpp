@@ -316,6 +316,13 @@ BENCHMARK_CAPTURE(BM_AdvancePState, thread_sweep, Scene::Bouncing, ListOrder::Ra
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// A million particles in free flight: about a twentieth of them die and are replaced a step.
+BENCHMARK_CAPTURE(BM_AdvancePState, churn, Scene::FreeFlight, ListOrder::Random)
+    ->ArgNames({"capacity", "point_forces", "threads"})
+    ->ArgsProduct({{1000001}, {0}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE(BM_AdvancePState, force_sweep, Scene::FreeFlight, ListOrder::Pool)
     ->ArgNames({"capacity", "point_forces", "threads"})
     ->ArgsProduct({{3000}, {1, 4, 16, 64, 256, 1024}, {1}})

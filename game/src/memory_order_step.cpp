@@ -13,12 +13,16 @@
 //    was. Each live slot gets a byte saying which of these happened and whether it dies.
 // 2. When the step has impacts or deaths, every thread takes chunks of the order array and
 //    lists, in list order, the entries that the third pass must see.
-// 3. The calling thread takes those entries in list order. It moves an explosive particle
-//    again through the grid as the craters so far left it, with its impact; it moves a plain
-//    particle again when a crater of this step may have dug a cell its trace read; and it
-//    removes the particles whose life ran out.
+// 3. When the step has impacts, the calling thread takes those entries in list order. It moves
+//    an explosive particle again through the grid as the craters so far left it, with its
+//    impact, and it moves a plain particle again when a crater of this step may have dug a cell
+//    its trace read. Then the entries that the second pass lists are the dead ones.
+// 4. Every thread takes chunks of the dead entries and removes them from the list and onto the
+//    free stack, each where removing them one by one in list order would have put them; the
+//    calling thread closes up the order array over them.
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -39,6 +43,13 @@ struct Hit {
 struct Tally {
   int32_t dies;
   int32_t struck;
+};
+
+// A chunk of the order array's listed entries: how many, and how many particles the chunks
+// before it remove.
+struct Listing {
+  int32_t count;
+  int32_t removedBefore;
 };
 
 namespace {
@@ -67,7 +78,8 @@ constexpr int32_t kTileBits = 4;
 struct Pass {
   Particle* records;
   const int32_t* order;
-  const uint64_t* liveBits;
+  int32_t* freeSlots;
+  uint64_t* liveBits;
   int32_t liveWords;
   int32_t liveCount;
   int32_t slotChunks;
@@ -77,9 +89,12 @@ struct Pass {
   uint8_t* outcomes;
   Tally* tallies;
   int32_t* listed;
-  int32_t* listedCounts;
+  Listing* listings;
   // The outcomes the second pass lists.
   uint8_t wanted;
+  // The list's new ends, written by the thread that removes the dead entries at either end.
+  uint32_t first;
+  uint32_t last;
   // The chunks of this pass, and the next one to take: the only value the threads share that
   // changes.
   int32_t chunks;
@@ -167,7 +182,7 @@ void ListEntries(Pass& pass, int32_t chunk) {
     if (index + kAhead < end) __builtin_prefetch(&pass.outcomes[pass.order[index + kAhead]]);
     if (pass.outcomes[pass.order[index]] & pass.wanted) listed[count++] = index;
   }
-  pass.listedCounts[chunk] = count;
+  pass.listings[chunk].count = count;
 }
 
 // The tiles of grid cells [x0, x1] x [y0, y1] clipped to the grid; false when nothing is left.
@@ -222,51 +237,99 @@ Collision MoveAgain(const Terrain& t, Particle& p, const Hit& b, int32_t& cx, in
   return code;
 }
 
-// The third pass, on the calling thread: the listed entries in list order. Returns the number
-// of particles removed, whose order-array entries it lists in order at the front of the list.
-int32_t Settle(const Pass& pass) {
+// The third pass, on the calling thread: the listed entries in list order. Leaves in each
+// chunk's list only its dead entries, in order, and the final kDies in their outcomes.
+void Settle(const Pass& pass) {
   const Terrain& t = pass.terrain;
-  int32_t removed = 0;
   bool dug = false;  // whether a crater of this step has been dug yet
   for (int32_t chunk = 0; chunk < pass.listChunks; ++chunk) {
-    const int32_t* const listed = pass.listed + chunk * kListChunk;
-    for (int32_t i = 0; i < pass.listedCounts[chunk]; ++i) {
+    int32_t* const listed = pass.listed + chunk * kListChunk;
+    Listing& listing = pass.listings[chunk];
+    int32_t dead = 0;
+    for (int32_t i = 0; i < listing.count; ++i) {
       const int32_t index = listed[i];
       const int32_t slot = pass.order[index];
       Particle& p = pass.records[slot];
       const Hit& b = pass.hits[slot];
-      bool dies = (pass.outcomes[slot] & kDies) != 0;
+      uint8_t& outcome = pass.outcomes[slot];
       int32_t cx, cy;
-      if (pass.outcomes[slot] & kStruck) {
+      if (outcome & kStruck) {
         if (MoveAgain(t, p, b, cx, cy) != NoCollision) {
           MarkCrater(t, cx, cy);
           dug = true;
         }
-        dies = Age(p);
-      } else if ((pass.outcomes[slot] & kBounced) && dug &&
-                 Dug(t, Truncate(b.x), Truncate(b.y), b.cx, b.cy)) {
+        outcome = Age(p) ? kDies : kSettled;
+      } else if ((outcome & kBounced) && dug && Dug(t, Truncate(b.x), Truncate(b.y), b.cx, b.cy)) {
         MoveAgain(t, p, b, cx, cy);
       }
-      if (dies) {
-        RemoveParticle(slot);
-        // Entry `removed` of the list lies at or before the one just read, not read again.
-        pass.listed[removed++] = index;
-      }
+      // Entry `dead` of the list lies at or before the one just read, not read again.
+      if (outcome & kDies) listed[dead++] = index;
     }
+    listing.count = dead;
   }
-  return removed;
 }
 
-// Closes up the order array over the removed entries, listed in order.
-void CloseUp(int32_t* order, int32_t liveCount, const int32_t* removedEntries, int32_t removed) {
-  if (removed == 0) return;
-  int32_t kept = removedEntries[0];
-  for (int32_t r = 0; r < removed; ++r) {
-    const int32_t from = removedEntries[r] + 1;
-    const int32_t to = r + 1 < removed ? removedEntries[r + 1] : liveCount;
+bool Dies(const Pass& pass, int32_t index) { return pass.outcomes[pass.order[index]] & kDies; }
+
+// The fourth pass over one chunk of dead entries. Removing the particles one by one in list
+// order puts the k-th of the step on the free stack at entry liveCount - 1 - k and clears its
+// live bit; it leaves each removed record with its Next and with its Prev naming the last
+// survivor before it, and links that survivor and the first survivor after the run of dead
+// entries to each other. A thread writes the free-stack entries and live bits of its own
+// chunk's dead, and for each run of dead entries that begins in its chunk the Prev of every
+// record of the run (which may go on into later chunks), the Next of the survivor before the run
+// and the Prev of the survivor after it: no field is written by two threads. The live bits of
+// one word may belong to several chunks, so they are cleared atomically.
+void RemoveDead(Pass& pass, int32_t chunk) {
+  const int32_t* const dead = pass.listed + chunk * kListChunk;
+  const Listing& listing = pass.listings[chunk];
+  Particle* const records = pass.records;
+  const int32_t* const order = pass.order;
+  for (int32_t i = 0; i < listing.count; ++i) {
+    const int32_t index = dead[i];
+    const int32_t slot = order[index];
+    pass.freeSlots[pass.liveCount - 1 - (listing.removedBefore + i)] = slot;
+    std::atomic_ref<uint64_t>(pass.liveBits[slot / 64])
+        .fetch_and(~(uint64_t{1} << (slot % 64)), std::memory_order_relaxed);
+    if (index > 0 && Dies(pass, index - 1)) continue;  // a run that an earlier entry removes
+    const uint32_t before = index > 0 ? static_cast<uint32_t>(order[index - 1]) + 1 : 0;
+    int32_t end = index;
+    for (; end < pass.liveCount && Dies(pass, end); ++end) records[order[end]].Prev = before;
+    const uint32_t after = end < pass.liveCount ? static_cast<uint32_t>(order[end]) + 1 : 0;
+    if (before != 0) {
+      records[before - 1].Next = after;
+    } else {
+      pass.first = after;
+    }
+    if (after != 0) {
+      records[after - 1].Prev = before;
+    } else {
+      pass.last = before;
+    }
+  }
+}
+
+// Closes up the order array over the dead entries, listed in order chunk by chunk.
+void CloseUp(const Pass& pass) {
+  int32_t* const order = library.pool.order;
+  int32_t kept = 0;
+  int32_t lastDead = -1;
+  const auto keep = [&](int32_t from, int32_t to) {
     std::memmove(order + kept, order + from, sizeof(int32_t) * static_cast<size_t>(to - from));
     kept += to - from;
+  };
+  for (int32_t chunk = 0; chunk < pass.listChunks; ++chunk) {
+    const int32_t* const dead = pass.listed + chunk * kListChunk;
+    for (int32_t i = 0; i < pass.listings[chunk].count; ++i) {
+      if (lastDead < 0) {
+        kept = dead[i];
+      } else {
+        keep(lastDead + 1, dead[i]);
+      }
+      lastDead = dead[i];
+    }
   }
+  if (lastDead >= 0) keep(lastDead + 1, pass.liveCount);
 }
 
 // Allocates this step's memory for the bound pool and grid when it is not there yet.
@@ -280,9 +343,9 @@ bool HaveMemory() {
   s.outcomes = new (std::nothrow) uint8_t[capacity];
   s.tallies = new (std::nothrow) Tally[(capacity + kSlotChunk - 1) / kSlotChunk];
   s.listed = new (std::nothrow) int32_t[capacity - 1];
-  s.listedCounts = new (std::nothrow) int32_t[(capacity - 1 + kListChunk - 1) / kListChunk];
+  s.listings = new (std::nothrow) Listing[(capacity - 1 + kListChunk - 1) / kListChunk];
   s.tileStamps = new (std::nothrow) uint32_t[std::max(int64_t{columns} * rows, int64_t{1})]();
-  if (!s.hits || !s.outcomes || !s.tallies || !s.listed || !s.listedCounts || !s.tileStamps) {
+  if (!s.hits || !s.outcomes || !s.tallies || !s.listed || !s.listings || !s.tileStamps) {
     ReleaseMemoryOrderStep();
     return false;
   }
@@ -300,13 +363,13 @@ void ReleaseMemoryOrderStep() {
   delete[] s.outcomes;
   delete[] s.tallies;
   delete[] s.listed;
-  delete[] s.listedCounts;
+  delete[] s.listings;
   delete[] s.tileStamps;
   s.hits = nullptr;
   s.outcomes = nullptr;
   s.tallies = nullptr;
   s.listed = nullptr;
-  s.listedCounts = nullptr;
+  s.listings = nullptr;
   s.tileStamps = nullptr;
   s.tileColumns = s.tileRows = 0;
 }
@@ -318,6 +381,7 @@ bool StepInMemoryOrder() {
   Pass pass{
       .records = pool.records,
       .order = pool.order,
+      .freeSlots = pool.freeSlots,
       .liveBits = pool.liveBits,
       .liveWords = static_cast<int32_t>((int64_t{pool.capacity} + 63) / 64),
       .liveCount = pool.liveCount,
@@ -328,8 +392,10 @@ bool StepInMemoryOrder() {
       .outcomes = s.outcomes,
       .tallies = s.tallies,
       .listed = s.listed,
-      .listedCounts = s.listedCounts,
+      .listings = s.listings,
       .wanted = 0,
+      .first = pool.first,
+      .last = pool.last,
       .chunks = 0,
       .nextChunk = {0},
   };
@@ -343,13 +409,25 @@ bool StepInMemoryOrder() {
   if (total.struck == 0 && total.dies == 0) return true;
   pass.wanted = total.struck > 0 ? kDies | kBounced | kStruck : kDies;
   RunChunks<ListEntries>(pass, pass.listChunks);
-  // A new stamp a step marks no tile as dug; when the stamps wrap, the old ones are cleared.
-  if (++s.stamp == 0) {
-    std::fill_n(s.tileStamps, std::max(int64_t{s.tileColumns} * s.tileRows, int64_t{1}), 0u);
-    s.stamp = 1;
+  if (total.struck > 0) {
+    // A new stamp a step marks no tile as dug; when the stamps wrap, the old ones are cleared.
+    if (++s.stamp == 0) {
+      std::fill_n(s.tileStamps, std::max(int64_t{s.tileColumns} * s.tileRows, int64_t{1}), 0u);
+      s.stamp = 1;
+    }
+    Settle(pass);
   }
-  const int32_t removed = Settle(pass);
-  CloseUp(pool.order, pass.liveCount, pass.listed, removed);
+  int32_t removed = 0;
+  for (int32_t chunk = 0; chunk < pass.listChunks; ++chunk) {
+    s.listings[chunk].removedBefore = removed;
+    removed += s.listings[chunk].count;
+  }
+  if (removed == 0) return true;
+  RunChunks<RemoveDead>(pass, pass.listChunks);
+  CloseUp(pass);
+  pool.liveCount -= removed;
+  pool.first = pass.first;
+  pool.last = pass.last;
   return true;
 }
 

@@ -80,13 +80,14 @@ struct UpdateNode {
 
 struct Hit;
 struct Tally;
+struct Listing;
 
 // How the step runs, taken when a pool is bound: the number of threads it may use, and
 // whether the force sums may use AVX. The rest is the memory of the step in the order of
 // memory for the bound pool, allocated at its first use: a hit and an outcome for each slot, a
-// tally for each chunk of slots, a list of order-array entries with a count for each chunk of
-// the order array, and a stamp for each tile of the grid marking the tiles that craters of the
-// step dug into.
+// tally for each chunk of slots, a list of order-array entries with a listing for each chunk
+// of the order array, and a stamp for each tile of the grid marking the tiles that craters of
+// the step dug into.
 struct StepSettings {
   int32_t threads;
   bool avx;
@@ -94,7 +95,7 @@ struct StepSettings {
   uint8_t* outcomes;
   Tally* tallies;
   int32_t* listed;
-  int32_t* listedCounts;
+  Listing* listings;
   uint32_t* tileStamps;
   int32_t tileColumns;
   int32_t tileRows;
@@ -102,7 +103,8 @@ struct StepSettings {
 };
 
 // The library's whole process-wide state. Every module reads what it needs; each part is
-// written by one module only: terrain and gfxMode by grid.cpp, pool by pool.cpp, forces by
+// written by one module only: terrain and gfxMode by grid.cpp, pool by pool.cpp (save that
+// the step in the order of memory removes its dead itself, on many threads at once), forces by
 // forces.cpp, updates by pixels.cpp, step by the step (step.cpp its settings,
 // memory_order_step.cpp its memory).
 struct Library {

@@ -1,10 +1,10 @@
 // The step of a large pool, which takes the records in the order of memory on one thread or
 // many, gives the results of the walk in list order in every bit: the same random worlds (rock
 // to crater, explosive and plain particles, lives that end, particles added every step, forces
-// that come and go) run through both, and after every step the pool's records, the free-slot
-// array, the grid, both force lists and the update queue must agree to the byte. The test links
-// the library's code directly, so that it can call the walk in list order and read the force
-// lists and the queue.
+// that come and go) run through both, and after every step the pool's records, its list's
+// ends, the free-slot array, the grid, both force lists and the update queue must agree to the
+// byte. The test links the library's code directly, so that it can call the walk in list order
+// and read the list's ends, the force lists and the queue.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +46,7 @@ struct Snapshot {
   std::vector<game::ForceNode> active, pending;
   std::vector<UpdateRect> updates;
   int32_t liveCount = 0;
+  uint32_t first = 0, last = 0;  // the list's ends
   int32_t result = 0;
 };
 
@@ -82,6 +83,8 @@ Snapshot Take(const World& world, int32_t result) {
   for (const game::UpdateNode* node = game::library.updates; node; node = node->next)
     s.updates.push_back(node->rect);
   s.liveCount = ReturnParticlesUsed();
+  s.first = game::library.pool.first;
+  s.last = game::library.pool.last;
   s.result = result;
   return s;
 }
@@ -155,6 +158,8 @@ class RandomWorld {
 void ExpectSame(const Snapshot& a, const Snapshot& b) {
   ASSERT_EQ(a.result, b.result);
   ASSERT_EQ(a.liveCount, b.liveCount);
+  ASSERT_EQ(a.first, b.first) << "the list's first particle";
+  ASSERT_EQ(a.last, b.last) << "the list's last particle";
   ASSERT_TRUE(SameBytes(a.records, b.records)) << "the pool's records";
   ASSERT_TRUE(SameBytes(a.freeSlots, b.freeSlots)) << "the free-slot array";
   ASSERT_TRUE(SameBytes(a.cells, b.cells)) << "the grid";
@@ -198,6 +203,33 @@ TEST_F(Threads, StepInMemoryOrderEveryByteAsListWalk) {
         ExpectSame(listed[step], s);
       });
     }
+  }
+}
+
+// A step that ends every life empties the pool, on any number of threads.
+TEST_F(Threads, AStepThatEndsEveryLifeEmptiesThePool) {
+  const auto run = [](const Config& config) {
+    setenv("GAME_STEP_THREADS", config.threads, 1);
+    World world(100, 100, 10000);
+    world.Fill(0, 90, 100, 100, kRock);
+    world.Bind();
+    unsetenv("GAME_STEP_THREADS");
+    Rng rng(5);
+    for (int32_t i = 0; i < 9999; ++i) {
+      const Particle p = MakeParticle(rng.Uniform(0, 100), rng.Uniform(0, 100), rng.Uniform(-5, 5),
+                                      rng.Uniform(-5, 5), 0.5f, 1.0f, 0, 1);
+      AddParticle(&p);
+    }
+    Snapshot s = Take(world, config.listWalk ? StepInListOrder() : AdvancePState());
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.first, 0u);
+    EXPECT_EQ(s.last, 0u);
+    return s;
+  };
+  const Snapshot listed = run({true, "1", "1"});
+  for (const char* threads : {"1", "8"}) {
+    SCOPED_TRACE(std::string(threads) + " threads");
+    ExpectSame(listed, run({false, threads, "1"}));
   }
 }
 
