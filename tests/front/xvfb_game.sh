@@ -4,8 +4,8 @@
 # Plays the real game in a private X server (run it through tests/xvfb/with-xvfb.sh on a
 # 1024 x 768 screen): starts Skarrow from a copy of BIN_DIR with the default terrain TERRAIN
 # as its black.bmp, checks the screen for the terrain,
-# the markers and the read-outs, walks, aims down and fires (a shaft of craters), digs with the
-# mouse, quits with Q, and checks the exit status and the whole Error.log. Screenshots are kept
+# the markers and the read-outs, walks, digs with the mouse, aims down and fires (a shaft of
+# craters), quits with Q, and checks the exit status and the whole Error.log. Screenshots are kept
 # in SHOT_DIR (default: a temporary folder, removed at the end).
 set -euo pipefail
 
@@ -97,20 +97,9 @@ at_most "player box near the start, after walking" \
   "$(count_colour "$shots/walked.png" 6x100+12+3 "$kMarker")" 0
 at_least "player box at the left edge" "$(count_colour "$shots/walked.png" 6x100+0+3 "$kMarker")" 60
 
-# Aim straight down and fire: the shots blast a shaft of craters below the player.
-at_most "dug below the player, before firing" "$(count_dug "$shots/walked.png" 20x300+0+40)" 0
-# The aim stops at straight down, so a long hold is safe. The shots fly and dig over frames that
-# a loaded machine draws slowly: fire in bursts until the shaft is there (10 s at most).
-hold f 1.5
-for _ in $(seq 10); do
-  hold Control_L 0.5
-  sleep 0.5
-  shot fired
-  [ "$(count_dug "$shots/fired.png" 20x300+0+40)" -ge 60 ] && break
-done
-at_least "dug below the player" "$(count_dug "$shots/fired.png" 20x300+0+40)" 60
-
-# Move the cursor into the rock, where the marker shows it, and dig there.
+# Move the cursor into the rock, where the marker shows it, and dig there. This comes before the
+# shots, which dig away the ground under the player: once it falls, the view follows it and the
+# picture no longer lies over the terrain where the checks look.
 for _ in $(seq 10); do
   xdotool mousemove_relative -- 12 20
   sleep 0.05
@@ -140,6 +129,19 @@ for _ in $(seq 25); do
 done
 xdotool mouseup 1
 at_least "dug under the cursor" "$(count_dug "$shots/dug.png" "10x10+$cursor_x+$cursor_y")" "$hole"
+
+# Aim straight down and fire: the shots blast a shaft of craters below the player.
+at_most "dug below the player, before firing" "$(count_dug "$shots/walked.png" 20x300+0+40)" 0
+# The aim stops at straight down, so a long hold is safe. The shots fly and dig over frames that
+# a loaded machine draws slowly: fire in bursts until the shaft is there (10 s at most).
+hold f 1.5
+for _ in $(seq 10); do
+  hold Control_L 0.5
+  sleep 0.5
+  shot fired
+  [ "$(count_dug "$shots/fired.png" 20x300+0+40)" -ge 60 ] && break
+done
+at_least "dug below the player" "$(count_dug "$shots/fired.png" 20x300+0+40)" 60
 
 # Quit: status 0, nothing on standard error, and the whole log.
 quit_with_q "$game_pid"
