@@ -4,7 +4,7 @@
 //
 // Within a step the particles meet only through the grid, which the craters of explosive
 // particles change, and through the order of the pool's removals, the queued rectangles and
-// the impact forces, which all follow the list. So the step goes in three passes.
+// the impact forces, which all follow the list. So the step goes in four passes.
 // 1. Every thread takes chunks of slots and steps each live particle in them against the grid
 //    as it was at the start of the step. A particle whose trace met nothing read only empty
 //    cells, and a crater only ever empties cells, so its move is final. The response of a plain
@@ -54,7 +54,7 @@ struct Listing {
 
 namespace {
 
-// What the first pass did with a live slot's particle; kDies may come with any of the others.
+// What the first pass did with a live slot's particle; kDies comes alone or with kBounced.
 enum Outcome : uint8_t {
   kSettled = 0,  // its move is final
   kDies = 1,     // its life ran out
@@ -63,7 +63,7 @@ enum Outcome : uint8_t {
 };
 
 // Slots a thread takes at a time in the first pass (a whole number of words of live bits), and
-// order-array entries in the second: enough to make taking them cheap, few enough to share the
+// order-array entries in the second and the fourth: enough to make taking them cheap, few enough to share the
 // work out evenly.
 constexpr int32_t kSlotChunk = 2048;
 constexpr int32_t kWordsPerChunk = kSlotChunk / 64;
@@ -73,8 +73,8 @@ constexpr int32_t kLeastLive = 8192;
 // Tiles of 16 x 16 cells.
 constexpr int32_t kTileBits = 4;
 
-// What the threads read in the passes and where each writes. Nothing in it but the chunk
-// counter changes during a pass.
+// What the threads read in the passes and where each writes. Nothing in it changes during a
+// pass but the chunk counter and the list's new ends.
 struct Pass {
   Particle* records;
   const int32_t* order;
@@ -95,8 +95,8 @@ struct Pass {
   // The list's new ends, written by the thread that removes the dead entries at either end.
   uint32_t first;
   uint32_t last;
-  // The chunks of this pass, and the next one to take: the only value the threads share that
-  // changes.
+  // The chunks of this pass, and the next one to take: the only value that every thread both
+  // reads and writes.
   int32_t chunks;
   std::atomic<int32_t> nextChunk;
 };
