@@ -73,6 +73,12 @@ constexpr int32_t kLeastLive = 8192;
 // Tiles of 16 x 16 cells.
 constexpr int32_t kTileBits = 4;
 
+// The chunks of `size` that hold `count` items, in 64 bits so that no count near the 32-bit limit
+// overflows.
+int32_t Chunks(int32_t count, int32_t size) {
+  return static_cast<int32_t>((int64_t{count} + size - 1) / size);
+}
+
 // What the threads read in the passes and where each writes. Nothing in it changes during a
 // pass but the chunk counter and the list's new ends.
 struct Pass {
@@ -341,9 +347,9 @@ bool HaveMemory() {
   const int32_t rows = (library.terrain.height + (1 << kTileBits) - 1) >> kTileBits;
   s.hits = new (std::nothrow) Hit[capacity];
   s.outcomes = new (std::nothrow) uint8_t[capacity];
-  s.tallies = new (std::nothrow) Tally[(capacity + kSlotChunk - 1) / kSlotChunk];
+  s.tallies = new (std::nothrow) Tally[Chunks(capacity, kSlotChunk)];
   s.listed = new (std::nothrow) int32_t[capacity - 1];
-  s.listings = new (std::nothrow) Listing[(capacity - 1 + kListChunk - 1) / kListChunk];
+  s.listings = new (std::nothrow) Listing[Chunks(capacity - 1, kListChunk)];
   s.tileStamps = new (std::nothrow) uint32_t[std::max(int64_t{columns} * rows, int64_t{1})]();
   if (!s.hits || !s.outcomes || !s.tallies || !s.listed || !s.listings || !s.tileStamps) {
     ReleaseMemoryOrderStep();
@@ -383,10 +389,10 @@ bool StepInMemoryOrder() {
       .order = pool.order,
       .freeSlots = pool.freeSlots,
       .liveBits = pool.liveBits,
-      .liveWords = static_cast<int32_t>((int64_t{pool.capacity} + 63) / 64),
+      .liveWords = Chunks(pool.capacity, 64),
       .liveCount = pool.liveCount,
-      .slotChunks = (pool.capacity + kSlotChunk - 1) / kSlotChunk,
-      .listChunks = (pool.liveCount + kListChunk - 1) / kListChunk,
+      .slotChunks = Chunks(pool.capacity, kSlotChunk),
+      .listChunks = Chunks(pool.liveCount, kListChunk),
       .terrain = library.terrain,
       .hits = s.hits,
       .outcomes = s.outcomes,

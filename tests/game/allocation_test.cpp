@@ -21,8 +21,8 @@ void Forget(void* p) {
   if (p && found != liveNodes.end()) *found = nullptr;
 }
 size_t LiveNodeCount() {
-  return static_cast<size_t>(std::count_if(liveNodes.begin(), liveNodes.end(),
-                                           [](void* p) { return p != nullptr; }));
+  return static_cast<size_t>(
+      std::count_if(liveNodes.begin(), liveNodes.end(), [](void* p) { return p != nullptr; }));
 }
 }  // namespace
 
@@ -111,19 +111,24 @@ TEST_F(Allocation, StartingTheListsAgainReleasesTheirNodes) {
 }
 
 // A small world of rock with pockets, bombs and bouncing particles, stepped 60 times; the pool,
-// the free slots and the grid as they end.
-std::vector<uint32_t> RunPocketedWorld() {
-  World world(64, 48, 400);
+// the free slots and the grid as they end. A large pool gets 10,000 plain particles before the
+// first step, which all live on, more than the 8,192 from which the step takes the records in
+// the order of memory. From the first step on, every array allocation fails when
+// failFromFirstStep is set.
+std::vector<uint32_t> RunPocketedWorld(bool large = false, bool failFromFirstStep = false) {
+  World world(64, 48, large ? 12000 : 400);
   world.Fill(0, 0, 64, 48, kRock);
   for (int32_t i = 0; i < 12; ++i) world.Fill(4 * i, 3 * i, 4 * i + 14, 3 * i + 9, 0);
   world.Bind();
   const Force gravity = MakeForce(ForceConstant, 0, 0.27f);
   InsertForce(&gravity);
+  if (failFromFirstStep) failArrays = true;
   for (int32_t step = 0; step < 60; ++step) {
-    for (int32_t i = 0; i < 8; ++i) {
-      const Particle p = MakeParticle(static_cast<float>(6 + 4 * i + step % 5),
-                                      static_cast<float>(4 + 2 * i), 2.5f - i, -1.5f + 0.5f * i,
-                                      0.75f, 0.99f, i % 3, 5 + (step + i) % 30);
+    for (int32_t i = 0; i < (large && step == 0 ? 10000 : 8); ++i) {
+      const int32_t k = i % 8;
+      const Particle p = MakeParticle(
+          static_cast<float>(6 + 4 * k + step % 5), static_cast<float>(4 + 2 * k), 2.5f - k,
+          -1.5f + 0.5f * k, 0.75f, 0.99f, large ? 0 : k % 3, (large ? 100 : 5) + (step + i) % 30);
       AddParticle(&p);
     }
     AdvancePState();
@@ -143,6 +148,14 @@ TEST_F(Allocation, WithoutItsArraysTheStepEndsTheSame) {
   InitForcesList();
   failArrays = true;
   EXPECT_EQ(RunPocketedWorld(), withArrays);
+}
+
+// A large pool whose step cannot have the memory to take the records in the order of memory
+// walks them in list order, with the same results.
+TEST_F(Allocation, ALargePoolWithoutMemoryForItsStepEndsTheSame) {
+  const std::vector<uint32_t> withMemory = RunPocketedWorld(true);
+  InitForcesList();
+  EXPECT_EQ(RunPocketedWorld(true, true), withMemory);
 }
 
 }  // namespace
