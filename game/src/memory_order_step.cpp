@@ -63,8 +63,8 @@ enum Outcome : uint8_t {
 };
 
 // Slots a thread takes at a time in the first pass (a whole number of words of live bits), and
-// order-array entries in the second and the fourth: enough to make taking them cheap, few enough to share the
-// work out evenly.
+// order-array entries in the second and the fourth: enough to make taking them cheap, few enough to
+// share the work out evenly.
 constexpr int32_t kSlotChunk = 2048;
 constexpr int32_t kWordsPerChunk = kSlotChunk / 64;
 constexpr int32_t kListChunk = 8192;
@@ -231,14 +231,15 @@ bool Dug(const Terrain& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 // Puts the particle back as its hit found it and moves it through the grid as it is now.
-Collision MoveAgain(const Terrain& t, Particle& p, const Hit& b, int32_t& cx, int32_t& cy) {
-  p.X = b.x;
-  p.Y = b.y;
-  p.VX = b.vx;
-  p.VY = b.vy;
-  cx = Truncate(b.x);
-  cy = Truncate(b.y);
-  const Collision code = TraceMove(t, cx, cy, RoundNearest(b.x + b.vx), RoundNearest(b.y + b.vy));
+Collision MoveAgain(const Terrain& t, Particle& p, const Hit& hit, int32_t& cx, int32_t& cy) {
+  p.X = hit.x;
+  p.Y = hit.y;
+  p.VX = hit.vx;
+  p.VY = hit.vy;
+  cx = Truncate(hit.x);
+  cy = Truncate(hit.y);
+  const Collision code =
+      TraceMove(t, cx, cy, RoundNearest(hit.x + hit.vx), RoundNearest(hit.y + hit.vy));
   Respond(p, code, cx, cy);
   return code;
 }
@@ -256,17 +257,18 @@ void Settle(const Pass& pass) {
       const int32_t index = listed[i];
       const int32_t slot = pass.order[index];
       Particle& p = pass.records[slot];
-      const Hit& b = pass.hits[slot];
+      const Hit& hit = pass.hits[slot];
       uint8_t& outcome = pass.outcomes[slot];
       int32_t cx, cy;
       if (outcome & kStruck) {
-        if (MoveAgain(t, p, b, cx, cy) != NoCollision) {
+        if (MoveAgain(t, p, hit, cx, cy) != NoCollision) {
           MarkCrater(t, cx, cy);
           dug = true;
         }
         outcome = Age(p) ? kDies : kSettled;
-      } else if ((outcome & kBounced) && dug && Dug(t, Truncate(b.x), Truncate(b.y), b.cx, b.cy)) {
-        MoveAgain(t, p, b, cx, cy);
+      } else if ((outcome & kBounced) && dug &&
+                 Dug(t, Truncate(hit.x), Truncate(hit.y), hit.cx, hit.cy)) {
+        MoveAgain(t, p, hit, cx, cy);
       }
       // Entry `dead` of the list lies at or before the one just read, not read again.
       if (outcome & kDies) listed[dead++] = index;
