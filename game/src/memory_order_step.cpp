@@ -149,10 +149,8 @@ void StepSlots(Pass& pass, int32_t chunk) {
       Particle& p = records[slot];
       const float vx = p.VX + ax[i];
       const float vy = p.VY + ay[i];
-      int32_t cx = Truncate(p.X);
-      int32_t cy = Truncate(p.Y);
-      const Collision code =
-          TraceMove(pass.terrain, cx, cy, RoundNearest(p.X + vx), RoundNearest(p.Y + vy));
+      int32_t cx, cy;
+      const Collision code = TraceStep(pass.terrain, p.X, p.Y, vx, vy, cx, cy);
       uint8_t outcome = kSettled;
       if (code != NoCollision) {
         pass.hits[slot] = Hit{p.X, p.Y, vx, vy, cx, cy};
@@ -236,10 +234,7 @@ Collision MoveAgain(const Terrain& t, Particle& p, const Hit& hit, int32_t& cx, 
   p.Y = hit.y;
   p.VX = hit.vx;
   p.VY = hit.vy;
-  cx = Truncate(hit.x);
-  cy = Truncate(hit.y);
-  const Collision code =
-      TraceMove(t, cx, cy, RoundNearest(hit.x + hit.vx), RoundNearest(hit.y + hit.vy));
+  const Collision code = TraceStep(t, hit.x, hit.y, hit.vx, hit.vy, cx, cy);
   Respond(p, code, cx, cy);
   return code;
 }
@@ -297,8 +292,8 @@ void RemoveDead(Pass& pass, int32_t chunk) {
     const int32_t index = dead[i];
     const int32_t slot = order[index];
     pass.freeSlots[pass.liveCount - 1 - (listing.removedBefore + i)] = slot;
-    std::atomic_ref<uint64_t>(pass.liveBits[slot / 64])
-        .fetch_and(~(uint64_t{1} << (slot % 64)), std::memory_order_relaxed);
+    std::atomic_ref<uint64_t>(pass.liveBits[LiveWord(slot)])
+        .fetch_and(~LiveBit(slot), std::memory_order_relaxed);
     if (index > 0 && Dies(pass, index - 1)) continue;  // a run that an earlier entry removes
     const uint32_t before = index > 0 ? static_cast<uint32_t>(order[index - 1]) + 1 : 0;
     int32_t end = index;

@@ -28,19 +28,12 @@ void BindPool(Particle* records, int32_t capacity, int32_t* freeSlots) {
   p = Pool{records, capacity, freeSlots, 0, 0, 0, order, liveBits};
 }
 
-namespace {
-
-uint64_t& LiveWord(const Pool& p, int32_t slot) { return p.liveBits[slot / 64]; }
-uint64_t LiveBit(int32_t slot) { return uint64_t{1} << (slot % 64); }
-
-}  // namespace
-
 bool RemoveParticle(int32_t slot) {
   Pool& p = library.pool;
   Particle& removed = p.records[slot];
   --p.liveCount;
   p.freeSlots[p.liveCount] = slot;
-  if (p.liveBits) LiveWord(p, slot) &= ~LiveBit(slot);
+  if (p.liveBits) p.liveBits[LiveWord(slot)] &= ~LiveBit(slot);
   if (p.liveCount == 0) {
     p.first = p.last = 0;
     return false;
@@ -84,7 +77,7 @@ GAME_API void AddParticle(const Particle* particle) {
   p.last = ref;
   if (p.order) {
     p.order[p.liveCount] = slot;
-    LiveWord(p, slot) |= LiveBit(slot);
+    p.liveBits[LiveWord(slot)] |= LiveBit(slot);
   }
   ++p.liveCount;
   added.Slot = slot;

@@ -118,6 +118,10 @@ struct Library {
 
 extern Library library;
 
+// Where a slot's bit lies in Pool::liveBits: its word, and the bit within the word.
+inline int32_t LiveWord(int32_t slot) { return slot / 64; }
+inline uint64_t LiveBit(int32_t slot) { return uint64_t{1} << (slot % 64); }
+
 // Arguments declared 16-bit by the caller arrive as 32-bit words; only the low half counts.
 inline int32_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 

@@ -49,9 +49,8 @@ namespace {
 
 // Moves a particle whose velocity holds the step's acceleration through the bound grid.
 void Move(const Terrain& t, Particle& p) {
-  int32_t cx = Truncate(p.X);
-  int32_t cy = Truncate(p.Y);
-  const Collision code = TraceMove(t, cx, cy, RoundNearest(p.X + p.VX), RoundNearest(p.Y + p.VY));
+  int32_t cx, cy;
+  const Collision code = TraceStep(t, p.X, p.Y, p.VX, p.VY, cx, cy);
   Respond(p, code, cx, cy);
 }
 

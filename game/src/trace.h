@@ -99,6 +99,15 @@ inline Collision TraceMove(const Terrain& t, int32_t& cx, int32_t& cy, int32_t t
   return NoCollision;
 }
 
+// The trace of a particle at (x, y) moving by (vx, vy): from the cell it stands in to the cell
+// nearest to where the velocity leads. (cx, cy) ends as TraceMove leaves it.
+inline Collision TraceStep(const Terrain& t, float x, float y, float vx, float vy, int32_t& cx,
+                           int32_t& cy) {
+  cx = Truncate(x);
+  cy = Truncate(y);
+  return TraceMove(t, cx, cy, RoundNearest(x + vx), RoundNearest(y + vy));
+}
+
 // Reflects the velocity by the surface the collision met; both components change at once.
 inline void Reflect(Collision code, float& vx, float& vy) {
   const float oldX = vx, oldY = vy;
