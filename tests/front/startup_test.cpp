@@ -98,7 +98,7 @@ TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
   Program program(Black());
   // A log from an earlier run is replaced, not appended to.
   { std::ofstream(program.Folder() + "/Error.log") << "an older run\r\n"; }
-  program.Machine().KeyDown(50, key::kQ);
+  program.Machine().KeyDown(50, platform::Key::Q);
   EXPECT_EQ(program.Run(), kExitQuit);
   EXPECT_EQ(program.StandardError(), "");
   ExpectLog(program.Log(), kStartupLines.size());
@@ -121,7 +121,7 @@ TEST(Run, ClosingTheWindowEndsLikeTheQuitKey) {
 TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   Program program(Black());
   auto& machine = program.Machine();
-  machine.FailOperation("Mouse.Acquire", platform::status::kGeneric, 1);
+  machine.FailOperation("CaptureMouse", platform::status::kGeneric, 1);
   std::vector<bool> captured;
   machine.OnFlip(
       [&](const std::vector<uint32_t>&) { captured.push_back(machine.MouseCaptured()); });
@@ -293,11 +293,11 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
       {"program instead of a library", Black, Patched(16, 2, 2), {}, 7,
        platform::error::kDllLoad, "", "not a shared library"},
       {"keyboard cannot be created", Black, Library::Copy(),
-       [](Program& p) { p.Machine().FailOperation("CreateDevice", platform::status::kGeneric); },
+       [](Program& p) { p.Machine().FailOperation("OpenKeyboard", platform::status::kGeneric); },
        21, platform::status::kGeneric, ""},
       {"mouse format refused", Black, Library::Copy(),
        [](Program& p) {
-         p.Machine().FailOperation("Mouse.SetCommonDataFormat", platform::status::kInvalidArgument);
+         p.Machine().FailOperation("OpenMouse", platform::status::kInvalidArgument);
        },
        23, platform::status::kInvalidArgument, ""},
   };
@@ -416,7 +416,7 @@ TEST(Run, TheTerrainAndTheLogCanBeNamedOnTheCommandLine) {
         .write(reinterpret_cast<const char*>(mine.data()),
                static_cast<std::streamsize>(mine.size()));
   }
-  program.Machine().KeyDown(50, key::kQ);
+  program.Machine().KeyDown(50, platform::Key::Q);
   EXPECT_EQ(program.Run(), kExitQuit);
   EXPECT_EQ(program.Shared().GridSize.Width, 700);
   EXPECT_EQ(program.Shared().GridSize.Height, 500);
@@ -469,7 +469,7 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
 
 TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   Program program(Black());
-  program.Machine().FailOperation("DirectInputCreate", platform::status::kGeneric);
+  program.Machine().FailOperation("OpenInput", platform::status::kGeneric);
   EXPECT_EQ(program.Run(), kExitUnlogged);
   EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
   EXPECT_EQ(program.StandardError(), std::string("Skarrow: ") + kInputMissingText + "\n");
@@ -521,7 +521,7 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
       refuse();
     } else {
       machine.OnFlip([&](const std::vector<uint32_t>&) { refuse(); });
-      machine.KeyDown(50, key::kQ);
+      machine.KeyDown(50, platform::Key::Q);
     }
     const int32_t status = program.Run();
     const std::string errorOutput = program.StandardError();
