@@ -42,6 +42,9 @@ expect 0 stdout "Usage: Skarrow [OPTION]..." --help
 expect 0 stdout "Skarrow $version" --version
 expect 2 stderr "Skarrow: unknown option '--speed'" --speed 2
 expect 2 stderr "Skarrow: unexpected argument 'mine.bmp'" mine.bmp
+# The whole line is checked before --help or --version acts.
+expect 2 stderr "Skarrow: unknown option '--bogus'" --help --bogus
+expect 2 stderr "Skarrow: unknown option '--bogus'" --bogus --version
 expect 2 stderr "Skarrow: option '--terrain' needs a file name" --terrain
 expect 2 stderr "Skarrow: option '--fps' needs a whole number from 0 to 1000, not 'fast'" \
   --fps fast
