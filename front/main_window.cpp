@@ -268,8 +268,9 @@ int32_t MainWindow::EndIt() {
     return EndUnlogged(host, error, state_->PendingError);
   }
   if (const auto& error = state_->PendingError) {
-    host.WriteErrorLine("Skarrow: error " + std::to_string(error->Number()) + ": " +
-                        error->Description() + " (see " + LogPath(*state_) + ")");
+    // The words first, as the log has them; the number and the log's path after them.
+    host.WriteErrorLine("Skarrow: " + error->Description() + " (error " +
+                        std::to_string(error->Number()) + "; see " + LogPath(*state_) + ")");
     return kExitLoggedError;
   }
   return kExitQuit;
