@@ -313,14 +313,16 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
     }
 
     const int32_t status = program.Run();
-    const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitLoggedError);
-    EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
     const std::vector<std::string> log = program.Log();
     ExpectLog(log, c.startupLines, {"Error no: " + std::to_string(c.number), description});
     if (log.size() > c.startupLines + 2) {
-      EXPECT_NE(log[c.startupLines + 2].find(c.mentions), std::string::npos)
-          << log[c.startupLines + 2];
+      const std::string& logged = log[c.startupLines + 2];
+      EXPECT_NE(logged.find(c.mentions), std::string::npos) << logged;
+      // The terminal's one line: the description in words first, the number after it.
+      EXPECT_EQ(program.StandardError(), "Skarrow: " + logged + " (error " +
+                                             std::to_string(c.number) + "; see " +
+                                             program.Folder() + "/Error.log)\n");
     }
   }
 }
@@ -398,7 +400,7 @@ TEST(RunDeathTest, ATerrainLargerThanTheMemoryLeftIsRefusedBeforeItsPixelsAreRea
       std::_Exit(status);
     };
     EXPECT_EXIT(runWithLittleMemory(), ::testing::ExitedWithCode(kExitLoggedError),
-                "error 7: Out of memory: the picture of");
+                "Skarrow: Out of memory: the picture of .* \\(error 7; see ");
     ExpectLog(program.Log(), 14, {"Error no: 7", description});
   }
 }
@@ -457,7 +459,7 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
       continue;
     }
     // The terminal's line points at the log.
-    EXPECT_NE(errorOutput.find("(see " + program.Folder() + "/Error.log)"), std::string::npos)
+    EXPECT_NE(errorOutput.find("; see " + program.Folder() + "/Error.log)"), std::string::npos)
         << errorOutput;
     const std::vector<std::string> log = program.Log();
     ASSERT_GT(log.size(), c.startupLines + 2);
