@@ -5,9 +5,10 @@
 # each STAGE in turn (its `stage-STAGE` target: configure, build, ctest), every one with its whole
 # output in BUILD_DIR/make-test-STAGE.log. The terminal gets one line a stage with its counts and,
 # for a failed stage, the failed tests' output or else the build's error lines; then one line for
-# the whole run and, last and alone, "N passed, M failed" (", K skipped" when some were). A stage
-# that fails without a failed test (its build, say) counts as one failure. Every stage runs even
-# after one fails; the status is 1 when any failed.
+# the whole run and, last and alone, "N passed, M failed"; skipped tests are neither, and each
+# stage's line names them. A stage that fails without a failed test (its build, say) counts as
+# one failure. Every stage runs even after one fails; the status is 1 when any failed. All of it
+# goes to standard output, so that the lines keep their order wherever they are captured.
 set -uo pipefail
 
 build=$1
@@ -64,13 +65,15 @@ error_lines() {
   grep -E -m 40 '(error:|Error [0-9]|CMake Error|^E: )' "$1" || tail -n 30 "$1"
 }
 
+log_end() { tail -n 20 "$1"; }
+
 show() {  # show LOG: at most $shown_lines lines of standard input, indented
   local text
   text=$(cat)
-  sed -n "1,${shown_lines}s/^/  /p" <<<"$text" >&2
+  sed -n "1,${shown_lines}s/^/  /p" <<<"$text"
   local total
   total=$(wc -l <<<"$text")
-  [ "$total" -le "$shown_lines" ] || echo "  ... $((total - shown_lines)) more lines in $1" >&2
+  [ "$total" -le "$shown_lines" ] || echo "  ... $((total - shown_lines)) more lines in $1"
 }
 
 run() {  # run LOG TARGET: the target's status, its output in LOG
@@ -79,13 +82,13 @@ run() {  # run LOG TARGET: the target's status, its output in LOG
 
 log="$build/make-test-packages.log"
 if ! run "$log" deps; then
-  echo "make test: installing the packages failed; from $log:" >&2
+  echo "make test: installing the packages failed; from $log:"
   error_lines "$log" | show "$log"
   exit 1
 fi
 
 started=$SECONDS
-passed=0 failed=0 skipped=0 summary=()
+passed=0 failed=0 summary=()
 for stage in "$@"; do
   log="$build/make-test-$stage.log"
   stage_started=$SECONDS
@@ -93,29 +96,27 @@ for stage in "$@"; do
   run "$log" "stage-$stage" || status=$?
   took=$(duration $((SECONDS - stage_started)))
   read -r p f s <<<"$(counts "$log")"
+  why="" shown=""  # shown: what a failed stage shows of its log
   if [ -z "${p:-}" ]; then
-    p=0 f=1 s=0
-    echo "make test: $stage: failed before its tests ran (status $status) in $took; from $log:" >&2
-    error_lines "$log" | show "$log"
+    p=0 f=1 s=0 why=" (it failed before its tests ran, status $status)" shown=error_lines
   elif [ "$f" -gt 0 ]; then
-    echo "make test: $stage: $p passed, $f failed in $took; from $log:" >&2
-    failures "$log" | show "$log"
+    shown=failures
   elif [ "$status" -ne 0 ]; then
-    f=1
-    echo "make test: $stage: its tests passed, then it failed (status $status) in $took; from $log:" >&2
-    tail -n 20 "$log" | show "$log"
-  else
-    echo "make test: $stage: $p passed, 0 failed in $took ($log)"
+    f=1 why=" (its tests passed, then it failed, status $status)" shown=log_end
   fi
-  counted="$stage $p passed $f failed"
-  [ "$s" -eq 0 ] || counted+=" $s skipped"
-  summary+=("$counted")
-  passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
+  counted="$p passed, $f failed"
+  [ "$s" -eq 0 ] || counted+=", $s skipped"
+  if [ -z "$shown" ]; then
+    echo "make test: $stage: $counted in $took ($log)"
+  else
+    echo "make test: $stage: $counted$why in $took; from $log:"
+    "$shown" "$log" | show "$log"
+  fi
+  summary+=("$stage $counted")
+  passed=$((passed + p)) failed=$((failed + f))
 done
 
-joined=$(printf '%s, ' "${summary[@]}")
-echo "make test: ${joined%, } in $(duration $((SECONDS - started)))"
-closing="$passed passed, $failed failed"
-[ "$skipped" -eq 0 ] || closing+=", $skipped skipped"
-echo "$closing"
+joined=$(printf '%s; ' "${summary[@]}")
+echo "make test: ${joined%; } ($(duration $((SECONDS - started))))"
+echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -104,7 +104,7 @@ stage two 0 "$(ctest_output 2 0 0)"
 expect 0 "5 passed, 0 failed" one two
 shows "make test: one: 3 passed, 0 failed in "
 shows " s ($work/build/make-test-one.log)"
-shows "make test: one 3 passed 0 failed, two 2 passed 0 failed in "
+shows "make test: one 3 passed, 0 failed; two 2 passed, 0 failed ("
 hides "building one"
 logged one "building one"
 logged one "3/3 Test #3: passing.3"
@@ -119,18 +119,19 @@ shows "output of failed test 1"
 shows "The following tests FAILED:"
 hides "passing.1 ..."
 shows "make test: two: 4 passed, 0 failed"
-shows "make test: one 2 passed 1 failed, two 4 passed 0 failed"
+shows "make test: one 2 passed, 1 failed; two 4 passed, 0 failed ("
 
 new_row "skipped tests are neither passed nor failed"
 stage one 0 "$(ctest_output 2 0 1)"
-expect 0 "2 passed, 0 failed, 1 skipped" one
-shows "one 2 passed 0 failed 1 skipped"
+expect 0 "2 passed, 0 failed" one
+shows "make test: one: 2 passed, 0 failed, 1 skipped in "
+shows "make test: one 2 passed, 0 failed, 1 skipped ("
 
 new_row "a build that fails before its tests counts as one failure and shows its error"
 stage one 2 "[ 10%] Building CXX object a.o" "a.cpp:3:1: error: expected ';'" "gmake: *** Error 2"
 stage two 0 "$(ctest_output 1 0 0)"
 expect 1 "1 passed, 1 failed" one two
-shows "make test: one: failed before its tests ran (status 2)"
+shows "make test: one: 0 passed, 1 failed (it failed before its tests ran, status 2) in "
 shows "a.cpp:3:1: error: expected ';'"
 hides "Building CXX object"
 
