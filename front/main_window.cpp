@@ -72,7 +72,8 @@ void MainWindow::Init() {
     StartUp();
     GameLoop();
   } catch (const platform::RuntimeError& error) {
-    state_->PendingError = error;
+    // A load given up because a signal asked the program to stop ends the run as a quit does.
+    if (error.Number() != platform::status::kAborted) state_->PendingError = error;
   }
   EndIt();
 }
