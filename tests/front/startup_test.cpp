@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "input.h"
+#include "png_writer.h"
 #include "program.h"
 
 namespace skarrow::testing {
@@ -247,9 +248,14 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
        "Path/File access error: {terrain} is a device, not a regular file"},
       {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy(), {},
        13, platform::error::kInputPastEnd, "Input past end of file: {terrain} ends within its header"},
-      {"a PNG file", [] { return Starting(Black(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); },
+      {"neither a bitmap nor a PNG", [] { return Starting(Black(), {'G', 'I', 'F', '8'}); },
        Library::Copy(), {}, 13, platform::error::kInvalidFileFormat,
-       "Invalid file format: {terrain} is not a Windows bitmap (it does not begin with \"BM\")"},
+       "Invalid file format: {terrain} is not a Windows bitmap or a PNG (it begins with neither "
+       "\"BM\" nor the PNG signature)"},
+      {"a bitmap behind a PNG signature",
+       [] { return Starting(Black(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); },
+       Library::Copy(), {}, 13, platform::error::kInvalidFileFormat,
+       "Invalid file format: {terrain} is not a PNG (its first chunk is not its header)"},
       {"a header of 0xFFFFFFFF bytes", [] { return WithField(Black(), 14, 0xFFFFFFFF); },
        Library::Copy(), {}, 14, platform::status::kInvalidArgument,
        "{terrain} has a header of 4294967295 bytes, longer than the file (921654 bytes)"},
@@ -380,6 +386,24 @@ TEST(RunDeathTest, ATerrainLargerThanTheMemoryLeftIsRefusedBeforeItsPixelsAreRea
              .write(reinterpret_cast<const char*>(header.data()), 54);
          std::filesystem::resize_file(path, 54 + uint64_t{16384 * 3} * 16384);
        }},
+      // A few hundred bytes of PNG whose header claims 11585 x 11585 pixels.
+      {"PNG, 11585 x 11585", 11585,
+       [](const std::string& path) {
+         png_test::PngPicture picture;
+         picture.Width = picture.Height = 1;
+         picture.Samples = {{0}};
+         std::vector<uint8_t> header(13, 0);
+         for (const size_t at : {size_t{0}, size_t{4}}) {
+           header[at + 2] = 11585 >> 8;
+           header[at + 3] = 11585 & 0xFF;
+         }
+         header[8] = 8;  // bits a sample, grey
+         const std::vector<uint8_t> file =
+             png_test::WithChunkData(png_test::EncodePng(picture), "IHDR", header);
+         std::ofstream(path, std::ios::binary)
+             .write(reinterpret_cast<const char*>(file.data()),
+                    static_cast<std::streamsize>(file.size()));
+       }},
       // A few bytes of run-length coded data that claim 11585 x 11585 pixels.
       {"run-length coded, 11585 x 11585", 11585,
        [](const std::string& path) {
@@ -438,6 +462,42 @@ TEST(Run, TheTerrainAndTheLogCanBeNamedOnTheCommandLine) {
   EXPECT_EQ(program.Shared().GridSize.Height, 500);
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_FALSE(std::filesystem::exists(folder + "/Error.log"));
+}
+
+// A PNG terrain plays like a bitmap: its colours in the grid with the spare byte 0, and its
+// fully transparent pixels open space, whatever their colour.
+TEST(Run, APngTerrainLoadsIntoTheGrid) {
+  constexpr int32_t kWidth = 700, kHeight = 500;
+  auto colour = [](int32_t x, int32_t y) { return uint32_t(x * 3 + y * 50001) & 0x00FFFFFF; };
+  auto transparent = [](int32_t x, int32_t y) { return x >= 100 && x < 200 && y >= 300; };
+  png_test::PngPicture picture;
+  picture.Width = kWidth;
+  picture.Height = kHeight;
+  picture.ColourType = 6;  // red, green, blue and alpha
+  for (int32_t y = 0; y < kHeight; ++y) {
+    picture.Samples.emplace_back();
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t rgb = colour(x, y);
+      picture.Samples.back().insert(picture.Samples.back().end(),
+                                    {uint16_t(rgb >> 16), uint16_t(rgb >> 8 & 0xFF),
+                                     uint16_t(rgb & 0xFF), uint16_t(transparent(x, y) ? 0 : 255)});
+    }
+  }
+  Program program(Black(), Options{.TerrainFile = "mine.png"});
+  {
+    const std::vector<uint8_t> file = png_test::EncodePng(picture);
+    std::ofstream(program.Folder() + "/mine.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+  program.Start();
+  const State& state = program.Shared();
+  ASSERT_EQ(state.GridSize.Width, kWidth);
+  ASSERT_EQ(state.GridSize.Height, kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(Cell(state, x, y), transparent(x, y) ? 0 : colour(x, y)) << x << ", " << y;
+    }
+  }
 }
 
 TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
