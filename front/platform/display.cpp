@@ -211,7 +211,10 @@ std::shared_ptr<Surface> Surface::GetAttachedSurface(uint32_t caps) {
 
 DirectDraw::DirectDraw(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
 
-void DirectDraw::ShowWindow() { core_->backend->ShowWindow(); }
+void DirectDraw::ShowWindow() {
+  core_->backend->ShowWindow();
+  detail::CheckConnection(*core_->backend);
+}
 
 void DirectDraw::SetCooperativeLevel(WindowHandle window, uint32_t flags) {
   core_->CheckFault("SetCooperativeLevel");
