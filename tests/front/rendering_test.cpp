@@ -248,5 +248,23 @@ TEST_F(RenderingOnAWhiteBand, ALostDisplayComesBackWithTheTerrainOfTheRun) {
   EXPECT_EQ(program_.Frames(1), 0);
 }
 
+// A log line that cannot be written while the display comes back leaves the picture alive: the
+// frames go on showing the run, and the log's failure is reported when the run ends.
+TEST_F(RenderingOnAWhiteBand, ALogLineThatFailsInTheRebuildNeitherFreezesThePictureNorIsLost) {
+  auto& machine = program_.Machine();
+  machine.DisplayLostAt(program_.Now());
+  machine.DisplayRegainedAt(program_.Now() + 20);
+  machine.FailOperation("WriteTextLine", platform::error::kPathAccess, 1);
+  ASSERT_EQ(program_.Frames(2), -1);  // the loss, then the wait and the rebuild
+  const int32_t flips = machine.FlipCount();
+  ASSERT_EQ(program_.Frames(3), -1);
+  EXPECT_EQ(machine.FlipCount(), flips + 3) << "the picture froze";
+
+  machine.KeyDown(program_.Now(), platform::Key::Q);
+  EXPECT_EQ(program_.Frames(1), kExitUnlogged);
+  const std::string errorOutput = program_.StandardError();
+  EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
+}
+
 }  // namespace
 }  // namespace skarrow::testing
