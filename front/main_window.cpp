@@ -55,7 +55,8 @@ int32_t MainWindow::Run() {
     if (!StartUp()) return kExitUnlogged;
     GameLoop();
   } catch (const platform::RuntimeError& error) {
-    state_->PendingError = error;
+    // A load given up because a signal asked the program to stop ends the run as a quit does.
+    if (error.Number() != platform::status::kAborted) state_->PendingError = error;
   }
   return EndIt();
 }

@@ -118,6 +118,17 @@ TEST(Run, ClosingTheWindowEndsLikeTheQuitKey) {
   ExpectLog(program.Log(), kStartupLines.size());
 }
 
+TEST(Run, AStopAskedForDuringTheLoadEndsLikeTheQuitKey) {
+  Program program(Black());
+  // Asked for before the terrain's pixels are read, as a SIGTERM in the middle of a long load:
+  // the load is given up and the shutdown is the quit's, with no error and no first frame.
+  program.Machine().RequestStop();
+  EXPECT_EQ(program.Run(), kExitQuit);
+  EXPECT_EQ(program.StandardError(), "");
+  ExpectLog(program.Log(), 14);  // through "Creating Terrain surface from bitmap.."
+  EXPECT_EQ(program.Machine().FlipCount(), 0);
+}
+
 TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   Program program(Black());
   auto& machine = program.Machine();
@@ -239,6 +250,9 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
       {"a PNG file", [] { return Starting(Black(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); },
        Library::Copy(), {}, 13, platform::error::kInvalidFileFormat,
        "Invalid file format: {terrain} is not a Windows bitmap (it does not begin with \"BM\")"},
+      {"a header of 0xFFFFFFFF bytes", [] { return WithField(Black(), 14, 0xFFFFFFFF); },
+       Library::Copy(), {}, 14, platform::status::kInvalidArgument,
+       "{terrain} has a header of 4294967295 bytes, longer than the file (921654 bytes)"},
       {"an OS/2 bitmap", [] { return WithField(Black(), 14, 12); }, Library::Copy(), {},
        13, platform::error::kInvalidFileFormat,
        "Invalid file format: {terrain} is not a Windows bitmap (its header is an OS/2 header "

@@ -12,6 +12,7 @@
 //   const int32_t status = RunProgram(platform);
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -58,6 +59,9 @@ class HeadlessBackend : public Backend {
   void Close(uint32_t timeMs);
   // The connection to the display fails for good at this time: every later pump reports it.
   void ConnectionLostAt(uint32_t timeMs);
+  // A stop asked for now, as a signal would: StopRequested() is true until the next pump hands
+  // it on as a Close.
+  void RequestStop();
   // Events not yet delivered.
   size_t PendingEvents() const;
 
@@ -127,6 +131,7 @@ class HeadlessBackend : public Backend {
   void MessageBox(const std::string& text) override;
   void WriteErrorLine(const std::string& text) override;
   std::string AppPath() override;
+  bool StopRequested() override;
   bool HasFocus() override;
   bool DisplayLost() override;
   std::string DisplayConnectionFailure() override;
@@ -168,6 +173,8 @@ class HeadlessBackend : public Backend {
   bool shown_ = false;
   bool focused_ = true;
   bool displayLost_ = false;
+  // Read by the load's threads while the program's thread waits for them.
+  std::atomic<bool> stopRequested_ = false;
   std::optional<uint32_t> connectionLostAt_;
   int32_t pumps_ = 0;
 };
