@@ -24,7 +24,7 @@
 
 #include "error_logging.h"
 #include "main_window.h"
-#include "particle_system.h"
+#include "emitters.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -151,14 +151,14 @@ class Program {
   }
   // The start-up, the loop's set-up and the first frame.
   void ToFirstFrame() {
-    skarrow::StartLog(window_->Shared());
+    window_->Shared().Log.Start();
     window_->StartUp();
     window_->BeginLoop();
     window_->RunFrame();
   }
   void Frame() {
     skarrow::State& s = window_->Shared();
-    while (s.Game.ReturnParticlesUsed() < kTopUpTo) skarrow::EmitFountain(s);
+    while (s.Game.ReturnParticlesUsed() < kTopUpTo) skarrow::EmitFountain(s.Game, s.Host);
     window_->RunFrame();
   }
   skarrow::State& Shared() { return window_->Shared(); }

@@ -2,38 +2,38 @@
 // run-time error that names the log, for the caller to report.
 #include "error_logging.h"
 
-#include "platform/runtime_error.h"
-
 namespace skarrow {
 
-namespace {
+std::string LogPath(const Options& settings, platform::Host& host) {
+  return settings.LogFile.empty() ? host.AppPath() + "/Error.log" : settings.LogFile;
+}
 
-std::string Stamp(platform::Host& host) { return host.Date() + ", " + host.Time(); }
+Log::Log(platform::Host& host, std::string path) : host_(host), path_(std::move(path)) {}
 
 // A failure names the log, so that whoever reports it can say what went wrong.
-void Write(State& state, const std::string& text, bool append) {
-  const std::string path = LogPath(state);
+void Log::Write(const std::string& text, bool append) {
   try {
-    state.HostServices.WriteTextLine(path, text, append);
+    host_.WriteTextLine(path_, text, append);
   } catch (const platform::RuntimeError& error) {
     // Built step by step: g++ 12 warns, wrongly, about a chain of + that starts with a literal.
     std::string description = "The log ";
-    description.append(path).append(" cannot be written: ").append(error.Description());
+    description.append(path_).append(" cannot be written: ").append(error.Description());
     throw platform::RuntimeError(error.Number(), description);
   }
 }
 
-}  // namespace
+void Log::Start() { Write("Log started - " + host_.Date() + ", " + host_.Time(), false); }
 
-std::string LogPath(State& state) {
-  const std::string& given = state.Settings.LogFile;
-  return given.empty() ? state.HostServices.AppPath() + "/Error.log" : given;
+void Log::Line(const std::string& text) { Write(text, true); }
+
+void Log::End() { Line("Log ended - " + host_.Date() + ", " + host_.Time()); }
+
+void Log::LineDuringPlay(const std::string& text) {
+  try {
+    Line(text);
+  } catch (const platform::RuntimeError& error) {
+    if (!keptFailure_) keptFailure_ = error;
+  }
 }
-
-void StartLog(State& state) { Write(state, "Log started - " + Stamp(state.HostServices), false); }
-
-void LogLine(State& state, const std::string& text) { Write(state, text, true); }
-
-void EndLog(State& state) { LogLine(state, "Log ended - " + Stamp(state.HostServices)); }
 
 }  // namespace skarrow

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/bitmap.h"
 #include "platform/core.h"
 #include "platform/files.h"
 #include "platform/library_file.h"
@@ -44,6 +45,21 @@ std::string Host::AppPath() { return core_->backend->AppPath(); }
 std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxBytes) {
   core_->CheckFault("ReadFileBytes");
   return detail::ReadWholeFile(path, maxBytes);
+}
+
+Picture Host::LoadBitmap(const std::string& path) {
+  core_->CheckFault("LoadBitmap");
+  detail::ReadableFile file(path);
+  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
+  Picture picture{PixelMemory::Allocate(static_cast<size_t>(header.Width) * header.Height,
+                                        "the picture of " + path + " of " +
+                                            std::to_string(header.Width) + " x " +
+                                            std::to_string(header.Height) + " pixels"),
+                  header.Width, header.Height};
+  Backend* backend = core_->backend.get();
+  detail::DecodeBitmap(file, header, picture.Pixels->Data(),
+                       [backend] { return backend->StopRequested(); });
+  return picture;
 }
 
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {

@@ -8,11 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_memory.h"
+
 namespace platform {
 
 namespace detail {
 struct Core;
 }  // namespace detail
+
+// A picture read from a file: Width x Height words with the top row first.
+struct Picture {
+  std::shared_ptr<PixelMemory> Pixels;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
 
 class Host {
  public:
@@ -29,6 +38,12 @@ class Host {
   // when it does not exist, 75 when it cannot be read.
   std::vector<uint8_t> ReadFileBytes(const std::string& path,
                                      size_t maxBytes = std::numeric_limits<size_t>::max());
+  // A bitmap file's picture, in pixel memory of its own. The headers are checked before the
+  // memory is taken or any pixel read: error 53 when the file does not exist, 75 when it is no
+  // regular file or cannot be read, kInvalidArgument when it is no bitmap that decodes
+  // (truncated, top-down, zero-sized), 7 naming the picture when its memory cannot be had,
+  // status::kAborted when the program is asked to stop while the pixels are read.
+  Picture LoadBitmap(const std::string& path);
   // Writes text and a carriage return and line feed, emptying the file first unless append.
   // Error 75 when the file cannot be opened or written.
   void WriteTextLine(const std::string& path, const std::string& text, bool append);

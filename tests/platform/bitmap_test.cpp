@@ -1,8 +1,9 @@
-// Surfaces made from bitmap files: the encodings that decode, and the files that must fail.
+// Pictures read from bitmap files: the encodings that decode, and the files that must fail.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 
 #include "machine.h"
 
@@ -52,7 +53,6 @@ struct Bitmaps : ::testing::Test {
       : folder(std::filesystem::temp_directory_path() /
                ("platform_bitmaps_" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(folder);
-    draw = machine.Dx().DirectDrawCreate("");
   }
   ~Bitmaps() override { std::filesystem::remove_all(folder); }
 
@@ -63,15 +63,26 @@ struct Bitmaps : ::testing::Test {
     return path;
   }
 
-  std::shared_ptr<Surface> Load(const std::string& path, int32_t width = 0, int32_t height = 0) {
-    SurfaceDesc desc{DDSD_CAPS, DDSCAPS_OFFSCREENPLAIN, width, height, 0, nullptr};
-    if (width) desc.Flags |= DDSD_WIDTH | DDSD_HEIGHT;
-    return draw->CreateSurfaceFromFile(path, desc);
+  // The picture as a test reads it; a size given must be the picture's.
+  struct Loaded {
+    Picture Read;
+    int32_t Width() const { return Read.Width; }
+    int32_t Height() const { return Read.Height; }
+    std::span<const uint32_t> Pixels() const {
+      return {Read.Pixels->Data(), static_cast<size_t>(Read.Width) * Read.Height};
+    }
+  };
+  std::shared_ptr<Loaded> Load(const std::string& path, int32_t width = 0, int32_t height = 0) {
+    auto loaded = std::make_shared<Loaded>(Loaded{machine.Host().LoadBitmap(path)});
+    if (width) {
+      EXPECT_EQ(loaded->Width(), width);
+      EXPECT_EQ(loaded->Height(), height);
+    }
+    return loaded;
   }
 
   std::filesystem::path folder;
   Machine machine;
-  std::shared_ptr<DirectDraw> draw;
 };
 
 // Every encoding below shows the same 3 x 2 image: top row red, green, blue; bottom row white,
@@ -300,18 +311,17 @@ TEST_F(Bitmaps, BadFilesFailCleanly) {
       // In words that start with the file's path, without the operation's name.
       EXPECT_EQ(error.Number(), status::kInvalidArgument);
       EXPECT_EQ(error.Description().rfind(path + " ", 0), 0u) << error.Description();
-      EXPECT_EQ(error.Description().find("CreateSurfaceFromFile"), std::string::npos);
+      EXPECT_EQ(error.Description().find("LoadBitmap"), std::string::npos);
     }
   }
 }
 
-TEST_F(Bitmaps, FileErrorsAndSizeMismatch) {
+TEST_F(Bitmaps, FileErrors) {
   const auto path =
       Write("good.bmp",
             Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 1, 1, 2, 2, 2, 3, 3, 3}}));
   EXPECT_EQ(StatusOf([&] { Load((folder / "missing.bmp").string()); }), error::kFileNotFound);
   EXPECT_EQ(StatusOf([&] { Load(folder.string()); }), error::kPathAccess) << "a folder is no file";
-  EXPECT_EQ(StatusOf([&] { Load(path, 4, 2); }), status::kInvalidArgument);
   EXPECT_EQ(Load(path, 3, 2)->Pixels()[2], 0x0000FFU);
 }
 

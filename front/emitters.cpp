@@ -1,8 +1,10 @@
-// Particle system: builds particle templates from random draws and hands them to the library,
-// which copies each into a free slot of the pool or drops it when the pool is full.
-#include "particle_system.h"
+// Emitters: particle templates built from random draws and handed to the library, which copies
+// each into a free slot of the pool or drops it when the pool is full.
+#include "emitters.h"
 
 #include <cmath>
+
+#include "conversions.h"
 
 namespace skarrow {
 
@@ -24,17 +26,16 @@ float LaunchAngle(const EmitterDef& emitter, float aim, int16_t facing, float r2
 
 }  // namespace
 
-void SetupParticles(State& state) {
-  for (int32_t i = 0; i < kPoolCapacity; ++i) state.FreeSlots[i] = i;
+void SetupParticles(Emitters& emitters) {
+  for (int32_t i = 0; i < kPoolCapacity; ++i) emitters.FreeSlots[i] = i;
 }
 
-void FireWeapon(State& state, int32_t emitter, float x, float y, float vx, float vy, float aim,
-                int16_t facing) {
+void FireWeapon(const Emitters& emitters, GameLibrary& game, platform::Host& host,
+                int32_t emitter, float x, float y, float vx, float vy, float aim, int16_t facing) {
   if (emitter < 0 || emitter >= kEmitterCount) {
     throw platform::RuntimeError(platform::error::kSubscript, "Subscript out of range");
   }
-  const EmitterDef& e = state.EmitterDefs[emitter];
-  platform::Host& host = state.HostServices;
+  const EmitterDef& e = emitters.Defs[emitter];
 
   const float r1 = host.Rnd();
   const int32_t count =
@@ -55,12 +56,12 @@ void FireWeapon(State& state, int32_t emitter, float x, float y, float vx, float
     particle.Drag = e.Drag;
     particle.Explosive = e.Explosive;
     particle.Life = kWeaponLife;
-    state.Game.AddParticle(&particle);
+    game.AddParticle(&particle);
   }
 }
 
-void DefineWeapon(State& state) {
-  EmitterDef& weapon = state.EmitterDefs[kWeaponEmitter];
+void DefineWeapon(Emitters& emitters) {
+  EmitterDef& weapon = emitters.Defs[kWeaponEmitter];
   weapon.SpeedMean = 7.0f;
   weapon.SpeedSpread = 0.5f;
   weapon.Direction = kAlongAim;
@@ -73,16 +74,16 @@ void DefineWeapon(State& state) {
   weapon.Explosive = 0;
 }
 
-void FireWhileHeld(State& state) {
-  state.EmitterDefs[kWeaponEmitter].Explosive = state.Controls.InertShots ? 0 : 1;
-  if (state.Controls.LeftButton || state.Controls.Fire) {
-    FireWeapon(state, kWeaponEmitter, state.PlayerX, state.PlayerY, state.PlayerVX,
-               state.PlayerVY, state.AimAngle, state.Facing);
+void FireWhileHeld(Emitters& emitters, const Controls& controls, const Player& player,
+                   GameLibrary& game, platform::Host& host) {
+  emitters.Defs[kWeaponEmitter].Explosive = controls.InertShots ? 0 : 1;
+  if (controls.LeftButton || controls.Fire) {
+    FireWeapon(emitters, game, host, kWeaponEmitter, player.X, player.Y, player.VX, player.VY,
+               player.AimAngle, player.Facing);
   }
 }
 
-void EmitFountain(State& state) {
-  platform::Host& host = state.HostServices;
+void EmitFountain(GameLibrary& game, platform::Host& host) {
   Particle particle{};
   particle.X = 320.0f;
   particle.Y = 240.0f;
@@ -95,7 +96,7 @@ void EmitFountain(State& state) {
   particle.Explosive = 0;
   particle.Bounce = 0.05f;
   particle.Life = round32(host.Rnd() * 500.0 + 1000.0);
-  state.Game.AddParticle(&particle);
+  game.AddParticle(&particle);
 }
 
 }  // namespace skarrow
