@@ -2,31 +2,65 @@
 // run-time error that names the log, for the caller to report.
 #include "error_logging.h"
 
+#include <vector>
+
 namespace skarrow {
 
-std::string LogPath(const Options& settings, platform::Host& host) {
-  return settings.LogFile.empty() ? host.AppPath() + "/Error.log" : settings.LogFile;
-}
+namespace {
 
-Log::Log(platform::Host& host, std::string path) : host_(host), path_(std::move(path)) {}
+constexpr const char* kLogFile = "Error.log";
+
+std::string Stamp(platform::Host& host) { return host.Date() + ", " + host.Time(); }
+
+}  // namespace
+
+Log::Log(platform::Host& host, const Options& settings, std::string terrainPath)
+    : host_(host),
+      path_(settings.LogFile.empty() ? host.AppPath() + "/" + kLogFile : settings.LogFile),
+      toStandardError_(settings.LogFile == kLogOnStandardError),
+      terrainPath_(std::move(terrainPath)) {}
+
+// The first line would empty the file: refused when the file is the terrain or a file of the
+// program's folder (the program, the library) other than that folder's own log.
+void Log::RefuseFilesOfTheGame() {
+  const std::string folder = host_.AppPath();
+  std::vector<std::string> kept = {terrainPath_};
+  for (const std::string& name : host_.FolderEntries(folder)) {
+    if (name != kLogFile) kept.push_back(folder + "/" + name);
+  }
+  for (const std::string& file : kept) {
+    if (!host_.SameFile(path_, file)) continue;
+    std::string why = "Path/File access error: ";
+    why.append(path_).append(" (the same file as ").append(file);
+    throw platform::RuntimeError(platform::error::kPathAccess,
+                                 why.append(", which the log would overwrite)"));
+  }
+}
 
 // A failure names the log, so that whoever reports it can say what went wrong.
 void Log::Write(const std::string& text, bool append) {
   try {
-    host_.WriteTextLine(path_, text, append);
+    if (toStandardError_) {
+      host_.WriteTextLineToStandardError(text);
+    } else {
+      if (!append) RefuseFilesOfTheGame();
+      host_.WriteTextLine(path_, text, append);
+    }
   } catch (const platform::RuntimeError& error) {
     // Built step by step: g++ 12 warns, wrongly, about a chain of + that starts with a literal.
     std::string description = "The log ";
-    description.append(path_).append(" cannot be written: ").append(error.Description());
+    description.append(toStandardError_ ? "on standard error" : path_)
+        .append(" cannot be written: ")
+        .append(error.Description());
     throw platform::RuntimeError(error.Number(), description);
   }
 }
 
-void Log::Start() { Write("Log started - " + host_.Date() + ", " + host_.Time(), false); }
+void Log::Start() { Write("Log started - " + Stamp(host_), false); }
 
 void Log::Line(const std::string& text) { Write(text, true); }
 
-void Log::End() { Line("Log ended - " + host_.Date() + ", " + host_.Time()); }
+void Log::End() { Line("Log ended - " + Stamp(host_)); }
 
 void Log::LineDuringPlay(const std::string& text) {
   try {

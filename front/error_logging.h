@@ -1,6 +1,6 @@
 // Error logging: owns the event log, Error.log in the program's folder unless the command line
-// names another file; one line a start-up or shutdown step, each written by its own open,
-// append and close.
+// names another file or standard error; one line a start-up or shutdown step, each written by
+// its own open, append and close.
 #pragma once
 
 #include <optional>
@@ -13,16 +13,21 @@
 namespace skarrow {
 
 inline constexpr const char* kDone = "    Done.";
-
-// The log's path: the one given on the command line, or Error.log in the program's folder.
-std::string LogPath(const Options& settings, platform::Host& host);
+// The log's file name on the command line that sends it to standard error instead.
+inline constexpr const char* kLogOnStandardError = "-";
 
 class Log {
  public:
-  Log(platform::Host& host, std::string path);
+  // The log of the command line's settings: its file, or Error.log in the program's folder, or
+  // standard error. terrainPath is the file it must never overwrite, with those of the program's
+  // folder.
+  Log(platform::Host& host, const Options& settings, std::string terrainPath);
 
   const std::string& Path() const { return path_; }
-  // Starts a new log with the "Log started - " line.
+  bool ToStandardError() const { return toStandardError_; }
+  // Starts a new log with the "Log started - " line. A log file that is another file of the
+  // game's (the terrain, or a file of the program's folder other than its own Error.log) is
+  // refused before a byte is written.
   void Start();
   // Appends text and a carriage return and line feed. A failure raises the run-time error that
   // names the log.
@@ -36,9 +41,12 @@ class Log {
 
  private:
   void Write(const std::string& text, bool append);
+  void RefuseFilesOfTheGame();
 
   platform::Host& host_;
   std::string path_;
+  bool toStandardError_;
+  std::string terrainPath_;
   std::optional<platform::RuntimeError> keptFailure_;
 };
 

@@ -60,7 +60,7 @@ State::State(platform::Platform& platform, Options settings)
       Input(platform.Input()),
       Host(platform.HostServices()),
       Settings(std::move(settings)),
-      Log(Host, LogPath(Settings, Host)),
+      Log(Host, Settings, TerrainPath(Settings, Host)),
       Game(Host, Host.AppPath() + "/libGame.so") {}
 
 MainWindow::MainWindow(platform::Platform& platform, Options settings)
@@ -216,8 +216,10 @@ int32_t MainWindow::EndIt() {
   }
   if (const auto& error = s.PendingError) {
     // The words first, as the log has them; the number and the log's path after them.
-    s.Host.WriteErrorLine("Skarrow: " + error->Description() + " (error " +
-                          std::to_string(error->Number()) + "; see " + s.Log.Path() + ")");
+    std::string line = "Skarrow: " + error->Description() + " (error " +
+                       std::to_string(error->Number());
+    if (!s.Log.ToStandardError()) line += "; see " + s.Log.Path();
+    s.Host.WriteErrorLine(line + ")");
     return kExitLoggedError;
   }
   return kExitQuit;

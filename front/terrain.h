@@ -1,6 +1,6 @@
-// Terrain: owns the terrain grid, loaded from black.bmp (or the file the command line names),
-// and the mouse tools that edit it. The grid is the picture the screen shows and the cells the
-// library simulates on: one copy in memory.
+// Terrain: owns the terrain grid, loaded from black.bmp (or the bitmap or PNG the command line
+// names), and the mouse tools that edit it. The grid is the picture the screen shows and the
+// cells the library simulates on: one copy in memory.
 #pragma once
 
 #include <cstddef>
@@ -35,12 +35,12 @@ struct Terrain {
 std::string TerrainPath(const Options& settings, platform::Host& host);
 std::string TerrainName(const Options& settings);
 
-// The bitmap's width and height from its first 26 bytes, once the file is known to be a
-// Windows bitmap with an info header: error 321 for another file, 62 for a header cut short,
-// 6 for a side over 32767.
+// The terrain's width and height from its first 26 bytes: a bitmap's from its info header, or a
+// PNG's from its own header, once the file is known to be one of them. Error 321 for another
+// file, 62 for a header cut short, 6 for a side over 32767.
 TerrainSize ReadTerrainSize(const std::string& path, platform::Host& host);
 // The terrain's pixels in memory of their own, which becomes the grid (errors as
-// Host::LoadBitmap's).
+// Host::LoadPicture's).
 Terrain LoadTerrainPicture(const std::string& path, platform::Host& host);
 // Error 5 for a terrain smaller than the view: it could never be drawn.
 void RequireViewSize(const TerrainSize& size, const std::string& name);

@@ -3,14 +3,17 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/bitmap.h"
 #include "platform/core.h"
 #include "platform/files.h"
 #include "platform/library_file.h"
+#include "platform/png_file.h"
 
 namespace platform {
 
@@ -47,28 +50,55 @@ std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxByte
   return detail::ReadWholeFile(path, maxBytes);
 }
 
-Picture Host::LoadBitmap(const std::string& path) {
-  core_->CheckFault("LoadBitmap");
+Picture Host::LoadPicture(const std::string& path) {
+  core_->CheckFault("LoadPicture");
   detail::ReadableFile file(path);
-  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
-  Picture picture{PixelMemory::Allocate(static_cast<size_t>(header.Width) * header.Height,
-                                        "the picture of " + path + " of " +
-                                            std::to_string(header.Width) + " x " +
-                                            std::to_string(header.Height) + " pixels"),
-                  header.Width, header.Height};
   Backend* backend = core_->backend.get();
-  detail::DecodeBitmap(file, header, picture.Pixels->Data(),
-                       [backend] { return backend->StopRequested(); });
-  return picture;
+  const detail::StopCheck stop = [backend] { return backend->StopRequested(); };
+  // The headers are read and checked first; then memory of their size is filled.
+  auto filled = [&](int32_t width, int32_t height, auto decode) {
+    Picture picture{PixelMemory::Allocate(static_cast<size_t>(width) * height,
+                                          "the picture of " + path + " of " +
+                                              std::to_string(width) + " x " +
+                                              std::to_string(height) + " pixels"),
+                    width, height};
+    decode(picture.Pixels->Data());
+    return picture;
+  };
+  if (detail::IsPng(file)) {
+    detail::PngReader png(file);
+    return filled(png.Width(), png.Height(), [&](uint32_t* pixels) { png.Decode(pixels, stop); });
+  }
+  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
+  return filled(header.Width, header.Height,
+                [&](uint32_t* pixels) { detail::DecodeBitmap(file, header, pixels, stop); });
 }
 
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {
   core_->CheckFault("WriteTextLine");
-  detail::WriteLine(path, text, append, "WriteTextLine");
+  detail::WriteLine(path, text, append);
+}
+
+void Host::WriteTextLineToStandardError(const std::string& text) {
+  core_->CheckFault("WriteTextLine");
+  if (!core_->backend->WriteErrorLine(detail::OneLine(text))) {
+    throw RuntimeError(error::kPathAccess, std::string("Path/File access error: standard error (") +
+                                               std::strerror(errno) + ")");
+  }
+}
+
+bool Host::SameFile(const std::string& written, const std::string& other) {
+  return detail::SameFile(written, other);
+}
+
+std::vector<std::string> Host::FolderEntries(const std::string& folder) {
+  return detail::FolderEntries(folder);
 }
 
 void Host::MessageBox(const std::string& text) { core_->backend->MessageBox(text); }
-void Host::WriteErrorLine(const std::string& text) { core_->backend->WriteErrorLine(text); }
+void Host::WriteErrorLine(const std::string& text) {
+  core_->backend->WriteErrorLine(detail::OneLine(text));
+}
 void Host::SetCursorPos(int32_t x, int32_t y) { core_->backend->SetCursorPos(x, y); }
 int32_t Host::ScreenWidth() { return core_->backend->ScreenWidth(); }
 int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
@@ -76,14 +106,13 @@ int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
 void* Host::LoadLibrary(const std::string& path) {
   core_->CheckFault("LoadLibrary");
   if (const std::string problem = detail::SharedLibraryProblem(path); !problem.empty()) {
-    detail::Fail(error::kDllLoad, "LoadLibrary",
-                 "Error in loading DLL " + path + " (" + problem + ")");
+    throw RuntimeError(error::kDllLoad, "Error in loading DLL " + path + " (" + problem + ")");
   }
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* reason = ::dlerror();
-    detail::Fail(error::kDllLoad, "LoadLibrary",
-                 "Error in loading DLL " + path + (reason ? std::string(" (") + reason + ")" : ""));
+    throw RuntimeError(error::kDllLoad, "Error in loading DLL " + path +
+                                            (reason ? std::string(" (") + reason + ")" : ""));
   }
   return library;
 }

@@ -38,18 +38,29 @@ class Host {
   // when it does not exist, 75 when it cannot be read.
   std::vector<uint8_t> ReadFileBytes(const std::string& path,
                                      size_t maxBytes = std::numeric_limits<size_t>::max());
-  // A bitmap file's picture, in pixel memory of its own. The headers are checked before the
-  // memory is taken or any pixel read: error 53 when the file does not exist, 75 when it is no
-  // regular file or cannot be read, kInvalidArgument when it is no bitmap that decodes
-  // (truncated, top-down, zero-sized), 7 naming the picture when its memory cannot be had,
-  // status::kAborted when the program is asked to stop while the pixels are read.
-  Picture LoadBitmap(const std::string& path);
-  // Writes text and a carriage return and line feed, emptying the file first unless append.
-  // Error 75 when the file cannot be opened or written.
+  // A terrain file's picture, a Windows bitmap or a PNG, in pixel memory of its own. The
+  // headers are checked before the memory is taken or any pixel read: error 53 when the file
+  // does not exist, 75 when it is no regular file or cannot be read, kInvalidArgument when it is
+  // no picture that decodes (truncated, top-down, zero-sized), 7 naming the picture when its
+  // memory cannot be had, status::kAborted when the program is asked to stop while the pixels
+  // are read.
+  Picture LoadPicture(const std::string& path);
+  // Writes text and a carriage return and line feed, emptying the file first unless append;
+  // control characters in the text are written escaped, so that it stays one line. Error 75
+  // when the file cannot be opened or written.
   void WriteTextLine(const std::string& path, const std::string& text, bool append);
+  // The same line on standard error instead of in a file, ended by a line feed alone. Error 75
+  // when it cannot be written.
+  void WriteTextLineToStandardError(const std::string& text);
+  // True when a write to `written` (where a link is not followed) would reach the existing
+  // file `other`: one file under two names, or under one.
+  bool SameFile(const std::string& written, const std::string& other);
+  // The names in a folder, without "." and ".."; none when it cannot be read.
+  std::vector<std::string> FolderEntries(const std::string& folder);
 
   void MessageBox(const std::string& text);  // OK button only; returns when closed
-  // One line on the program's standard error, for what the user must hear of outside the log.
+  // One line on the program's standard error, for what the user must hear of outside the log;
+  // control characters written escaped, as in WriteTextLine.
   void WriteErrorLine(const std::string& text);
   void SetCursorPos(int32_t x, int32_t y);   // screen pixels
   int32_t ScreenWidth();

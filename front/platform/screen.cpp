@@ -41,7 +41,7 @@ bool Screen::Lost() { return backend_.DisplayLost(); }
 
 void Screen::SetFont(const Font& font) {
   detail::CheckFault(backend_, "SetFont");
-  font_ = detail::OpenFont(font, "SetFont");
+  font_ = detail::OpenFont(font);
 }
 
 void Screen::SetTextColour(uint8_t red, uint8_t green, uint8_t blue) {
@@ -50,7 +50,7 @@ void Screen::SetTextColour(uint8_t red, uint8_t green, uint8_t blue) {
 
 void Screen::DrawText(int32_t x, int32_t y, const std::string& text) {
   detail::CheckFault(backend_, "DrawText");
-  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false}, "DrawText");
+  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false});
   detail::BlendText(drawing_.data(), kWidth, kHeight, *font_, x, y, text, textColour_,
                     "DrawText");
 }

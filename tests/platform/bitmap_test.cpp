@@ -1,11 +1,10 @@
-// Pictures read from bitmap files: the encodings that decode, and the files that must fail.
+// Surfaces made from bitmap files: the encodings that decode, and the files that must fail.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <span>
 
-#include "machine.h"
+#include "picture_files.h"
 
 namespace {
 
@@ -48,42 +47,7 @@ std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bitsPerPixel
   return file;
 }
 
-struct Bitmaps : ::testing::Test {
-  Bitmaps()
-      : folder(std::filesystem::temp_directory_path() /
-               ("platform_bitmaps_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(folder);
-  }
-  ~Bitmaps() override { std::filesystem::remove_all(folder); }
-
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const auto path = (folder / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
-  // The picture as a test reads it; a size given must be the picture's.
-  struct Loaded {
-    Picture Read;
-    int32_t Width() const { return Read.Width; }
-    int32_t Height() const { return Read.Height; }
-    std::span<const uint32_t> Pixels() const {
-      return {Read.Pixels->Data(), static_cast<size_t>(Read.Width) * Read.Height};
-    }
-  };
-  std::shared_ptr<Loaded> Load(const std::string& path, int32_t width = 0, int32_t height = 0) {
-    auto loaded = std::make_shared<Loaded>(Loaded{machine.Host().LoadBitmap(path)});
-    if (width) {
-      EXPECT_EQ(loaded->Width(), width);
-      EXPECT_EQ(loaded->Height(), height);
-    }
-    return loaded;
-  }
-
-  std::filesystem::path folder;
-  Machine machine;
-};
+using Bitmaps = platform_test::PictureFiles;
 
 // Every encoding below shows the same 3 x 2 image: top row red, green, blue; bottom row white,
 // black, grey. Pixels come out as 0x00RRGGBB words with the spare byte 0.
@@ -195,14 +159,7 @@ TEST_F(Bitmaps, BitFieldsThatDescribeNoPixelAreRefusedInWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    const std::string path = Write("fields.bmp", BitFieldRow(c.bits, c.masks, {0, 0}));
-    try {
-      Load(path);
-      ADD_FAILURE() << "loaded";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.Number(), status::kInvalidArgument);
-      EXPECT_EQ(error.Description(), path + " " + c.reason);
-    }
+    EXPECT_EQ(Refusal(Write("fields.bmp", BitFieldRow(c.bits, c.masks, {0, 0}))), c.reason);
   }
 }
 
@@ -303,16 +260,7 @@ TEST_F(Bitmaps, BadFilesFailCleanly) {
                         {"empty", {}}, {"a header longer than the file", hugeHeader}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Write("bad.bmp", c.file);
-    try {
-      Load(path);
-      ADD_FAILURE() << "loaded";
-    } catch (const RuntimeError& error) {
-      // In words that start with the file's path, without the operation's name.
-      EXPECT_EQ(error.Number(), status::kInvalidArgument);
-      EXPECT_EQ(error.Description().rfind(path + " ", 0), 0u) << error.Description();
-      EXPECT_EQ(error.Description().find("LoadBitmap"), std::string::npos);
-    }
+    Refusal(Write("bad.bmp", c.file));
   }
 }
 
