@@ -26,7 +26,7 @@ void Screen::Open() {
 
 void Screen::Present(bool vsync) {
   detail::CheckFault(backend_, "Present");
-  if (backend_.DisplayLost()) detail::Fail(status::kSurfaceLost, "Present", "the display is lost");
+  if (backend_.DisplayLost()) detail::Fail(status::kDisplayLost, "Present", "the display is lost");
   drawing_.swap(shown_);
   presented_ = true;
   backend_.Present(shown_.data(), kWidth, kHeight, vsync);

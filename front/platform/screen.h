@@ -39,7 +39,7 @@ class Screen {
   // frame draws all of it afresh.
   uint32_t* Frame() { return drawing_.data(); }
   // Shows the frame, waiting for the vertical sync or not. While the display is lost it fails
-  // with kSurfaceLost and nothing is shown.
+  // with kDisplayLost and nothing is shown.
   void Present(bool vsync);
   // Shows the picture shown last once more, for a window exposed again; nothing before the
   // first picture or while the display is lost.

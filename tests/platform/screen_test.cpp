@@ -54,7 +54,7 @@ TEST_F(ScreenTest, ALostDisplayShowsNothingUntilItIsBack) {
   machine.backend.SetTime(10);
   machine.platform.Input().Poll();
   EXPECT_TRUE(screen().Lost());
-  EXPECT_EQ(StatusOf([&] { screen().Present(false); }), status::kSurfaceLost);
+  EXPECT_EQ(StatusOf([&] { screen().Present(false); }), status::kDisplayLost);
   screen().Redraw(false);
   EXPECT_EQ(machine.backend.FlipCount(), 1);
 
