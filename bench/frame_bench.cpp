@@ -32,7 +32,7 @@ void BM_Frame(benchmark::State& state) {
   const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   platform::headless::HeadlessBackend& machine = *owned;
-  machine.SetAppPath(folder.Path());
+  machine.SetProgramFolder(folder.Path());
   machine.SetIdleLimit(0);
   machine.KeyDown(0, platform::Key::LeftCtrl);  // the weapon fires from the first frame on
   platform::Platform platform(std::move(owned));

@@ -144,7 +144,7 @@ class Program {
  public:
   explicit Program(const WorldFolder& folder) {
     auto owned = std::make_unique<platform::headless::HeadlessBackend>();
-    owned->SetAppPath(folder.Path());
+    owned->SetProgramFolder(folder.Path());
     owned->SetIdleLimit(0);
     platform_ = std::make_unique<platform::Platform>(std::move(owned));
     window_ = std::make_unique<skarrow::MainWindow>(*platform_);

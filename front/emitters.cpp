@@ -37,7 +37,7 @@ void FireWeapon(const Emitters& emitters, GameLibrary& game, platform::Host& hos
   }
   const EmitterDef& e = emitters.Defs[emitter];
 
-  const float r1 = host.Rnd();
+  const float r1 = host.Random();
   const int32_t count =
       round32((static_cast<double>(e.CountMean) - e.CountSpread) + 2.0 * r1 * e.CountSpread);
 
@@ -45,8 +45,8 @@ void FireWeapon(const Emitters& emitters, GameLibrary& game, platform::Host& hos
   for (int32_t n = 0; n < count; ++n) {
     particle.X = x;
     particle.Y = y;
-    const float radians = DegreesToRadians(LaunchAngle(e, aim, facing, host.Rnd()));
-    const float r3 = host.Rnd();
+    const float radians = DegreesToRadians(LaunchAngle(e, aim, facing, host.Random()));
+    const float r3 = host.Random();
     const float speed = static_cast<float>((static_cast<double>(e.SpeedMean) - e.SpeedSpread) +
                                            2.0 * r3 * e.SpeedSpread);
     particle.VX = static_cast<float>(speed * std::cos(static_cast<double>(radians)) + vx);
@@ -87,15 +87,15 @@ void EmitFountain(GameLibrary& game, platform::Host& host) {
   Particle particle{};
   particle.X = 320.0f;
   particle.Y = 240.0f;
-  const float offset = static_cast<float>(host.Rnd() * 11.0 - 5.5);
+  const float offset = static_cast<float>(host.Random() * 11.0 - 5.5);
   const float radians = DegreesToRadians(offset - 90.0);
-  const float speed = static_cast<float>(host.Rnd() + 8.0);
+  const float speed = static_cast<float>(host.Random() + 8.0);
   particle.VX = static_cast<float>(std::cos(static_cast<double>(radians)) * speed);
   particle.VY = static_cast<float>(std::sin(static_cast<double>(radians)) * speed);
   particle.Drag = 1.0f;
   particle.Explosive = 0;
   particle.Bounce = 0.05f;
-  particle.Life = round32(host.Rnd() * 500.0 + 1000.0);
+  particle.Life = round32(host.Random() * 500.0 + 1000.0);
   game.AddParticle(&particle);
 }
 

@@ -16,14 +16,14 @@ std::string Stamp(platform::Host& host) { return host.Date() + ", " + host.Time(
 
 Log::Log(platform::Host& host, const Options& settings, std::string terrainPath)
     : host_(host),
-      path_(settings.LogFile.empty() ? host.AppPath() + "/" + kLogFile : settings.LogFile),
+      path_(settings.LogFile.empty() ? host.ProgramFolder() + "/" + kLogFile : settings.LogFile),
       toStandardError_(settings.LogFile == kLogOnStandardError),
       terrainPath_(std::move(terrainPath)) {}
 
 // The first line would empty the file: refused when the file is the terrain or a file of the
 // program's folder (the program, the library) other than that folder's own log.
 void Log::RefuseFilesOfTheGame() {
-  const std::string folder = host_.AppPath();
+  const std::string folder = host_.ProgramFolder();
   std::vector<std::string> kept = {terrainPath_};
   for (const std::string& name : host_.FolderEntries(folder)) {
     if (name != kLogFile) kept.push_back(folder + "/" + name);

@@ -13,16 +13,16 @@ constexpr int32_t kFramesPerMeasurement = 20;
 
 void StartClock(FrameClock& clock, platform::Host& host, int32_t framesPerSecond) {
   clock = FrameClock{};
-  clock.RateStart = host.timeGetTime();
-  if (framesPerSecond != 0) clock.PaceStart = host.timeGetTime();
+  clock.RateStart = host.Milliseconds();
+  if (framesPerSecond != 0) clock.PaceStart = host.Milliseconds();
 }
 
 void MeasureFrameRate(FrameClock& clock, platform::Host& host) {
   if (++clock.FrameCount < kFramesPerMeasurement) return;
-  const uint32_t now = host.timeGetTime();
+  const uint32_t now = host.Milliseconds();
   const int32_t elapsed = static_cast<int32_t>(now - clock.RateStart);
   if (elapsed != 0) clock.FrameRate = round32(20000.0 / elapsed);
-  clock.RateStart = host.timeGetTime();
+  clock.RateStart = host.Milliseconds();
   clock.FrameCount = 0;
 }
 
@@ -32,11 +32,11 @@ void PaceFrame(FrameClock& clock, platform::Host& host, int32_t framesPerSecond)
   const int32_t fps = framesPerSecond;
   if (fps == 0) return;
   const int64_t due = int64_t{++clock.PacedFrames} * 1000 / fps;
-  const int64_t elapsed = static_cast<uint32_t>(host.timeGetTime() - clock.PaceStart);
+  const int64_t elapsed = static_cast<uint32_t>(host.Milliseconds() - clock.PaceStart);
   if (elapsed < due) {
     host.Sleep(static_cast<uint32_t>(due - elapsed));
   } else if (elapsed - due > 1000 / fps) {
-    clock.PaceStart = host.timeGetTime();
+    clock.PaceStart = host.Milliseconds();
     clock.PacedFrames = 0;
     return;
   }

@@ -13,8 +13,8 @@ GameLibrary::GameLibrary(platform::Host& host, std::string path)
 
 void* GameLibrary::Address(Export which, const char* name) {
   if (addresses_[which] == nullptr) {
-    if (library_ == nullptr) library_ = host_.LoadLibrary(path_);
-    addresses_[which] = host_.GetProcAddress(library_, name);
+    if (library_ == nullptr) library_ = host_.OpenLibrary(path_);
+    addresses_[which] = host_.FindFunction(library_, name);
   }
   return addresses_[which];
 }

@@ -61,7 +61,7 @@ State::State(platform::Platform& platform, Options settings)
       Host(platform.HostServices()),
       Settings(std::move(settings)),
       Log(Host, Settings, TerrainPath(Settings, Host)),
-      Game(Host, Host.AppPath() + "/libGame.so") {}
+      Game(Host, Host.ProgramFolder() + "/libGame.so") {}
 
 MainWindow::MainWindow(platform::Platform& platform, Options settings)
     : state_(std::make_unique<State>(platform, std::move(settings))) {}

@@ -68,7 +68,7 @@ TerrainSize ReadPngSize(const std::string& path, const std::vector<uint8_t>& byt
 }  // namespace
 
 std::string TerrainPath(const Options& settings, platform::Host& host) {
-  return settings.TerrainFile.empty() ? host.AppPath() + "/" + kTerrainFile
+  return settings.TerrainFile.empty() ? host.ProgramFolder() + "/" + kTerrainFile
                                       : settings.TerrainFile;
 }
 

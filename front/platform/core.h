@@ -17,6 +17,8 @@ namespace platform::detail {
 
 // Fails the operation when the back end injects a failure for it.
 void CheckFault(Backend& backend, std::string_view operation);
+// Fails with kConnectionLost once the back end's display connection has failed for good.
+void CheckConnection(Backend& backend);
 
 struct Core {
   explicit Core(std::unique_ptr<Backend> owned) : backend(std::move(owned)) {}

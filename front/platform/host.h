@@ -27,12 +27,12 @@ class Host {
  public:
   explicit Host(std::shared_ptr<detail::Core> core);
 
-  uint32_t timeGetTime();  // monotonic milliseconds
-  void Sleep(uint32_t ms);  // lets about ms milliseconds of timeGetTime's clock pass
-  float Rnd();             // uniform in [0, 1), 24 random bits, fixed start state
+  uint32_t Milliseconds();  // monotonic milliseconds
+  void Sleep(uint32_t ms);  // lets about ms milliseconds of Milliseconds's clock pass
+  float Random();             // uniform in [0, 1), 24 random bits, fixed start state
   std::string Date();      // the local date in the user's short date format
   std::string Time();      // the local time in the user's time format
-  std::string AppPath();   // the program's folder, without a trailing separator
+  std::string ProgramFolder();   // the program's folder, without a trailing separator
 
   // Raw bytes of a file, or only its first maxBytes (fewer when the file is shorter); error 53
   // when it does not exist, 75 when it cannot be read.
@@ -58,17 +58,17 @@ class Host {
   // The names in a folder, without "." and ".."; none when it cannot be read.
   std::vector<std::string> FolderEntries(const std::string& folder);
 
-  void MessageBox(const std::string& text);  // OK button only; returns when closed
+  void ShowMessage(const std::string& text);  // OK button only; returns when closed
   // One line on the program's standard error, for what the user must hear of outside the log;
   // control characters written escaped, as in WriteTextLine.
   void WriteErrorLine(const std::string& text);
-  void SetCursorPos(int32_t x, int32_t y);   // screen pixels
+  void PlaceCursor(int32_t x, int32_t y);   // screen pixels
   int32_t ScreenWidth();
   int32_t ScreenHeight();
 
   // A shared library by absolute path (error 48) and a function in it (error 453).
-  void* LoadLibrary(const std::string& path);
-  void* GetProcAddress(void* library, const std::string& name);
+  void* OpenLibrary(const std::string& path);
+  void* FindFunction(void* library, const std::string& name);
 
  private:
   std::shared_ptr<detail::Core> core_;

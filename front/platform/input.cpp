@@ -44,7 +44,7 @@ void Input::ReleaseMouse() {
   if (mouse_ != MouseState::Closed) mouse_ = MouseState::Released;
   items_.clear();
   SetCapture(false);
-  backend_.SetCursorPos(backend_.ScreenWidth() / 2, backend_.ScreenHeight() / 2);
+  backend_.PlaceCursor(backend_.ScreenWidth() / 2, backend_.ScreenHeight() / 2);
 }
 
 void Input::SetCapture(bool captured) {
@@ -126,9 +126,7 @@ const InputSnapshot& Input::Poll() {
   snapshot_.Redraws = 0;
   events_.clear();
   backend_.PollEvents(events_);
-  if (const std::string failure = backend_.DisplayConnectionFailure(); !failure.empty()) {
-    throw RuntimeError(status::kConnectionLost, "The display connection was lost: " + failure);
-  }
+  detail::CheckConnection(backend_);
   for (const BackendEvent& event : events_) Apply(event);
   // The window's own requests come after the devices' changes, in their order; nothing after
   // a close is acted on.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
+#include "platform/pixel_memory.h"
 
 namespace platform {
 
@@ -31,13 +31,14 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   // Opens the display and shows the window; a RuntimeError when there is no display to show
-  // the game on.
+  // the game on, kConnectionLost when its connection fails on the way, error 7 when the frames'
+  // memory cannot be had.
   void Open();
 
   // The frame being drawn: kWidth x kHeight words (bytes blue, green, red, spare), rows
   // unpadded. After a Present it holds the picture shown before, as in a flipping chain, so a
   // frame draws all of it afresh.
-  uint32_t* Frame() { return drawing_.data(); }
+  uint32_t* Frame() { return drawing_->Data(); }
   // Shows the frame, waiting for the vertical sync or not. While the display is lost it fails
   // with kDisplayLost and nothing is shown.
   void Present(bool vsync);
@@ -57,8 +58,9 @@ class Screen {
 
  private:
   Backend& backend_;
-  std::vector<uint32_t> drawing_;
-  std::vector<uint32_t> shown_;
+  // Made by Open: before it there is nothing to draw into or show.
+  std::shared_ptr<PixelMemory> drawing_;
+  std::shared_ptr<PixelMemory> shown_;
   bool presented_ = false;
   uint32_t textColour_ = 0x00FFFFFF;
   std::shared_ptr<detail::LoadedFont> font_;

@@ -539,7 +539,7 @@ TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   Program program(Black());
   program.Machine().FailOperation("OpenInput", platform::status::kGeneric);
   EXPECT_EQ(program.Run(), kExitUnlogged);
-  EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
+  EXPECT_EQ(program.Machine().Messages(), std::vector<std::string>{kInputMissingText});
   EXPECT_EQ(program.StandardError(), std::string("Skarrow: ") + kInputMissingText + "\n");
   const std::vector<std::string> log = program.Log();
   ASSERT_EQ(log.size(), 22u);

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteTerrain(folder + "/" + skarrow::kTerrainFile, data, size);
 
   auto backend = std::make_unique<platform::headless::HeadlessBackend>();
-  backend->SetAppPath(folder);
+  backend->SetProgramFolder(folder);
   platform::Platform machine(std::move(backend));
   platform::Host& host = machine.HostServices();
   const std::string path = folder + "/" + skarrow::kTerrainFile;

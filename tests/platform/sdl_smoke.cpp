@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
   input.OpenKeyboard();
 
   Host& host = machine.HostServices();
-  const uint32_t start = host.timeGetTime();
+  const uint32_t start = host.Milliseconds();
   bool announced = false;
-  while (host.timeGetTime() - start < 20000) {
+  while (host.Milliseconds() - start < 20000) {
     for (const ControlsRead& read : input.Poll().Reads) {
       if (read.Keys.Down(Key::Q)) {
         std::printf("KEY Q\n");

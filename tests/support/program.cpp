@@ -55,7 +55,7 @@ Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Opt
     : folder_(bitmap, library) {
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   machine_ = owned.get();
-  machine_->SetAppPath(folder_.Path());
+  machine_->SetProgramFolder(folder_.Path());
   // The clock moves on with every pump and flip, so that timed events come due.
   machine_->SetTimeSteps(1, 1);
   platform_ = std::make_unique<platform::Platform>(std::move(owned));

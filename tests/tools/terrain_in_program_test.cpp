@@ -23,7 +23,7 @@ class TerrainInProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     auto backend = std::make_unique<platform::headless::HeadlessBackend>();
-    backend->SetAppPath(folder_.Path());
+    backend->SetProgramFolder(folder_.Path());
     backend->SetIdleLimit(0);
     machine_ = std::make_unique<platform::Platform>(std::move(backend));
     window_ = std::make_unique<skarrow::MainWindow>(*machine_);
