@@ -221,6 +221,9 @@ void MainWindow::ActOnRequests() {
     SaveTerrain(s.Terrain, s.Settings.SaveFolder, s.Host, s.Message);
   }
   if (Controls::Take(s.Controls.RestartRequested)) Restart();
+  if (Controls::Take(s.Controls.FullScreenRequested)) {
+    s.Screen.SetWholeDesktop(!s.Screen.WholeDesktop());
+  }
 }
 
 void MainWindow::Restart() {
