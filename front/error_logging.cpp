@@ -17,17 +17,17 @@ std::string Stamp(platform::Host& host) { return host.Date() + ", " + host.Time(
 // program's folder (the program, the library) other than that folder's own log.
 void RefuseFilesOfTheGame(State& state, const std::string& path) {
   platform::Host& host = state.HostServices;
-  const std::string folder = host.AppPath();
-  std::vector<std::string> kept = {TerrainPath(state)};
-  for (const std::string& name : host.FolderEntries(folder)) {
-    if (name != kLogFile) kept.push_back(folder + "/" + name);
-  }
-  for (const std::string& file : kept) {
-    if (!host.SameFile(path, file)) continue;
+  auto refuse = [&path](const std::string& what) {
     std::string why = "Path/File access error: ";
-    why.append(path).append(" (the same file as ").append(file);
-    throw platform::RuntimeError(platform::error::kPathAccess,
-                                 why.append(", which the log would overwrite)"));
+    why.append(path).append(" (").append(what).append(", which the log would overwrite)");
+    throw platform::RuntimeError(platform::error::kPathAccess, why);
+  };
+  if (host.SameFile(path, TerrainPath(state))) refuse("the terrain");
+  const std::string folder = host.AppPath();
+  for (const std::string& name : host.FolderEntries(folder)) {
+    if (name != kLogFile && host.SameFile(path, folder + "/" + name)) {
+      refuse("the program folder's " + name);
+    }
   }
 }
 
@@ -61,6 +61,11 @@ std::string LogPath(State& state) {
 
 bool LogsToStandardError(const State& state) {
   return state.Settings.LogFile == kLogOnStandardError;
+}
+
+std::optional<std::string> LogToRead(State& state) {
+  if (LogsToStandardError(state) || state.Settings.LogFile == "/dev/null") return std::nullopt;
+  return LogPath(state);
 }
 
 void StartLog(State& state) { Write(state, "Log started - " + Stamp(state.HostServices), false); }

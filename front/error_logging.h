@@ -3,6 +3,7 @@
 // open, append and close.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "declarations.h"
@@ -16,6 +17,9 @@ inline constexpr const char* kLogOnStandardError = "-";
 std::string LogPath(State& state);
 // True when the command line sends the log to standard error.
 bool LogsToStandardError(const State& state);
+// The log's path for the player to read afterwards; none when it goes to standard error or to
+// the null device.
+std::optional<std::string> LogToRead(State& state);
 
 // Starts a new log with the "Log started - " line. A log file that is another file of the
 // game's (the terrain, or a file of the program's folder other than its own Error.log) is

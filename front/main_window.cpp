@@ -289,7 +289,7 @@ void MainWindow::EndIt() {
     // The words first, as the log has them; the number and the log's path after them.
     std::string line = "Skarrow: " + error->Description() + " (error " +
                        std::to_string(error->Number());
-    if (!LogsToStandardError(*state_)) line += "; see " + LogPath(*state_);
+    if (const std::optional<std::string> log = LogToRead(*state_)) line += "; see " + *log;
     host.WriteErrorLine(line + ")");
     host.EndProcess(kExitLoggedError);
   }

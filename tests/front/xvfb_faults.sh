@@ -68,19 +68,24 @@ else
 fi
 
 # Too few descriptors left for the display's two connections: the reason says so, not that the
-# server cannot be reached.
-rm -f "$log"
-status=0
-timeout -k 5 20 python3 -c '
+# server cannot be reached. The sanitizers' own run time needs descriptors of its own to report
+# anything, so an instrumented build skips it.
+if nm -D "$game/Skarrow" 2>/dev/null | grep ' __asan_init' >/dev/null; then
+  echo "skipped: few descriptors (the sanitizers' run time needs descriptors of its own)"
+else
+  rm -f "$log"
+  status=0
+  timeout -k 5 20 python3 -c '
 import os, resource, sys
 os.closerange(3, 65536)
 resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
 os.execv(sys.argv[1], sys.argv[1:])' "$game/Skarrow" 2>"$work/stderr" || status=$?
-[ "$status" -eq 1 ] || fail "few descriptors: exit status $status: $(cat "$work/stderr")"
-few="No display could be opened: no file descriptor was left for the connection to the X server"
-log_body | grep -qx "$few at DISPLAY=$DISPLAY (at most 4 may be open)" ||
-  fail "few descriptors: the log says: $(log_body | grep -A1 '^Error no')"
-echo "ok: few descriptors: status 1, $few"
+  [ "$status" -eq 1 ] || fail "few descriptors: exit status $status: $(cat "$work/stderr")"
+  few="No display could be opened: no file descriptor was left for the connection to the X server"
+  log_body | grep -qx "$few at DISPLAY=$DISPLAY (at most 4 may be open)" ||
+    fail "few descriptors: the log says: $(log_body | grep -A1 '^Error no')"
+  echo "ok: few descriptors: status 1, $few"
+fi
 
 # SIGHUP, the terminal closing, ends the run like the quit key.
 start
