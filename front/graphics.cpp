@@ -299,7 +299,7 @@ void InitDisplay(State& state) {
   display.SetDisplayMode(kViewWidth, kViewHeight, 32, 0, 0);
   LogLine(state, kDone);
 
-  state.Game.InitGfxMode(1);
+  state.Game.InitGfxMode(GfxMode4Bytes);
   state.ScreenWidth = kViewWidth;
   state.ScreenHeight = kViewHeight;
 
