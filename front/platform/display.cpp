@@ -156,12 +156,12 @@ void Surface::SetForeColor(uint8_t red, uint8_t green, uint8_t blue) {
 
 void Surface::SetFont(const Font& font) {
   core_->CheckFault("SetFont");
-  font_ = detail::OpenFont(font, "SetFont");
+  font_ = detail::OpenFont(font);
 }
 
 void Surface::DrawText(int32_t x, int32_t y, const std::string& text, bool atTextCursor) {
   core_->CheckFault("DrawText");
-  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false}, "DrawText");
+  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false});
   if (atTextCursor) {
     x = textCursorX_;
     y = textCursorY_;

@@ -451,6 +451,12 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
   };
   const Case cases[] = {
       {"missing terrain", {.TerrainFile = "none.bmp"}, {}, kExitLoggedError, 13, "/none.bmp"},
+      // Control characters in a name are written escaped: the error stays one line, in the
+      // log and on the terminal, and no escape sequence reaches the terminal.
+      {"a newline in the terrain's name", {.TerrainFile = "new\nline.bmp"}, {}, kExitLoggedError,
+       13, "/new\\nline.bmp"},
+      {"an escape sequence in the terrain's name", {.TerrainFile = "red\x1b[31m.bmp"}, {},
+       kExitLoggedError, 13, "/red\\x1b[31m.bmp"},
       {"terrain smaller than the view", {.TerrainFile = "small.bmp"}, MakeBitmap(640, 479),
        kExitLoggedError, 15, "/small.bmp is 640 x 479 pixels"},
       {"log in a missing folder", {.LogFile = "no/such/folder/run.log"}, {}, kExitUnlogged, 0,
@@ -466,6 +472,7 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
     }
     EXPECT_EQ(program.Run(), c.status);
     const std::string errorOutput = program.StandardError();
+    EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
     if (c.status == kExitUnlogged) {
       EXPECT_NE(errorOutput.find(c.described + program.Folder() + "/no/such/folder/run.log"),
                 std::string::npos)
@@ -475,11 +482,13 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
     // The terminal's line points at the log.
     EXPECT_NE(errorOutput.find("; see " + program.Folder() + "/Error.log)"), std::string::npos)
         << errorOutput;
+    EXPECT_NE(errorOutput.find(program.Folder() + c.described), std::string::npos) << errorOutput;
     const std::vector<std::string> log = program.Log();
     ASSERT_GT(log.size(), c.startupLines + 2);
     EXPECT_TRUE(log[c.startupLines + 1].starts_with("Error no: ")) << log[c.startupLines + 1];
     EXPECT_NE(log[c.startupLines + 2].find(program.Folder() + c.described), std::string::npos)
         << log[c.startupLines + 2];
+    EXPECT_EQ(log[c.startupLines + 3], "Quitting game..");
   }
 }
 

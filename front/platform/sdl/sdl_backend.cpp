@@ -36,9 +36,9 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void FailSdl(const char* operation, const char* what) {
-  throw RuntimeError(status::kGeneric,
-                     std::string(operation) + ": " + what + ": " + SDL_GetError());
+// what: the failure in words; SDL's own reason follows it.
+[[noreturn]] void FailSdl(const char* what) {
+  throw RuntimeError(status::kGeneric, std::string(what) + ": " + SDL_GetError());
 }
 
 // Set by SIGINT, SIGTERM and SIGHUP (the terminal closed); a long load polls it from its
@@ -75,7 +75,7 @@ class SdlBackend final : public Backend {
     // Events first. The signals that end a run are the program's own, not SDL's quit event,
     // so that work between two pumps (the terrain's load) sees them too.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("CreateSdlBackend", "cannot start events");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("SDL's events cannot be started");
     struct sigaction stopAction {};
     stopAction.sa_handler = OnStopSignal;
     sigemptyset(&stopAction.sa_mask);
@@ -113,9 +113,9 @@ class SdlBackend final : public Backend {
                                  480, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
                                           SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    if (!window_) FailSdl("OpenDisplay", "cannot open the window");
+    if (!window_) FailSdl("The game's window cannot be opened");
     renderer_ = sdl::CreatePresenter(window_);
-    if (!renderer_) FailSdl("OpenDisplay", "cannot draw into the window");
+    if (!renderer_) FailSdl("Nothing can draw into the game's window");
     sdl::WatchX11Connection(window_);
   }
 
@@ -146,11 +146,13 @@ class SdlBackend final : public Backend {
     }
     FitToOutput(width, height);
     if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) {
-      FailSdl("Flip", "cannot upload");
+      FailSdl("The frame cannot be copied to the window");
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) FailSdl("Flip", "cannot draw");
+    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
+      FailSdl("The frame cannot be drawn in the window");
+    }
     SDL_RenderPresent(renderer_);
   }
 
@@ -284,7 +286,7 @@ class SdlBackend final : public Backend {
     // No alpha: the spare byte of a pixel is not coverage.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
-    if (!texture_) FailSdl("Flip", "cannot make the frame texture");
+    if (!texture_) FailSdl("The frame's texture cannot be made");
     textureWidth_ = width;
     textureHeight_ = height;
     SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -321,7 +323,7 @@ class SdlBackend final : public Backend {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
-      FailSdl("ScreenSize", "cannot read the desktop mode");
+      FailSdl("The desktop's size cannot be read");
     }
     return mode;
   }
