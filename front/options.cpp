@@ -143,6 +143,7 @@ std::string Usage() {
          "                  players); 0, the default, runs as fast as the machine can\n"
          "  --window [WxH]  play in a resizable window, WxH pixels at first\n"
          "  --log FILE      write the log to FILE instead of Error.log beside the program\n"
+         "                  (- for standard error, /dev/null for no log)\n"
          "  --help          show this help and end\n"
          "  --version       show the version and end\n";
 }
