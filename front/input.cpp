@@ -31,10 +31,13 @@ constexpr ActionText kActionTexts[kActionCount] = {
     {"full-screen", "whole desktop or window"},
 };
 
-// A toggle acts at every read that sees its key down; the quit key ends the read at once.
-void ApplyKeys(Controls& controls, const platform::KeySet& keys) {
+// An action is down while one of its keys or of its controller buttons is. A toggle acts at
+// every read that sees it down; the quit key ends the read at once.
+void ApplyKeys(Controls& controls, const platform::ControlsRead& read) {
   auto down = [&](Action action) {
-    return keys.Overlaps(controls.Keys[static_cast<size_t>(action)]);
+    const auto index = static_cast<size_t>(action);
+    return read.Keys.Overlaps(controls.Keys[index]) ||
+           read.Pads.Overlaps(controls.Pad.Actions[index]);
   };
   if (down(Action::Quit)) {
     controls.QuitRequested = true;
@@ -100,7 +103,45 @@ void ApplyMouseItems(Controls& controls, std::span<const platform::MouseItem> it
   }
 }
 
+// The controllers' dig and build press and let go the mouse's buttons, as the mouse's own items
+// would, after the read's items.
+void ApplyPadButtons(Controls& controls, platform::PadSet pads) {
+  using Kind = platform::MouseItem::Kind;
+  auto follow = [&](platform::PadSet buttons, bool& before, Kind item) {
+    const bool held = pads.Overlaps(buttons);
+    if (held == before) return;
+    before = held;
+    const platform::MouseItem change{item, held ? 1 : 0};
+    ApplyMouseItems(controls, std::span(&change, 1));
+  };
+  follow(controls.Pad.Dig, controls.PadDig, Kind::LeftButton);
+  follow(controls.Pad.Build, controls.PadBuild, Kind::RightButton);
+}
+
 }  // namespace
+
+PadBindings DefaultPadBindings() {
+  using B = platform::PadButton;
+  PadBindings pad;
+  auto bind = [&](Action action, platform::PadSet set) {
+    pad.Actions[static_cast<size_t>(action)] = set;
+  };
+  bind(Action::Jump, {B::South});
+  bind(Action::AimUp, {B::DpadUp, B::LeftStickUp});
+  bind(Action::WalkRight, {B::DpadRight, B::LeftStickRight});
+  bind(Action::WalkLeft, {B::DpadLeft, B::LeftStickLeft});
+  bind(Action::AimDown, {B::DpadDown, B::LeftStickDown});
+  bind(Action::ToggleVsync, {B::North});
+  bind(Action::Fire, {B::RightTrigger});
+  bind(Action::Push, {B::RightShoulder});
+  bind(Action::ToggleRefresh, {B::West});
+  bind(Action::ToggleInertShots, {B::East});
+  bind(Action::Pause, {B::Start});
+  bind(Action::Help, {B::Back});
+  pad.Dig = {B::LeftTrigger};
+  pad.Build = {B::LeftShoulder};
+  return pad;
+}
 
 Bindings DefaultBindings() {
   using platform::Key;
@@ -173,9 +214,10 @@ void ReadControls(Controls& controls, const platform::InputSnapshot& snapshot) {
     if (controls.QuitRequested) return;
     // While the mouse was away its buttons were not heard: their state is unknown.
     if (read.FocusRegained) controls.LeftButton = controls.RightButton = false;
-    ApplyKeys(controls, read.Keys);
+    ApplyKeys(controls, read);
     if (controls.QuitRequested) return;
     ApplyMouseItems(controls, std::span(read.Items).first(read.ItemCount));
+    ApplyPadButtons(controls, read.Pads);
   }
   if (snapshot.QuitRequested) controls.QuitRequested = true;
 }

@@ -59,6 +59,17 @@ struct ControlLine {
 // Every control, keys as bound and the mouse's, in the help's order.
 std::vector<ControlLine> ControlLines(const Bindings& bindings);
 
+// What the controllers' buttons do: an action is held while any of its buttons is, and dig and
+// build are the mouse's left and right buttons, pressed where the cursor is.
+struct PadBindings {
+  std::array<platform::PadSet, kActionCount> Actions;
+  platform::PadSet Dig, Build;
+};
+// The left stick and the d-pad walk and aim, South jumps, the right trigger fires, the right
+// shoulder pushes, the left trigger digs, the left shoulder builds, Start pauses, Back shows the
+// help, and the other three face buttons switch vertical sync, the refresh and inert shots.
+PadBindings DefaultPadBindings();
+
 // The controls as the last read left them.
 struct Controls {
   // Held while their key is down.
@@ -81,8 +92,10 @@ struct Controls {
   float CursorX = 0, CursorY = 0;
 
   Bindings Keys = DefaultBindings();
+  PadBindings Pad = DefaultPadBindings();
   // The handler's memory between reads.
   bool JumpLatch = false;
+  bool PadDig = false, PadBuild = false;  // the controllers' mouse buttons as last applied
   std::array<bool, kActionCount> HeldBefore{};  // for the actions that act once a press
   float LastDX = 0, LastDY = 0, PrevDX = 0, PrevDY = 0;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/pad.h"
 
 namespace platform {
 
@@ -23,6 +24,10 @@ struct BackendEvent {
     MouseMove,
     MouseButtonDown,
     MouseButtonUp,
+    PadButtonDown,
+    PadButtonUp,
+    PadAxisMotion,
+    PadRemoved,  // pulled out: whatever it held is let go
     FocusLost,
     FocusGained,
     DisplayLost,
@@ -36,6 +41,10 @@ struct BackendEvent {
   int32_t Dx = 0;        // mouse movement
   int32_t Dy = 0;
   MouseButton Button = MouseButton::Left;
+  int32_t Pad = 0;  // controller events: which controller, for as long as it stays plugged in
+  PadButton PadControl = PadButton::South;
+  PadAxis Axis = PadAxis::LeftX;
+  int32_t AxisValue = 0;
 };
 
 class Backend {

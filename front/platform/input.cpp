@@ -3,11 +3,47 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/backend.h"
 #include "platform/core.h"
 
 namespace platform {
+
+namespace {
+
+// A stick or a trigger moves nothing until pushed this far (of 32767): a pad at rest, or worn,
+// rests well inside it.
+constexpr int32_t kDeadZone = 8000;
+// A right stick pushed all the way moves the cursor this fast; the speed grows with the square
+// of the push past the dead zone, so that a small push places the cursor finely.
+constexpr double kStickPixelsPerSecond = 900;
+// A pump later than this (the display lost, a slow frame) moves the cursor no further.
+constexpr uint32_t kStickLongestStepMs = 100;
+
+bool Pushed(int32_t value) { return std::abs(value) > kDeadZone; }
+
+double StickSpeed(int32_t value) {
+  if (!Pushed(value)) return 0;
+  const double push =
+      std::min(1.0, (std::abs(value) - kDeadZone) / static_cast<double>(32767 - kDeadZone));
+  return std::copysign(kStickPixelsPerSecond * push * push, value);
+}
+
+}  // namespace
+
+PadSet Input::Pad::Held() const {
+  auto axis = [this](PadAxis which) { return Axes[static_cast<size_t>(which)]; };
+  PadSet held = Buttons;
+  held.Set(PadButton::LeftTrigger, Pushed(axis(PadAxis::LeftTrigger)));
+  held.Set(PadButton::RightTrigger, Pushed(axis(PadAxis::RightTrigger)));
+  held.Set(PadButton::LeftStickLeft, axis(PadAxis::LeftX) < -kDeadZone);
+  held.Set(PadButton::LeftStickRight, axis(PadAxis::LeftX) > kDeadZone);
+  held.Set(PadButton::LeftStickUp, axis(PadAxis::LeftY) < -kDeadZone);
+  held.Set(PadButton::LeftStickDown, axis(PadAxis::LeftY) > kDeadZone);
+  return held;
+}
 
 Input::Input(Backend& backend) : backend_(backend) {}
 
@@ -75,6 +111,7 @@ void Input::Read(bool focusRegained) {
     ReleaseMouse();
   }
   read.Keys = keys_;
+  read.Pads = padsHeld_;
   snapshot_.Reads.push_back(read);
 }
 
@@ -107,6 +144,12 @@ void Input::Apply(const BackendEvent& event) {
       Read();
       return;
     }
+    case Kind::PadButtonDown:
+    case Kind::PadButtonUp:
+    case Kind::PadAxisMotion:
+    case Kind::PadRemoved:
+      ApplyPad(event);
+      return;
     case Kind::FocusLost:
       // The system takes the mouse away; the loss is a change the game hears of.
       if (!captured) return;
@@ -120,6 +163,60 @@ void Input::Apply(const BackendEvent& event) {
   }
 }
 
+// A change of a controller is heard only when it changes what the controllers hold together.
+void Input::ApplyPad(const BackendEvent& event) {
+  using Kind = BackendEvent::Kind;
+  auto pad = std::find_if(pads_.begin(), pads_.end(),
+                          [&event](const Pad& known) { return known.Id == event.Pad; });
+  if (event.Type == Kind::PadRemoved) {
+    if (pad != pads_.end()) pads_.erase(pad);
+  } else {
+    if (pad == pads_.end()) {
+      pad = pads_.emplace(pads_.end());
+      pad->Id = event.Pad;
+    }
+    if (event.Type == Kind::PadAxisMotion) {
+      pad->Axes[static_cast<size_t>(event.Axis)] = event.AxisValue;
+    } else {
+      pad->Buttons.Set(event.PadControl, event.Type == Kind::PadButtonDown);
+    }
+  }
+  PadSet held;
+  for (const Pad& known : pads_) held = held | known.Held();
+  if (held == padsHeld_) return;
+  padsHeld_ = held;
+  Read();
+}
+
+// The right sticks move the captured cursor by the time since the last move, in one read of
+// whole pixels; the fractions wait for the next pump.
+void Input::MoveCursorByStick() {
+  double speedX = 0;
+  double speedY = 0;
+  for (const Pad& pad : pads_) {
+    speedX += StickSpeed(pad.Axes[static_cast<size_t>(PadAxis::RightX)]);
+    speedY += StickSpeed(pad.Axes[static_cast<size_t>(PadAxis::RightY)]);
+  }
+  if ((speedX == 0 && speedY == 0) || mouse_ != MouseState::Captured) {
+    stickMs_.reset();
+    stickX_ = stickY_ = 0;
+    return;
+  }
+  const uint32_t now = backend_.Milliseconds();
+  const uint32_t elapsed = stickMs_ ? std::min(now - *stickMs_, kStickLongestStepMs) : 0;
+  stickMs_ = now;
+  stickX_ += speedX * elapsed / 1000;
+  stickY_ += speedY * elapsed / 1000;
+  const auto dx = static_cast<int32_t>(stickX_);
+  const auto dy = static_cast<int32_t>(stickY_);
+  if (dx == 0 && dy == 0) return;
+  stickX_ -= dx;
+  stickY_ -= dy;
+  if (dx != 0) Buffer(MouseItem::Kind::MoveX, dx);
+  if (dy != 0) Buffer(MouseItem::Kind::MoveY, dy);
+  Read();
+}
+
 const InputSnapshot& Input::Poll() {
   snapshot_.Reads.clear();
   snapshot_.QuitRequested = false;
@@ -128,6 +225,7 @@ const InputSnapshot& Input::Poll() {
   backend_.PollEvents(events_);
   detail::CheckConnection(backend_);
   for (const BackendEvent& event : events_) Apply(event);
+  MoveCursorByStick();
   // The window's own requests come after the devices' changes, in their order; nothing after
   // a close is acted on.
   for (const BackendEvent& event : events_) {

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/pad.h"
 
 namespace platform {
 
@@ -29,6 +31,8 @@ inline constexpr size_t kMouseBufferItems = 15;
 // both axes is one read of two items.
 struct ControlsRead {
   KeySet Keys;
+  // What the controllers hold, all of them together, as that change left them.
+  PadSet Pads;
   std::array<MouseItem, kMouseBufferItems> Items{};
   uint8_t ItemCount = 0;
   // The mouse could not be read (lost with the focus, or not captured): it was let go and the
@@ -49,7 +53,8 @@ struct InputSnapshot {
 // The keyboard and the mouse. The keyboard is read whether the window has the focus or not; the
 // mouse is captured (relative motion, no system cursor) while the window has the focus, and its
 // items are buffered up to kMouseBufferItems, the oldest dropped first. A key repeat changes
-// nothing.
+// nothing. The controllers count as one: a button is held while any controller holds it, and
+// each right stick moves the cursor as the mouse does, in items of whole pixels.
 class Input {
  public:
   explicit Input(Backend& backend);
@@ -81,6 +86,16 @@ class Input {
   // One read of both devices, as the handler makes it after a change.
   void Read(bool focusRegained = false);
   void SetCapture(bool captured);
+  void ApplyPad(const struct BackendEvent& event);
+  void MoveCursorByStick();
+
+  struct Pad {
+    int32_t Id = 0;
+    PadSet Buttons;
+    std::array<int32_t, kPadAxisCount> Axes{};
+    // The buttons, the triggers and the left stick's directions held.
+    PadSet Held() const;
+  };
 
   Backend& backend_;
   InputSnapshot snapshot_;
@@ -91,6 +106,10 @@ class Input {
   bool captured_ = false;      // as the back end was last told
   std::deque<MouseItem> items_;
   std::vector<struct BackendEvent> events_;
+  std::vector<Pad> pads_;      // those heard of since they were plugged in
+  PadSet padsHeld_;            // as the last read saw them
+  std::optional<uint32_t> stickMs_;  // the clock at the last cursor move, while a stick is pushed
+  double stickX_ = 0, stickY_ = 0;   // the sticks' movement not yet a whole pixel
 };
 
 }  // namespace platform

@@ -133,3 +133,104 @@ TEST_F(InputTest, ALostDisplayConnectionFailsThePoll) {
 }
 
 }  // namespace
+
+// Controllers: their changes are heard only past the dead zones, several count as one, and
+// the right stick moves the cursor by whole pixels at a speed that follows the push.
+TEST_F(InputTest, APadAtRestOrInsideItsDeadZonesIsNotHeard) {
+  Script().PadAxisMotion(10, 1, PadAxis::LeftX, 8000);
+  Script().PadAxisMotion(10, 1, PadAxis::LeftY, -8000);
+  Script().PadAxisMotion(10, 1, PadAxis::RightX, -8000);
+  Script().PadAxisMotion(10, 1, PadAxis::RightY, 7000);
+  Script().PadAxisMotion(10, 1, PadAxis::LeftTrigger, 8000);
+  EXPECT_TRUE(PumpAt(20).Reads.empty());
+  EXPECT_TRUE(PumpAt(120).Reads.empty());  // the right stick moved nothing meanwhile
+}
+
+TEST_F(InputTest, PadButtonsStickAndTriggersPastTheirDeadZonesAreHeld) {
+  const struct {
+    PadAxis Axis;
+    int32_t Value;
+    PadButton Held;
+  } cases[] = {
+      {PadAxis::LeftX, -8001, PadButton::LeftStickLeft},
+      {PadAxis::LeftX, 8001, PadButton::LeftStickRight},
+      {PadAxis::LeftY, -32768, PadButton::LeftStickUp},
+      {PadAxis::LeftY, 32767, PadButton::LeftStickDown},
+      {PadAxis::LeftTrigger, 8001, PadButton::LeftTrigger},
+      {PadAxis::RightTrigger, 32767, PadButton::RightTrigger},
+  };
+  uint32_t time = 10;
+  for (const auto& c : cases) {
+    Script().PadAxisMotion(time, 1, c.Axis, c.Value);
+    const InputSnapshot& pushed = PumpAt(time += 10);
+    ASSERT_EQ(pushed.Reads.size(), 1u);
+    EXPECT_EQ(pushed.Reads[0].Pads, PadSet({c.Held}));
+    Script().PadAxisMotion(time, 1, c.Axis, 0);
+    const InputSnapshot& released = PumpAt(time += 10);
+    ASSERT_EQ(released.Reads.size(), 1u);
+    EXPECT_EQ(released.Reads[0].Pads, PadSet());
+  }
+  Script().PadButtonDown(time, 1, PadButton::South);
+  Script().KeyDown(time, Key::G);
+  const InputSnapshot& both = PumpAt(time += 10);
+  ASSERT_EQ(both.Reads.size(), 2u);
+  // A key's read carries what the controllers hold, and the other way round.
+  EXPECT_EQ(both.Reads[1].Pads, PadSet({PadButton::South}));
+  EXPECT_TRUE(both.Reads[1].Keys.Down(Key::G));
+}
+
+TEST_F(InputTest, SeveralPadsHoldTogetherAndOnePulledOutLetsGoOfItsOwn) {
+  Script().PadButtonDown(10, 1, PadButton::DpadRight);
+  Script().PadButtonDown(10, 2, PadButton::DpadRight);  // already held by the first: no read
+  Script().PadButtonDown(10, 2, PadButton::RightShoulder);
+  const InputSnapshot& held = PumpAt(20);
+  ASSERT_EQ(held.Reads.size(), 2u);
+  EXPECT_EQ(held.Reads[1].Pads, PadSet({PadButton::DpadRight, PadButton::RightShoulder}));
+  Script().PadRemoved(30, 2);
+  const InputSnapshot& removed = PumpAt(40);
+  ASSERT_EQ(removed.Reads.size(), 1u);
+  EXPECT_EQ(removed.Reads[0].Pads, PadSet({PadButton::DpadRight}));
+  Script().PadRemoved(50, 1);
+  EXPECT_EQ(PumpAt(60).Reads.at(0).Pads, PadSet());
+  Script().PadRemoved(70, 3);  // never heard of
+  EXPECT_TRUE(PumpAt(80).Reads.empty());
+}
+
+TEST_F(InputTest, TheRightStickMovesTheCursorFasterTheFurtherItIsPushed) {
+  // Full push: 900 pixels a second; half-way past the dead zone: a quarter of that. The first
+  // pump with the stick pushed starts its clock.
+  auto movedOver100Ms = [this](int32_t x, int32_t y) {
+    const uint32_t start = Script().Milliseconds() + 10;
+    Script().PadAxisMotion(start, 1, PadAxis::RightX, x);
+    Script().PadAxisMotion(start, 1, PadAxis::RightY, y);
+    EXPECT_TRUE(PumpAt(start).Reads.empty());
+    const InputSnapshot& moved = PumpAt(start + 100);
+    std::vector<MouseItem> items;
+    for (const ControlsRead& read : moved.Reads) {
+      for (const MouseItem& item : Items(read)) items.push_back(item);
+    }
+    Script().PadAxisMotion(start + 100, 1, PadAxis::RightX, 0);
+    Script().PadAxisMotion(start + 100, 1, PadAxis::RightY, 0);
+    EXPECT_TRUE(PumpAt(start + 200).Reads.empty());
+    return items;
+  };
+  using K = MouseItem::Kind;
+  EXPECT_EQ(movedOver100Ms(32767, 0), (std::vector<MouseItem>{{K::MoveX, 90}}));
+  EXPECT_EQ(movedOver100Ms(-32767, 32767),
+            (std::vector<MouseItem>{{K::MoveX, -90}, {K::MoveY, 90}}));
+  EXPECT_EQ(movedOver100Ms(8000 + (32767 - 8000) / 2, 0),
+            (std::vector<MouseItem>{{K::MoveX, 22}}));
+  EXPECT_EQ(movedOver100Ms(0, -12000), (std::vector<MouseItem>{{K::MoveY, -2}}));
+}
+
+TEST_F(InputTest, TheRightStickKeepsItsFractionsAndStopsWithoutTheFocus) {
+  // 900 * (0.5)^2 = 225 pixels a second: 2.25 a pump of 10 ms, so 2, 2, 2, 3.
+  Script().PadAxisMotion(10, 1, PadAxis::RightX, 8000 + (32767 - 8000) / 2 + 1);
+  PumpAt(10);
+  std::vector<int32_t> moves;
+  for (uint32_t time = 20; time <= 50; time += 10) moves.push_back(PumpAt(time).Reads.at(0).Items[0].Value);
+  EXPECT_EQ(moves, (std::vector<int32_t>{2, 2, 2, 3}));
+  Script().FocusLost(60);
+  PumpAt(60);
+  EXPECT_TRUE(PumpAt(70).Reads.empty());
+}

@@ -60,6 +60,20 @@ void HeadlessBackend::MouseMove(uint32_t timeMs, int32_t dx, int32_t dy) {
   Schedule(timeMs, event);
 }
 
+void HeadlessBackend::PadButtonDown(uint32_t timeMs, int32_t pad, PadButton button) {
+  Schedule(timeMs, BackendEvent{.Type = Kind::PadButtonDown, .Pad = pad, .PadControl = button});
+}
+void HeadlessBackend::PadButtonUp(uint32_t timeMs, int32_t pad, PadButton button) {
+  Schedule(timeMs, BackendEvent{.Type = Kind::PadButtonUp, .Pad = pad, .PadControl = button});
+}
+void HeadlessBackend::PadAxisMotion(uint32_t timeMs, int32_t pad, PadAxis axis, int32_t value) {
+  Schedule(timeMs,
+           BackendEvent{.Type = Kind::PadAxisMotion, .Pad = pad, .Axis = axis, .AxisValue = value});
+}
+void HeadlessBackend::PadRemoved(uint32_t timeMs, int32_t pad) {
+  Schedule(timeMs, BackendEvent{.Type = Kind::PadRemoved, .Pad = pad});
+}
+
 void HeadlessBackend::MouseButtonDown(uint32_t timeMs, MouseButton button) {
   Schedule(timeMs, Button(Kind::MouseButtonDown, button));
 }

@@ -51,6 +51,12 @@ class HeadlessBackend : public Backend {
   void MouseMove(uint32_t timeMs, int32_t dx, int32_t dy);
   void MouseButtonDown(uint32_t timeMs, MouseButton button);
   void MouseButtonUp(uint32_t timeMs, MouseButton button);
+  // Controller pad (any number naming it while it is plugged in): a button, an axis moved to
+  // value, the controller pulled out.
+  void PadButtonDown(uint32_t timeMs, int32_t pad, PadButton button);
+  void PadButtonUp(uint32_t timeMs, int32_t pad, PadButton button);
+  void PadAxisMotion(uint32_t timeMs, int32_t pad, PadAxis axis, int32_t value);
+  void PadRemoved(uint32_t timeMs, int32_t pad);
   void FocusLost(uint32_t timeMs);
   void FocusGained(uint32_t timeMs);
   void DisplayLostAt(uint32_t timeMs);      // the screen is lost from then on

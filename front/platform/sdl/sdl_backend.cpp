@@ -112,6 +112,10 @@ bool Guarded(Steps steps) {
   return sdl::RunGuarded(steps);
 }
 
+// A controller's buttons and axes are numbered as SDL numbers them.
+static_assert(static_cast<int>(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+static_assert(static_cast<int>(PadAxis::RightTrigger) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+
 class SdlBackend final : public Backend {
  public:
   explicit SdlBackend(const WindowMode& mode) : mode_(mode), programFolder_(FindProgramFolder()) {
@@ -119,6 +123,8 @@ class SdlBackend final : public Backend {
     // so that work between two pumps (the terrain's load) sees them too.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("SDL's events cannot be started");
+    // Controllers are a bonus: without them (no devices, no permission) the game plays on keys.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     struct sigaction stopAction {};
     stopAction.sa_handler = OnStopSignal;
     sigemptyset(&stopAction.sa_mask);
@@ -129,7 +135,7 @@ class SdlBackend final : public Backend {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   // Starts SDL's video and makes the (hidden) window and its renderer, once. Unless the user
@@ -242,6 +248,11 @@ class SdlBackend final : public Backend {
   static constexpr int kLostDisplayWaitMs = 10;
 
   static void Take(const SDL_Event& sdlEvent, std::vector<BackendEvent>& events) {
+    // A controller is heard from once it is opened; one pulled out is closed.
+    if (sdlEvent.type == SDL_CONTROLLERDEVICEADDED) SDL_GameControllerOpen(sdlEvent.cdevice.which);
+    if (sdlEvent.type == SDL_CONTROLLERDEVICEREMOVED) {
+      SDL_GameControllerClose(SDL_GameControllerFromInstanceID(sdlEvent.cdevice.which));
+    }
     if (const std::optional<BackendEvent> event = Translate(sdlEvent)) events.push_back(*event);
   }
 
@@ -273,6 +284,25 @@ class SdlBackend final : public Backend {
             sdlEvent.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp;
         event.Button =
             sdlEvent.button.button == SDL_BUTTON_LEFT ? MouseButton::Left : MouseButton::Right;
+        return event;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (sdlEvent.cbutton.button > SDL_CONTROLLER_BUTTON_DPAD_RIGHT) return std::nullopt;
+        event.Type = sdlEvent.type == SDL_CONTROLLERBUTTONDOWN ? Kind::PadButtonDown
+                                                               : Kind::PadButtonUp;
+        event.Pad = sdlEvent.cbutton.which;
+        event.PadControl = static_cast<PadButton>(sdlEvent.cbutton.button);
+        return event;
+      case SDL_CONTROLLERAXISMOTION:
+        if (sdlEvent.caxis.axis >= kPadAxisCount) return std::nullopt;
+        event.Type = Kind::PadAxisMotion;
+        event.Pad = sdlEvent.caxis.which;
+        event.Axis = static_cast<PadAxis>(sdlEvent.caxis.axis);
+        event.AxisValue = sdlEvent.caxis.value;
+        return event;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        event.Type = Kind::PadRemoved;
+        event.Pad = sdlEvent.cdevice.which;
         return event;
       case SDL_QUIT:
         event.Type = Kind::Close;
