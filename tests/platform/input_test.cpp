@@ -228,7 +228,9 @@ TEST_F(InputTest, TheRightStickKeepsItsFractionsAndStopsWithoutTheFocus) {
   Script().PadAxisMotion(10, 1, PadAxis::RightX, 8000 + (32767 - 8000) / 2 + 1);
   PumpAt(10);
   std::vector<int32_t> moves;
-  for (uint32_t time = 20; time <= 50; time += 10) moves.push_back(PumpAt(time).Reads.at(0).Items[0].Value);
+  for (uint32_t time = 20; time <= 50; time += 10) {
+    moves.push_back(PumpAt(time).Reads.at(0).Items[0].Value);
+  }
   EXPECT_EQ(moves, (std::vector<int32_t>{2, 2, 2, 3}));
   Script().FocusLost(60);
   PumpAt(60);
