@@ -10,9 +10,6 @@
 
 namespace platform::detail {
 
-// True when the file begins with the PNG signature.
-bool IsPng(ReadableFile& file);
-
 // One PNG file being read: its header at construction, its pixels by Decode.
 class PngReader {
  public:
