@@ -1,5 +1,5 @@
 // Bitmap files: the headers read and checked before any pixel, then the pixels decoded straight
-// into their surface's memory as 32-bit words (bytes blue, green, red, spare = 0).
+// into their picture's memory as 32-bit words (bytes blue, green, red, spare = 0).
 #pragma once
 
 #include <cstdint>
