@@ -16,7 +16,6 @@ namespace platform::detail {
 
 namespace {
 
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // How many rows are decoded between two looks at the stop request.
 constexpr int32_t kRowsBetweenStopChecks = 64;
 
