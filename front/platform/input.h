@@ -9,12 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/keys.h"
 #include "platform/pad.h"
 
 namespace platform {
-
-class Backend;
 
 // One change of the mouse: a movement along an axis in pixels, or a button, 1 down and 0 up.
 struct MouseItem {
@@ -81,12 +80,12 @@ class Input {
  private:
   enum class MouseState { Closed, Captured, Lost, Released };
 
-  void Apply(const struct BackendEvent& event);
+  void Apply(const BackendEvent& event);
   void Buffer(MouseItem::Kind what, int32_t value);
   // One read of both devices, as the handler makes it after a change.
   void Read(bool focusRegained = false);
   void SetCapture(bool captured);
-  void ApplyPad(const struct BackendEvent& event);
+  void ApplyPad(const BackendEvent& event);
   void MoveCursorByStick();
 
   struct Pad {
@@ -105,7 +104,7 @@ class Input {
   MouseState mouse_ = MouseState::Closed;
   bool captured_ = false;      // as the back end was last told
   std::deque<MouseItem> items_;
-  std::vector<struct BackendEvent> events_;
+  std::vector<BackendEvent> events_;
   std::vector<Pad> pads_;      // those heard of since they were plugged in
   PadSet padsHeld_;            // as the last read saw them
   std::optional<uint32_t> stickMs_;  // the clock at the last cursor move, while a stick is pushed

@@ -32,8 +32,8 @@ int main() {
     return 1;
   }
   // SDL locks its joysticks around each of these calls, so the game's thread may pump meanwhile.
-  // Standard input is read without stdio: the game's end flushes every stdio stream, which
-  // would wait for a reader blocked on it.
+  // Standard input is read without stdio, whose locks a reader blocked on it would hold while
+  // the game's end flushes every stream.
   std::thread([joystick]() {
     std::string line;
     char c = 0;
@@ -58,6 +58,5 @@ int main() {
 
   platform::Platform platform(platform::CreateSdlBackend(platform::WindowMode{}));
   skarrow::MainWindow window(platform, skarrow::Options{});
-  const int32_t status = window.Run();
-  platform::EndSdlProcess(status);
+  return window.Run();  // the test sends nothing more once it has quit
 }
