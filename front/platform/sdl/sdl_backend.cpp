@@ -123,8 +123,6 @@ class SdlBackend final : public Backend {
     // so that work between two pumps (the terrain's load) sees them too.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("SDL's events cannot be started");
-    // Controllers are a bonus: without them (no devices, no permission) the game plays on keys.
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     struct sigaction stopAction {};
     stopAction.sa_handler = OnStopSignal;
     sigemptyset(&stopAction.sa_mask);
@@ -173,6 +171,9 @@ class SdlBackend final : public Backend {
     sdl::WatchX11Connection(window_);
     if (!Guarded([this]() { renderer_ = sdl::CreatePresenter(window_); })) return;
     if (!renderer_) FailSdl("Nothing can draw into the game's window");
+    // Controllers come last, once the window and its descriptors are there, and are a bonus:
+    // without them (none plugged in, no permission, no descriptor left) the game plays on keys.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   }
 
   void ShowWindow() override {
