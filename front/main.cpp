@@ -2,13 +2,16 @@
 // to the main window's load event, which never returns.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "main_window.h"
 #include "options.h"
 #include "platform/process.h"
+#include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
+#include "replay/session.h"
 
 int main(int argc, char** argv) {
   platform::PrepareProcess();
@@ -31,16 +34,24 @@ int main(int argc, char** argv) {
   }
 
   const skarrow::Options& settings = command.Settings;
-  std::unique_ptr<platform::Backend> backend;
+  std::optional<skarrow::replay::Run> run;
   try {
-    backend = platform::CreateSdlBackend(
-        platform::WindowMode{settings.Windowed, settings.WindowWidth, settings.WindowHeight});
+    run = skarrow::replay::PrepareRun(settings, SKARROW_VERSION, [&settings] {
+      return platform::CreateSdlBackend(
+          platform::WindowMode{settings.Windowed, settings.WindowWidth, settings.WindowHeight});
+    });
   } catch (const platform::RuntimeError& error) {
     // Without a back end there is no platform to say it through.
     std::fprintf(stderr, "Skarrow: %s\n", error.Description().c_str());
     return skarrow::kExitUnlogged;
   }
-  platform::Platform platform(std::move(backend));
-  skarrow::MainWindow window(platform, settings);
-  window.Form_Load();
+  if (!run) return skarrow::kExitUnlogged;
+  platform::Platform platform(std::move(run->Backend));
+  skarrow::MainWindow window(platform, run->Settings);
+  window.ObserveFrames(run->Observer);
+  try {
+    window.Form_Load();
+  } catch (const platform::headless::ProcessEnded& end) {
+    return end.Status;  // a verification runs on the headless back end
+  }
 }

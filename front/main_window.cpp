@@ -9,6 +9,7 @@
 #include "error_logging.h"
 #include "graphics.h"
 #include "particle_system.h"
+#include "replay/world_view.h"
 
 namespace skarrow {
 
@@ -133,6 +134,7 @@ void MainWindow::StartUp() {
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
 
   LogLine(s, "Starting game!");
+  if (observer_) observer_->Started(replay::ViewOf(s));
 }
 
 void MainWindow::GameLoop() {
@@ -169,6 +171,7 @@ void MainWindow::RunFrame() {
   RenderFrame(s);
   MeasureFrameRate();
   PaceFrame();
+  if (observer_) observer_->FrameDone(replay::ViewOf(s));
   s.Platform.MainWindow().DoEvents();
 }
 

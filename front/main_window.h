@@ -7,6 +7,7 @@
 
 #include "declarations.h"
 #include "input.h"
+#include "replay/frame_observer.h"
 
 namespace skarrow {
 
@@ -38,6 +39,8 @@ class MainWindow final : public platform::DirectXEvent, public WindowProcedures 
   void RunFrame();
 
   State& Shared() { return *state_; }
+  // Told of the end of start-up and of every frame: a recording or a replay. None by default.
+  void ObserveFrames(replay::FrameObserver* observer) { observer_ = observer; }
 
  private:
   // What the frame loop keeps while it runs.
@@ -62,6 +65,7 @@ class MainWindow final : public platform::DirectXEvent, public WindowProcedures 
 
   std::unique_ptr<State> state_;
   LoopState loop_;
+  replay::FrameObserver* observer_ = nullptr;
 };
 
 }  // namespace skarrow

@@ -15,6 +15,9 @@ struct Options {
   bool Windowed = false;        // a resizable window instead of the whole desktop
   int32_t WindowWidth = 0;      // the window's first size; 0 x 0 lets the back end choose
   int32_t WindowHeight = 0;
+  std::string RecordFile = {};  // record the run into this replay file
+  std::string ReplayFile = {};  // play this replay back instead of the player's input
+  bool Verify = false;          // with ReplayFile: check it without a window and end
 };
 
 inline constexpr int32_t kMaxFramesPerSecond = 1000;  // the clock counts milliseconds

@@ -1,0 +1,17 @@
+// What the frame loop tells a replay: start-up is done, and each frame's steps are.
+#pragma once
+
+#include "replay/world_hash.h"
+
+namespace skarrow::replay {
+
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  // After the last start-up step: the terrain is loaded and the library bound.
+  virtual void Started(const WorldView& world) = 0;
+  // After every frame's steps and pacing, before its closing pump.
+  virtual void FrameDone(const WorldView& world) = 0;
+};
+
+}  // namespace skarrow::replay

@@ -1,0 +1,176 @@
+// Preparing a recording or a replay: the file checked or created before anything starts, the
+// embedded terrain unpacked into memory, a private log for a replay unless one was given.
+#include "replay/session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/headless/headless.h"
+#include "platform/sdl/sdl_backend.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
+
+namespace skarrow::replay {
+
+namespace {
+
+// A replay holds at most a 64 MiB terrain and its records: far less than this.
+constexpr uint64_t kMaxReplayBytes = uint64_t{1} << 30;
+
+void Say(const std::string& line) { std::fprintf(stderr, "Skarrow: %s\n", line.c_str()); }
+
+// The whole file, refusing what is not a regular file or is larger than any replay.
+std::optional<std::vector<uint8_t>> ReadReplayFile(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  std::optional<std::vector<uint8_t>> bytes;
+  if (::fstat(fd, &info) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    why = "it is not a regular file";
+  } else if (static_cast<uint64_t>(info.st_size) > kMaxReplayBytes) {
+    why = "it has " + std::to_string(info.st_size) + " bytes, more than any replay";
+  } else {
+    bytes.emplace(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    if (done != bytes->size()) {
+      why = "it cannot be read whole";
+      bytes.reset();
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+// A folder of the run's own for the log of a replay, removed when the run ends.
+std::string PrivateFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/skarrow-replay-XXXXXX";
+  return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow) {
+  const std::string name = settings.ReplayFile;
+  std::string why;
+  const std::optional<std::vector<uint8_t>> file = ReadReplayFile(name, why);
+  if (!file) {
+    Say("replay " + name + " cannot be read: " + why);
+    return std::nullopt;
+  }
+  ParsedReplay parsed = ParseReplay(*file);
+  if (!parsed.Contents) {
+    Say("replay " + name + " is refused: " + parsed.Fault);
+    return std::nullopt;
+  }
+  Replay& replay = *parsed.Contents;
+
+  // The terrain that travels with the replay, unless the player names one.
+  if (replay.Header.TerrainEmbedded && settings.TerrainFile.empty()) {
+    const int fd =
+        UnpackTerrain(replay.Header.CompressedTerrain, replay.Header.TerrainFileBytes, why);
+    if (fd < 0) {
+      Say("replay " + name + " is refused: " + why);
+      return std::nullopt;
+    }
+    // Open for the whole run: the terrain is read again after a lost display.
+    settings.TerrainFile = "/proc/self/fd/" + std::to_string(fd);
+  }
+  replay.Header.CompressedTerrain = {};
+
+  // A replay's run keeps its log to itself, so that the log of the run it shows stays.
+  std::string folder;
+  if (settings.LogFile.empty()) {
+    folder = PrivateFolder();
+    if (folder.empty()) {
+      Say(std::string("replay ") + name + ": no folder for its log (" + std::strerror(errno) + ")");
+      return std::nullopt;
+    }
+    settings.LogFile = folder + "/Error.log";
+  }
+
+  Player::Settings how;
+  how.How = settings.Verify ? Player::Mode::Verify : Player::Mode::Watch;
+  how.Name = name;
+  how.FramesPerSecond = settings.FramesPerSecond;
+  how.Answer = [](const std::string& line) {
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  how.AtEnd = [folder] {
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  };
+  settings.FramesPerSecond = 0;  // the player keeps the pace
+
+  Run run;
+  run.Headless = settings.Verify;
+  std::unique_ptr<platform::Backend> real;
+  if (settings.Verify) {
+    auto headless = std::make_unique<platform::headless::HeadlessBackend>();
+    headless->SetAppPath(platform::FindProgramFolder());
+    headless->SetIdleLimit(0);
+    real = std::move(headless);
+  } else {
+    real = openWindow();
+  }
+  auto player = std::make_unique<Player>(std::move(real), std::move(replay), std::move(how));
+  run.Observer = player.get();
+  run.Backend = std::move(player);
+  run.Settings = std::move(settings);
+  return run;
+}
+
+std::optional<Run> PrepareRecording(Options settings, const std::string& programVersion,
+                                    const WindowMaker& openWindow) {
+  std::string why;
+  std::unique_ptr<platform::Backend> real = openWindow();
+  platform::Backend& window = *real;
+  auto file = ReplayWriter::Open(
+      settings.RecordFile,
+      [&window](const std::string& line) { window.WriteErrorLine("Skarrow: " + line); }, why);
+  if (!file) {
+    Say("cannot record into " + settings.RecordFile + ": " + why);
+    return std::nullopt;
+  }
+  RecordingFacts facts;
+  facts.ProgramVersion = programVersion;
+  facts.TerrainPath = settings.TerrainFile;
+  auto recorder = std::make_unique<Recorder>(std::move(real), std::move(file), std::move(facts));
+  Run run;
+  run.Observer = recorder.get();
+  run.Backend = std::move(recorder);
+  run.Settings = std::move(settings);
+  return run;
+}
+
+}  // namespace
+
+std::optional<Run> PrepareRun(const Options& settings, const std::string& programVersion,
+                              const WindowMaker& openWindow) {
+  if (!settings.ReplayFile.empty()) return PrepareReplay(settings, openWindow);
+  if (!settings.RecordFile.empty()) return PrepareRecording(settings, programVersion, openWindow);
+  Run run;
+  run.Backend = openWindow();
+  run.Settings = settings;
+  return run;
+}
+
+}  // namespace skarrow::replay
