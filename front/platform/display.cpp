@@ -156,12 +156,12 @@ void Surface::SetForeColor(uint8_t red, uint8_t green, uint8_t blue) {
 
 void Surface::SetFont(const Font& font) {
   core_->CheckFault("SetFont");
-  font_ = detail::OpenFont(font, "SetFont");
+  font_ = detail::OpenFont(font);
 }
 
 void Surface::DrawText(int32_t x, int32_t y, const std::string& text, bool atTextCursor) {
   core_->CheckFault("DrawText");
-  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false}, "DrawText");
+  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false});
   if (atTextCursor) {
     x = textCursorX_;
     y = textCursorY_;
@@ -277,7 +277,9 @@ std::shared_ptr<Surface> DirectDraw::CreateSurfaceFromFile(const std::string& pa
   }
   auto surface = MakeSurface(core_, header.Width, header.Height, kOperation,
                              "the picture of " + path);
-  detail::DecodeBitmap(file, header, surface->memory_->Data());
+  Backend* backend = core_->backend.get();
+  detail::DecodeBitmap(file, header, surface->memory_->Data(),
+                       [backend] { return backend->StopRequested(); });
   return surface;
 }
 

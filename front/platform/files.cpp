@@ -18,13 +18,12 @@ namespace platform::detail {
 
 namespace {
 
-[[noreturn]] void FailAccess(const std::string& path, const char* operation, int errorNumber) {
-  Fail(error::kPathAccess, operation,
-       "Path/File access error: " + path + " (" + std::strerror(errorNumber) + ")");
+[[noreturn]] void FailRefused(const std::string& path, const char* why) {
+  throw RuntimeError(error::kPathAccess, "Path/File access error: " + path + " (" + why + ")");
 }
 
-[[noreturn]] void FailRefused(const std::string& path, const char* operation, const char* why) {
-  Fail(error::kPathAccess, operation, "Path/File access error: " + path + " (" + why + ")");
+[[noreturn]] void FailAccess(const std::string& path, int errorNumber) {
+  FailRefused(path, std::strerror(errorNumber));
 }
 
 [[noreturn]] void FailToRead(const std::string& path, const std::string& why) {
@@ -120,31 +119,51 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
   return bytes;
 }
 
+std::string OneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      line += c;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else {
+      constexpr char kDigits[] = "0123456789abcdef";
+      line += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+    }
+  }
+  return line;
+}
+
 // Writes only into a regular file: a symbolic link is not followed (its target, whether it
 // exists or not, is never written) and a pipe or device never blocks the open.
-void WriteLine(const std::string& path, const std::string& text, bool append,
-               const char* operation) {
+void WriteLine(const std::string& path, const std::string& text, bool append) {
   const int mode =
       O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
   Descriptor file(::open(path.c_str(), mode, 0644));
   if (file.Get() < 0) {
-    if (errno == ELOOP) FailRefused(path, operation, "a symbolic link, which is not followed");
-    if (errno == ENXIO || errno == EISDIR) FailRefused(path, operation, "not a regular file");
+    if (errno == ELOOP) FailRefused(path, "a symbolic link, which is not followed");
+    if (errno == ENXIO || errno == EISDIR) FailRefused(path, "not a regular file");
     // A missing folder is an access error here: the file itself is about to be made.
-    FailAccess(path, operation, errno);
+    FailAccess(path, errno);
   }
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) FailAccess(path, operation, errno);
-  if (!S_ISREG(info.st_mode)) FailRefused(path, operation, "not a regular file");
-  const std::string line = text + "\r\n";
+  if (::fstat(file.Get(), &info) != 0) FailAccess(path, errno);
+  if (!S_ISREG(info.st_mode)) FailRefused(path, "not a regular file");
+  const std::string line = OneLine(text) + "\r\n";
   size_t written = 0;
   while (written < line.size()) {
     const ssize_t count = ::write(file.Get(), line.data() + written, line.size() - written);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) FailAccess(path, operation, errno);
+    if (count < 0) FailAccess(path, errno);
     written += static_cast<size_t>(count);
   }
-  if (file.Close() != 0) FailAccess(path, operation, errno);
+  if (file.Close() != 0) FailAccess(path, errno);
 }
 
 }  // namespace platform::detail

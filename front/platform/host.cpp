@@ -48,11 +48,13 @@ std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxByte
 
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {
   core_->CheckFault("WriteTextLine");
-  detail::WriteLine(path, text, append, "WriteTextLine");
+  detail::WriteLine(path, text, append);
 }
 
 void Host::MessageBox(const std::string& text) { core_->backend->MessageBox(text); }
-void Host::WriteErrorLine(const std::string& text) { core_->backend->WriteErrorLine(text); }
+void Host::WriteErrorLine(const std::string& text) {
+  core_->backend->WriteErrorLine(detail::OneLine(text));
+}
 void Host::SetCursorPos(int32_t x, int32_t y) { core_->backend->SetCursorPos(x, y); }
 int32_t Host::ScreenWidth() { return core_->backend->ScreenWidth(); }
 int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
@@ -60,14 +62,13 @@ int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
 void* Host::LoadLibrary(const std::string& path) {
   core_->CheckFault("LoadLibrary");
   if (const std::string problem = detail::SharedLibraryProblem(path); !problem.empty()) {
-    detail::Fail(error::kDllLoad, "LoadLibrary",
-                 "Error in loading DLL " + path + " (" + problem + ")");
+    throw RuntimeError(error::kDllLoad, "Error in loading DLL " + path + " (" + problem + ")");
   }
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* reason = ::dlerror();
-    detail::Fail(error::kDllLoad, "LoadLibrary",
-                 "Error in loading DLL " + path + (reason ? std::string(" (") + reason + ")" : ""));
+    throw RuntimeError(error::kDllLoad, "Error in loading DLL " + path +
+                                            (reason ? std::string(" (") + reason + ")" : ""));
   }
   return library;
 }

@@ -29,12 +29,14 @@ class Host {
   // when it does not exist, 75 when it cannot be read.
   std::vector<uint8_t> ReadFileBytes(const std::string& path,
                                      size_t maxBytes = std::numeric_limits<size_t>::max());
-  // Writes text and a carriage return and line feed, emptying the file first unless append.
-  // Error 75 when the file cannot be opened or written.
+  // Writes text and a carriage return and line feed, emptying the file first unless append;
+  // control characters in the text are written escaped, so that it stays one line. Error 75
+  // when the file cannot be opened or written.
   void WriteTextLine(const std::string& path, const std::string& text, bool append);
 
   void MessageBox(const std::string& text);  // OK button only; returns when closed
-  // One line on the program's standard error, for what the user must hear of outside the log.
+  // One line on the program's standard error, for what the user must hear of outside the log;
+  // control characters written escaped, as in WriteTextLine.
   void WriteErrorLine(const std::string& text);
   void SetCursorPos(int32_t x, int32_t y);   // screen pixels
   int32_t ScreenWidth();

@@ -36,6 +36,19 @@ $shutdown_lines"
   echo "ok: no display ($case): status 1, logged"
 done
 
+# No font on the machine: the frame loop's set-up fails; the log and the terminal say so in words.
+rm -f "$log"
+printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/no-fonts.conf"
+status=0
+FONTCONFIG_FILE="$work/no-fonts.conf" SDL_VIDEODRIVER=offscreen timeout 20 "$game/Skarrow" \
+  2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "no font: exit status $status"
+no_font="No font file of this machine matches the font Terminal"
+log_body | grep -qx "$no_font" || fail "no font: the log says: $(log_body | grep -A1 'Error no')"
+grep -qx "Skarrow: $no_font (error -2147467259; see $log)" "$work/stderr" ||
+  fail "no font: standard error: $(cat "$work/stderr")"
+echo "ok: no font: status 1, logged in words"
+
 # A driver the user chose is used as it is, even one that shows nothing; the signals that end
 # a run all shut it down normally, with the whole log and status 0.
 for signal in TERM INT HUP; do
@@ -49,6 +62,31 @@ for signal in TERM INT HUP; do
     fail "SIG$signal: the shutdown lines differ"
   echo "ok: SIG$signal: status 0 and the whole log"
 done
+
+# SIGTERM in the middle of the largest terrain's load (32767 x 32767, a sparse file of 3.2 GB
+# that takes no disk): the load is given up at once, not after its seconds of reading, and the
+# run shuts down as after a quit, with status 0 and the whole log.
+rm -f "$log"
+python3 -c '
+import struct, sys
+side = 32767
+row = (side * 3 + 3) // 4 * 4
+with open(sys.argv[1], "wb") as f:
+    f.write(b"BM" + struct.pack("<IHHI", 0, 0, 0, 54) +
+            struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, 0, 0, 0, 0, 0))
+    f.truncate(54 + row * side)' "$work/huge.bmp"
+loading() { grep -q "Creating Terrain surface from bitmap.." "$log" 2>/dev/null; }
+SDL_VIDEODRIVER=offscreen "$game/Skarrow" --terrain "$work/huge.bmp" 2>"$work/stderr" &
+game_pid=$!
+wait_for 20 loading || fail "SIGTERM in a load: the load did not start: $(cat "$work/stderr")"
+kill -s TERM "$game_pid"
+signalled=$(date +%s%N)
+finish "SIGTERM in a load" 0
+echo "SIGTERM in a load: ended $(( ($(date +%s%N) - signalled) / 1000000 )) ms after the signal"
+diff <(log_body | sed -n '/^Creating Terrain surface from bitmap..$/,$p') \
+  <(printf 'Creating Terrain surface from bitmap..\n%s\n' "$shutdown_lines") ||
+  fail "SIGTERM in a load: the load went on, or the shutdown lines differ"
+echo "ok: SIGTERM in a load: given up, status 0 and the whole log"
 
 # A file-size limit below the log's length: the failing write is an error the program reports,
 # never a SIGXFSZ that kills it.

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -35,15 +36,18 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void FailSdl(const char* operation, const char* what) {
-  throw RuntimeError(status::kGeneric,
-                     std::string(operation) + ": " + what + ": " + SDL_GetError());
+// what: the failure in words; SDL's own reason follows it.
+[[noreturn]] void FailSdl(const char* what) {
+  throw RuntimeError(status::kGeneric, std::string(what) + ": " + SDL_GetError());
 }
 
-// Set by SIGHUP (the terminal closed); the next pump turns it into a close of the window.
-volatile std::sig_atomic_t hangUp = 0;
+// Set by SIGINT, SIGTERM and SIGHUP (the terminal closed); a long load polls it from its
+// threads, and the next pump takes it and turns it into a close of the window. Lock-free, so
+// that the signal handler may set it.
+std::atomic<bool> stopSignalled = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void OnHangUp(int) { hangUp = 1; }
+void OnStopSignal(int) { stopSignalled = true; }
 
 // SDL's drivers that show nothing on any screen.
 bool ShowsNothing(const char* driver) {
@@ -68,12 +72,14 @@ std::string NoDisplayReason() {
 class SdlBackend final : public Backend {
  public:
   explicit SdlBackend(const WindowMode& mode) : mode_(mode), programFolder_(FindProgramFolder()) {
-    // Events first: SDL turns SIGINT and SIGTERM into a quit event; SIGHUP is made one too.
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("CreateSdlBackend", "cannot start events");
-    struct sigaction hangUpAction {};
-    hangUpAction.sa_handler = OnHangUp;
-    sigemptyset(&hangUpAction.sa_mask);
-    sigaction(SIGHUP, &hangUpAction, nullptr);
+    // Events first. The signals that end a run are the program's own, not SDL's quit event,
+    // so that work between two pumps (the terrain's load) sees them too.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("SDL's events cannot be started");
+    struct sigaction stopAction {};
+    stopAction.sa_handler = OnStopSignal;
+    sigemptyset(&stopAction.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stopAction, nullptr);
   }
 
   ~SdlBackend() override {
@@ -107,9 +113,9 @@ class SdlBackend final : public Backend {
                                  480, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
                                           SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    if (!window_) FailSdl("OpenDisplay", "cannot open the window");
+    if (!window_) FailSdl("The game's window cannot be opened");
     renderer_ = sdl::CreatePresenter(window_);
-    if (!renderer_) FailSdl("OpenDisplay", "cannot draw into the window");
+    if (!renderer_) FailSdl("Nothing can draw into the game's window");
     sdl::WatchX11Connection(window_);
   }
 
@@ -126,8 +132,7 @@ class SdlBackend final : public Backend {
       Take(sdlEvent, events);
     }
     while (Connected() && SDL_PollEvent(&sdlEvent)) Take(sdlEvent, events);
-    if (hangUp) {
-      hangUp = 0;
+    if (stopSignalled.exchange(false)) {
       events.push_back(BackendEvent{.Type = BackendEvent::Kind::Close});
     }
   }
@@ -141,11 +146,13 @@ class SdlBackend final : public Backend {
     }
     FitToOutput(width, height);
     if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) {
-      FailSdl("Flip", "cannot upload");
+      FailSdl("The frame cannot be copied to the window");
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) FailSdl("Flip", "cannot draw");
+    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
+      FailSdl("The frame cannot be drawn in the window");
+    }
     SDL_RenderPresent(renderer_);
   }
 
@@ -198,6 +205,8 @@ class SdlBackend final : public Backend {
   }
 
   std::string DisplayConnectionFailure() override { return sdl::X11ConnectionFailure(); }
+
+  bool StopRequested() override { return stopSignalled; }
 
   bool HasFocus() override {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -277,7 +286,7 @@ class SdlBackend final : public Backend {
     // No alpha: the spare byte of a pixel is not coverage.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
-    if (!texture_) FailSdl("Flip", "cannot make the frame texture");
+    if (!texture_) FailSdl("The frame's texture cannot be made");
     textureWidth_ = width;
     textureHeight_ = height;
     SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -314,7 +323,7 @@ class SdlBackend final : public Backend {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
-      FailSdl("ScreenSize", "cannot read the desktop mode");
+      FailSdl("The desktop's size cannot be read");
     }
     return mode;
   }
