@@ -290,8 +290,13 @@ void MainWindow::EndIt() {
   }
   if (const auto& error = state_->PendingError) {
     // The words first, as the log has them; the number and the log's path after them.
+    // A recorded run names its replay too, once there is one: start-up was done.
+    std::string see = LogPath(*state_);
+    if (!state_->Settings.RecordFile.empty() && state_->GameRunning) {
+      see += " and the replay " + state_->Settings.RecordFile;
+    }
     host.WriteErrorLine("Skarrow: " + error->Description() + " (error " +
-                        std::to_string(error->Number()) + "; see " + LogPath(*state_) + ")");
+                        std::to_string(error->Number()) + "; see " + see + ")");
     host.EndProcess(kExitLoggedError);
   }
   host.EndProcess(kExitQuit);

@@ -40,32 +40,41 @@ class ReplayRun : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  // Records kFrames of seeded random play and the quit key on the given terrain; returns the
-  // exit status and leaves the replay in file_.
-  int32_t Record(const std::vector<uint8_t>& terrain,
-                 const std::function<void()>& afterStart = {}) {
-    Recorder* recorder = nullptr;
+  // A program whose run is recorded into file_; lines the recording reports go to reported_.
+  std::unique_ptr<Program> Recorded(const std::vector<uint8_t>& terrain,
+                                    const Program::Library& library = Program::Library::Copy()) {
     std::string why;
     auto writer = ReplayWriter::Open(
         file_, [this](const std::string& line) { reported_.push_back(line); }, why);
     EXPECT_TRUE(writer) << why;
-    Program program(terrain, Program::Library::Copy(), {}, [&](auto headless) {
+    Options settings;
+    settings.RecordFile = file_;
+    Recorder* recorder = nullptr;
+    auto program = std::make_unique<Program>(terrain, library, settings, [&](auto headless) {
       auto owned = std::make_unique<Recorder>(std::move(headless), std::move(writer),
                                               RecordingFacts{"test", ""});
       recorder = owned.get();
       return owned;
     });
-    program.Window().ObserveFrames(recorder);
-    program.Start();
+    program->Window().ObserveFrames(recorder);
+    return program;
+  }
+
+  // Records kFrames of seeded random play and the quit key on the given terrain; returns the
+  // exit status and leaves the replay in file_.
+  int32_t Record(const std::vector<uint8_t>& terrain,
+                 const std::function<void()>& afterStart = {}) {
+    const std::unique_ptr<Program> program = Recorded(terrain);
+    program->Start();
     if (afterStart) afterStart();
     testing::RandomPlay play(20261226);
     for (int32_t frame = 0; frame < kFrames; ++frame) {
-      play.BeforeFrame(program);
-      if (const int32_t status = program.Frames(1); status >= 0) return status;
+      play.BeforeFrame(*program);
+      if (const int32_t status = program->Frames(1); status >= 0) return status;
     }
-    play.LetGo(program);
-    play.Quit(program);
-    return program.Frames(20);
+    play.LetGo(*program);
+    play.Quit(*program);
+    return program->Frames(20);
   }
 
   struct Verdict {
@@ -174,6 +183,20 @@ TEST_F(ReplayRun, AnotherTerrainIsRefusedWithBothHashes) {
       verdict.Line.find("is not the one it was recorded on (1280 x 960, hash 0x2C0B8A674CDEC206)"),
       std::string::npos)
       << verdict.Line;
+}
+
+TEST_F(ReplayRun, ARunThatEndsOnAnErrorNamesItsReplayBesideTheLog) {
+  // The step cannot be bound: the first frame ends the run with error 453.
+  const std::unique_ptr<Program> program =
+      Recorded(testing::DefaultTerrain(), Program::Library::Without("AdvancePState"));
+  EXPECT_EQ(program->Run(), 1);
+  const std::string standardError = program->StandardError();
+  EXPECT_NE(standardError.find("/Error.log and the replay " + file_ + ")\n"), std::string::npos)
+      << standardError;
+  const auto parsed = ParseReplay(ReadAll(file_));
+  ASSERT_TRUE(parsed.Contents) << parsed.Fault;
+  EXPECT_TRUE(parsed.Contents->Complete);
+  EXPECT_EQ(parsed.Contents->Records.back().Status, 1);
 }
 
 TEST_F(ReplayRun, AFullDiskStopsTheRecordingWithOneLineAndThePlayGoesOn) {
