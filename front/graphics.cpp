@@ -258,6 +258,7 @@ void DrawFrame(State& state) {
   }
   window.DoEvents();
   if (displayLost) RebuildSurfaces(state);
+  if (!state.Settings.DrawFrames) return;  // the world moves on all the same
 
   const ViewOrigin view = ClampView(state);
   Existing(state.BackBuffer)

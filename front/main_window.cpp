@@ -293,7 +293,7 @@ void MainWindow::EndIt() {
     // A recorded run names its replay too, once there is one: start-up was done.
     std::string see = LogPath(*state_);
     if (!state_->Settings.RecordFile.empty() && state_->GameRunning) {
-      see += " and the replay " + state_->Settings.RecordFile;
+      see.append(" and the replay ").append(state_->Settings.RecordFile);
     }
     host.WriteErrorLine("Skarrow: " + error->Description() + " (error " +
                         std::to_string(error->Number()) + "; see " + see + ")");

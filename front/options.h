@@ -18,6 +18,7 @@ struct Options {
   std::string RecordFile = {};  // record the run into this replay file
   std::string ReplayFile = {};  // play this replay back instead of the player's input
   bool Verify = false;          // with ReplayFile: check it without a window and end
+  bool DrawFrames = true;       // false: no frame is drawn or shown (a verification)
 };
 
 inline constexpr int32_t kMaxFramesPerSecond = 1000;  // the clock counts milliseconds

@@ -119,6 +119,7 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
     std::filesystem::remove_all(folder, ignored);
   };
   settings.FramesPerSecond = 0;  // the player keeps the pace
+  settings.DrawFrames = !settings.Verify;
 
   Run run;
   run.Headless = settings.Verify;

@@ -91,7 +91,9 @@ class ReplayRun : public ::testing::Test {
     Player::Settings how;
     how.Name = "run.skr";
     how.Answer = [&](const std::string& line) { verdict.Line = line; };
-    Program program(terrain, library, {}, [&](auto headless) {
+    Options settings;
+    settings.DrawFrames = false;  // as --verify runs
+    Program program(terrain, library, settings, [&](auto headless) {
       headless->SetIdleLimit(0);
       auto owned = std::make_unique<Player>(std::move(headless), std::move(*parsed.Contents), how);
       player = owned.get();
