@@ -290,13 +290,16 @@ void MainWindow::EndIt() {
   }
   if (const auto& error = state_->PendingError) {
     // The words first, as the log has them; the number and the log's path after them.
-    // A recorded run names its replay too, once there is one: start-up was done.
-    std::string see = LogPath(*state_);
+    std::string line = "Skarrow: " + error->Description() + " (error " +
+                       std::to_string(error->Number());
+    const bool logged = !LogsToStandardError(*state_);
+    if (logged) line += "; see " + LogPath(*state_);
+    // A recorded run names its replay too, once there is one: once start-up was done.
     if (!state_->Settings.RecordFile.empty() && state_->GameRunning) {
-      see.append(" and the replay ").append(state_->Settings.RecordFile);
+      line.append(logged ? " and the replay " : "; see the replay ")
+          .append(state_->Settings.RecordFile);
     }
-    host.WriteErrorLine("Skarrow: " + error->Description() + " (error " +
-                        std::to_string(error->Number()) + "; see " + see + ")");
+    host.WriteErrorLine(line + ")");
     host.EndProcess(kExitLoggedError);
   }
   host.EndProcess(kExitQuit);

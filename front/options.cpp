@@ -164,6 +164,7 @@ std::string Usage() {
          "                  players); 0, the default, runs as fast as the machine can\n"
          "  --window [WxH]  play in a resizable window, WxH pixels at first\n"
          "  --log FILE      write the log to FILE instead of Error.log beside the program\n"
+         "                  (- for standard error, /dev/null for no log)\n"
          "  --record FILE   record the run into the replay FILE\n"
          "  --replay FILE   play the replay FILE back in the window (Q quits, P pauses,\n"
          "                  + and - change the speed, . steps a frame while paused)\n"

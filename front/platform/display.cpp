@@ -9,6 +9,7 @@
 #include "platform/bitmap.h"
 #include "platform/core.h"
 #include "platform/files.h"
+#include "platform/png_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -267,20 +268,30 @@ std::shared_ptr<Surface> DirectDraw::CreateSurfaceFromFile(const std::string& pa
   constexpr const char* kOperation = "CreateSurfaceFromFile";
   core_->CheckFault(kOperation);
   detail::ReadableFile file(path);
-  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
-  // The caller sizes its own copies of the pixels from the description: they must agree.
-  if (((desc.Flags & DDSD_WIDTH) != 0 && desc.Width != header.Width) ||
-      ((desc.Flags & DDSD_HEIGHT) != 0 && desc.Height != header.Height)) {
-    throw RuntimeError(status::kInvalidArgument,
-                       path + " is " + PixelsText(header.Width, header.Height) + ", not " +
-                           PixelsText(desc.Width, desc.Height));
-  }
-  auto surface = MakeSurface(core_, header.Width, header.Height, kOperation,
-                             "the picture of " + path);
   Backend* backend = core_->backend.get();
-  detail::DecodeBitmap(file, header, surface->memory_->Data(),
-                       [backend] { return backend->StopRequested(); });
-  return surface;
+  const detail::StopCheck stop = [backend] { return backend->StopRequested(); };
+  // The headers are read and checked first; then the surface of their size is filled.
+  auto filled = [&](int32_t width, int32_t height, auto decode) {
+    // The caller sizes its own copies of the pixels from the description: they must agree.
+    if (((desc.Flags & DDSD_WIDTH) != 0 && desc.Width != width) ||
+        ((desc.Flags & DDSD_HEIGHT) != 0 && desc.Height != height)) {
+      throw RuntimeError(status::kInvalidArgument, path + " is " + PixelsText(width, height) +
+                                                       ", not " +
+                                                       PixelsText(desc.Width, desc.Height));
+    }
+    auto surface = MakeSurface(core_, width, height, kOperation, "the picture of " + path);
+    decode(surface->memory_->Data());
+    return surface;
+  };
+  if (detail::IsPng(file)) {
+    detail::PngReader png(file);
+    return filled(png.Width(), png.Height(),
+                  [&](uint32_t* pixels) { png.Decode(pixels, stop); });
+  }
+  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
+  return filled(header.Width, header.Height, [&](uint32_t* pixels) {
+    detail::DecodeBitmap(file, header, pixels, stop);
+  });
 }
 
 int32_t DirectDraw::TestCooperativeLevel() {

@@ -139,7 +139,6 @@ void Player::EndProcess(int32_t status) {
     Fail("the replayed run ended with status " + std::to_string(status) + " after frame " +
          std::to_string(frame_) + (lastErrorLine_.empty() ? "" : ": " + lastErrorLine_));
   }
-  if (settings_.AtEnd) settings_.AtEnd();
   if (settings_.How == Mode::Verify) {
     if (settings_.Answer) settings_.Answer(Verdict());
     real_->EndProcess(Status());
@@ -148,9 +147,9 @@ void Player::EndProcess(int32_t status) {
   std::abort();  // not reached: the real back end ends the process
 }
 
-void Player::WriteErrorLine(const std::string& text) {
+bool Player::WriteErrorLine(const std::string& text) {
   lastErrorLine_ = text;
-  if (settings_.How == Mode::Watch) real_->WriteErrorLine(text);
+  return settings_.How == Mode::Verify || real_->WriteErrorLine(text);
 }
 
 void Player::Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) {

@@ -26,7 +26,6 @@ class Player final : public platform::Backend, public FrameObserver {
     int32_t FramesPerSecond = 0;  // Watch: this pace instead of the recorded one; 0 recorded
     // Verify: the one-line answer, said just before the process ends.
     std::function<void(const std::string&)> Answer;
-    std::function<void()> AtEnd;  // runs just before the process ends
   };
 
   Player(std::unique_ptr<platform::Backend> real, Replay replay, Settings settings);
@@ -46,7 +45,7 @@ class Player final : public platform::Backend, public FrameObserver {
   bool DisplayLost() override { return displayLost_; }
   std::optional<float> ScriptedRandom() override { return std::nullopt; }
   [[noreturn]] void EndProcess(int32_t status) override;
-  void WriteErrorLine(const std::string& text) override;
+  bool WriteErrorLine(const std::string& text) override;
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override;
   // The viewer's mouse stays theirs.
   void SetMouseCaptured(bool) override {}

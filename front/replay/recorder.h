@@ -50,7 +50,7 @@ class Recorder final : public platform::Backend, public FrameObserver {
   void SetCursorPos(int32_t x, int32_t y) override { real_->SetCursorPos(x, y); }
   void SetMouseCaptured(bool captured) override { real_->SetMouseCaptured(captured); }
   void MessageBox(const std::string& text) override { real_->MessageBox(text); }
-  void WriteErrorLine(const std::string& text) override { real_->WriteErrorLine(text); }
+  bool WriteErrorLine(const std::string& text) override { return real_->WriteErrorLine(text); }
   std::string AppPath() override { return real_->AppPath(); }
   std::string DisplayConnectionFailure() override { return real_->DisplayConnectionFailure(); }
   std::optional<float> ScriptedRandom() override { return real_->ScriptedRandom(); }

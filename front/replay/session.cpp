@@ -1,5 +1,5 @@
 // Preparing a recording or a replay: the file checked or created before anything starts, the
-// embedded terrain unpacked into memory, a private log for a replay unless one was given.
+// embedded terrain unpacked into memory, no log for a replay unless one was asked for.
 #include "replay/session.h"
 
 #include <fcntl.h>
@@ -8,9 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
@@ -59,13 +57,6 @@ std::optional<std::vector<uint8_t>> ReadReplayFile(const std::string& path, std:
   return bytes;
 }
 
-// A folder of the run's own for the log of a replay, removed when the run ends.
-std::string PrivateFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/skarrow-replay-XXXXXX";
-  return ::mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
 std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow) {
   const std::string name = settings.ReplayFile;
   std::string why;
@@ -94,16 +85,8 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
   }
   replay.Header.CompressedTerrain = {};
 
-  // A replay's run keeps its log to itself, so that the log of the run it shows stays.
-  std::string folder;
-  if (settings.LogFile.empty()) {
-    folder = PrivateFolder();
-    if (folder.empty()) {
-      Say(std::string("replay ") + name + ": no folder for its log (" + std::strerror(errno) + ")");
-      return std::nullopt;
-    }
-    settings.LogFile = folder + "/Error.log";
-  }
+  // A replay's run keeps no log, so that the log of the run it shows stays as it was.
+  if (settings.LogFile.empty()) settings.LogFile = "/dev/null";
 
   Player::Settings how;
   how.How = settings.Verify ? Player::Mode::Verify : Player::Mode::Watch;
@@ -112,11 +95,6 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
   how.Answer = [](const std::string& line) {
     std::fprintf(stdout, "%s\n", line.c_str());
     std::fflush(stdout);
-  };
-  how.AtEnd = [folder] {
-    if (folder.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   };
   settings.FramesPerSecond = 0;  // the player keeps the pace
   settings.DrawFrames = !settings.Verify;

@@ -28,7 +28,7 @@ for file in ./usr/bin/skarrow ./usr/lib/skarrow/Skarrow ./usr/lib/skarrow/libGam
   grep -qx "$file" "$work/contents" || fail "not in the package: $file"
 done
 depends=$(dpkg-deb --field "$package" Depends)
-for needed in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 fonts-dejavu-core; do
+for needed in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 libpng16-16 fonts-dejavu-core; do
   grep -q "$needed" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 

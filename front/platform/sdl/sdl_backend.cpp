@@ -184,8 +184,8 @@ class SdlBackend final : public Backend {
     }
   }
 
-  void WriteErrorLine(const std::string& text) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
+  bool WriteErrorLine(const std::string& text) override {
+    return std::fprintf(stderr, "%s\n", text.c_str()) >= 0;
   }
 
   std::string AppPath() override { return programFolder_; }
