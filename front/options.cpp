@@ -34,7 +34,8 @@ std::optional<Size> ParseSize(std::string_view text) {
   return Size{*width, *height};
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Appended in turn: g++ 12 warns falsely (-Wrestrict) on the inlined "'" + std::string(text).
+std::string Quoted(std::string_view text) { return std::string("'").append(text).append("'"); }
 
 class Parser {
  public:

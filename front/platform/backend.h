@@ -41,7 +41,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Opens the display, once; throws RuntimeError when there is none to show the game on.
+  // Opens the display, once; throws RuntimeError when there is none to show the game on. Both
+  // return early with DisplayConnectionFailure() set when the connection fails on the way.
   virtual void OpenDisplay() {}
   virtual void ShowWindow() = 0;
   // Moves every pending event into events, in the order they happened.
