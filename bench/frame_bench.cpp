@@ -1,5 +1,6 @@
 // A whole frame of the program on the headless back end at a full pool: input, the step, the
-// player, both emitters, the crater updates, the render with its read-outs and the flip. The
+// player, both emitters, the crater updates, the render with its read-outs and the flip; plain
+// (recorded:0) and recorded as --record does (recorded:1). The
 // floor copies the frame's two full pictures (the view into a back buffer and that into a
 // presenter) with memcpy.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "particle_system.h"
 #include "platform/headless/headless.h"
 #include "program_folder.h"
+#include "replay/recorder.h"
 #include "timing.h"
 
 namespace {
@@ -36,8 +38,20 @@ void BM_Frame(benchmark::State& state) {
   machine.SetAppPath(folder.Path());
   machine.SetIdleLimit(0);
   machine.KeyDown(0, kLeftCtrl);  // the weapon fires from the first frame on
-  platform::Platform platform(std::move(owned));
+  // With argument 1 the run is recorded, as --record does, into the program's folder.
+  std::unique_ptr<platform::Backend> backend = std::move(owned);
+  skarrow::replay::Recorder* recorder = nullptr;
+  if (state.range(0) == 1) {
+    std::string why;
+    auto file = skarrow::replay::ReplayWriter::Open(folder.Path() + "/run.skr", {}, why);
+    auto recording = std::make_unique<skarrow::replay::Recorder>(
+        std::move(backend), std::move(file), skarrow::replay::RecordingFacts{"bench", ""});
+    recorder = recording.get();
+    backend = std::move(recording);
+  }
+  platform::Platform platform(std::move(backend));
   skarrow::MainWindow window(platform);
+  window.ObserveFrames(recorder);
   skarrow::State& s = window.Shared();
 
   bench::FloorComparison comparison;
@@ -73,8 +87,8 @@ void BM_Frame(benchmark::State& state) {
       });
     }
   } catch (const platform::RuntimeError& error) {
-    state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
-                         error.Description()).c_str());
+    state.SkipWithError(
+        ("run-time error " + std::to_string(error.Number()) + ": " + error.Description()).c_str());
     return;
   } catch (const platform::headless::ProcessEnded& end) {
     state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
@@ -88,6 +102,11 @@ void BM_Frame(benchmark::State& state) {
   state.counters["particles"] = particles / frames;
   state.counters["forces"] = forces / frames;
 }
-BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)
+    ->ArgName("recorded")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

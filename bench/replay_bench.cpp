@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "declarations.h"
+#include "platform/headless/headless.h"
 #include "program.h"
 #include "random_play.h"
 #include "replay/player.h"
@@ -22,7 +24,8 @@ using skarrow::testing::Program;
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kFrames = 36000;
-constexpr uint32_t kFrameMs = 16;  // the headless clock's step a frame: about 60 a second
+constexpr uint32_t kFrameMs =
+    15;  // with a millisecond a pump, the clock moves about 1/60 s a frame
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,7 +59,7 @@ const std::string& TenMinutes() {
     skarrow::replay::Recorder* recorder = nullptr;
     Program program(
         skarrow::testing::DefaultTerrain(), Program::Library::Copy(), {}, [&](auto headless) {
-          headless->SetTimeSteps(kFrameMs, 0);
+          headless->SetTimeSteps(kFrameMs, 1);
           auto owned = std::make_unique<skarrow::replay::Recorder>(
               std::move(headless), std::move(writer), skarrow::replay::RecordingFacts{"bench", ""});
           recorder = owned.get();
@@ -113,5 +116,38 @@ void BM_VerifyTenMinutes(benchmark::State& state) {
   state.counters["KiB/minute"] = static_cast<double>(bytes.size()) / 1024 / 10;
 }
 BENCHMARK(BM_VerifyTenMinutes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// What recording adds to a frame, alone: the recorder told of a frame of a world of the
+// default terrain's size and a full pool, a hash every 60th frame included, and two empty pumps.
+void BM_RecordingPerFrame(benchmark::State& state) {
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("skarrow-bench-frame-" + std::to_string(getpid()) + ".skr"))
+                               .string();
+  std::string why;
+  auto machine = std::make_unique<platform::headless::HeadlessBackend>();
+  machine->SetIdleLimit(0);
+  skarrow::replay::Recorder recorder(std::move(machine),
+                                     skarrow::replay::ReplayWriter::Open(file, {}, why),
+                                     skarrow::replay::RecordingFacts{"bench", ""});
+  std::vector<uint8_t> grid(size_t{1280} * 960 * 4, 0x40);
+  std::vector<Particle> pool(skarrow::kPoolCapacity);
+  std::vector<int32_t> freeSlots(skarrow::kPoolCapacity);
+  WorldView world;
+  world.Grid = grid;
+  world.TerrainWidth = 1280;
+  world.TerrainHeight = 960;
+  world.Pool = pool;
+  world.FreeSlots = freeSlots;
+  world.ParticlesUsed = skarrow::kPoolCapacity - 1;
+  recorder.Started(world);
+  std::vector<platform::BackendEvent> events;
+  for (auto _ : state) {
+    recorder.PollEvents(events);
+    recorder.PollEvents(events);
+    recorder.FrameDone(world);
+  }
+  std::filesystem::remove(file);  // the time of an iteration is the time a frame gains
+}
+BENCHMARK(BM_RecordingPerFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
