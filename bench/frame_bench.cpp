@@ -1,8 +1,7 @@
 // A whole frame of the program on the headless back end at a full pool: input, the step, the
 // player, both emitters, the crater updates, the render with its read-outs and the flip; plain
-// (recorded:0) and recorded as --record does (recorded:1). The
-// floor copies the frame's two full pictures (the view into a back buffer and that into a
-// presenter) with memcpy.
+// (recorded:0) and recorded as --record does (recorded:1). The floor copies the frame's two full
+// pictures (the view into a back buffer and that into a presenter) with memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -20,7 +19,6 @@
 
 namespace {
 
-constexpr int32_t kLeftCtrl = 29;
 constexpr int32_t kWarmUpFrames = 300;
 // The pool is topped up between frames to this many particles, which leaves the weapon room
 // for its bursts of at most two.
@@ -37,7 +35,7 @@ void BM_Frame(benchmark::State& state) {
   platform::headless::HeadlessBackend& machine = *owned;
   machine.SetAppPath(folder.Path());
   machine.SetIdleLimit(0);
-  machine.KeyDown(0, kLeftCtrl);  // the weapon fires from the first frame on
+  machine.KeyDown(0, platform::Key::LeftCtrl);  // the weapon fires from the first frame on
   // With argument 1 the run is recorded, as --record does, into the program's folder.
   std::unique_ptr<platform::Backend> backend = std::move(owned);
   skarrow::replay::Recorder* recorder = nullptr;
@@ -87,11 +85,8 @@ void BM_Frame(benchmark::State& state) {
       });
     }
   } catch (const platform::RuntimeError& error) {
-    state.SkipWithError(
-        ("run-time error " + std::to_string(error.Number()) + ": " + error.Description()).c_str());
-    return;
-  } catch (const platform::headless::ProcessEnded& end) {
-    state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
+    state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
+                         error.Description()).c_str());
     return;
   }
   const double frames = static_cast<double>(state.iterations());

@@ -42,6 +42,7 @@ class TimedObserver final : public FrameObserver {
     inner_.FrameDone(world);
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
+  int32_t Ended(int32_t status) override { return inner_.Ended(status); }
   double seconds = 0;
 
  private:
@@ -74,7 +75,7 @@ const std::string& TenMinutes() {
     }
     play.LetGo(program);
     play.Quit(program);
-    program.Frames(20);
+    recorder->Ended(program.Frames(20));
     std::atexit([] { std::filesystem::remove(TenMinutes()); });
     return file;
   }();
@@ -104,7 +105,7 @@ void BM_VerifyTenMinutes(benchmark::State& state) {
     TimedObserver timed(*player);
     program.Window().ObserveFrames(&timed);
     const auto start = Clock::now();
-    const int32_t status = program.Run();
+    const int32_t status = timed.Ended(program.Run());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     if (status != 0) return state.SkipWithError(verdict.c_str());

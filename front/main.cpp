@@ -1,5 +1,5 @@
-// The program Skarrow: reads its command line, opens the real window and devices and hands over
-// to the main window's load event, which never returns.
+// The program Skarrow: reads its command line, opens the real window and devices, runs the game
+// and ends with the status the run returned.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include "main_window.h"
 #include "options.h"
 #include "platform/process.h"
-#include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
 #include "replay/session.h"
 
@@ -65,9 +64,8 @@ int main(int argc, char** argv) {
   platform::Platform platform(std::move(run->Backend));
   skarrow::MainWindow window(platform, run->Settings);
   window.ObserveFrames(run->Observer);
-  try {
-    window.Form_Load();
-  } catch (const platform::headless::ProcessEnded& end) {
-    return end.Status;  // a verification runs on the headless back end
-  }
+  int32_t status = window.Run();
+  // A recording closes its file; a verification gives its answer and the status that goes with it.
+  if (run->Observer) status = run->Observer->Ended(status);
+  platform::EndSdlProcess(status);
 }

@@ -1,6 +1,8 @@
 // What the frame loop tells a replay: start-up is done, and each frame's steps are.
 #pragma once
 
+#include <cstdint>
+
 #include "replay/world_hash.h"
 
 namespace skarrow::replay {
@@ -12,6 +14,8 @@ class FrameObserver {
   virtual void Started(const WorldView& world) = 0;
   // After every frame's steps and pacing, before its closing pump.
   virtual void FrameDone(const WorldView& world) = 0;
+  // After the run's shutdown, with its exit status: returns the status the process ends with.
+  virtual int32_t Ended(int32_t status) = 0;
 };
 
 }  // namespace skarrow::replay

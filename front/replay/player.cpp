@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 
 namespace skarrow::replay {
 
@@ -13,9 +12,6 @@ namespace {
 
 using platform::BackendEvent;
 
-// The viewer's keys, by their set-1 codes.
-constexpr int32_t kEscape = 0x01, kMinus = 0x0C, kEquals = 0x0D, kQ = 0x10, kP = 0x19,
-                  kPeriod = 0x34, kPadMinus = 0x4A, kPadPlus = 0x4E;
 constexpr int32_t kMaxSpeedStep = 4;  // 16 times the recorded pace
 constexpr double kDefaultFrameMs = 1000.0 / 60;
 constexpr uint32_t kPausedPollMs = 15;
@@ -130,7 +126,7 @@ void Player::ReplayPump(std::vector<BackendEvent>& events) {
   }
 }
 
-void Player::EndProcess(int32_t status) {
+int32_t Player::Ended(int32_t status) {
   int32_t recorded = 0;
   for (const ReplayRecord& record : replay_.Records) {
     if (record.What == ReplayRecord::Type::End) recorded = record.Status;
@@ -141,10 +137,9 @@ void Player::EndProcess(int32_t status) {
   }
   if (settings_.How == Mode::Verify) {
     if (settings_.Answer) settings_.Answer(Verdict());
-    real_->EndProcess(Status());
+    return Status();
   }
-  real_->EndProcess(failure_.starts_with("refused") ? 1 : status);
-  std::abort();  // not reached: the real back end ends the process
+  return failure_.starts_with("refused") ? 1 : status;
 }
 
 bool Player::WriteErrorLine(const std::string& text) {
@@ -169,15 +164,14 @@ void Player::ReadViewerKeys() {
       real_->Present(shown_.data(), shownWidth_, shownHeight_, false);
     }
     if (event.Type != BackendEvent::Kind::KeyDown || event.Repeat) continue;
-    switch (event.ScanCode) {
-      case kQ:
-      case kEscape: quit_ = true; break;
-      case kP: paused_ = !paused_; break;
-      case kEquals:
-      case kPadPlus: speedStep_ = std::min(speedStep_ + 1, kMaxSpeedStep); break;
-      case kMinus:
-      case kPadMinus: speedStep_ = std::max(speedStep_ - 1, -kMaxSpeedStep); break;
-      case kPeriod: stepOnce_ = paused_; break;
+    using platform::Key;
+    switch (event.Key) {
+      case Key::Q:
+      case Key::Escape: quit_ = true; break;
+      case Key::P: paused_ = !paused_; break;
+      case Key::Equals: speedStep_ = std::min(speedStep_ + 1, kMaxSpeedStep); break;
+      case Key::Minus: speedStep_ = std::max(speedStep_ - 1, -kMaxSpeedStep); break;
+      case Key::Period: stepOnce_ = paused_; break;
       default: break;
     }
   }

@@ -24,7 +24,7 @@ class Player final : public platform::Backend, public FrameObserver {
     Mode How = Mode::Verify;
     std::string Name;             // the replay's file name, for the answer
     int32_t FramesPerSecond = 0;  // Watch: this pace instead of the recorded one; 0 recorded
-    // Verify: the one-line answer, said just before the process ends.
+    // Verify: the one-line answer, said when the run has ended.
     std::function<void(const std::string&)> Answer;
   };
 
@@ -38,13 +38,14 @@ class Player final : public platform::Backend, public FrameObserver {
   // FrameObserver.
   void Started(const WorldView& world) override;
   void FrameDone(const WorldView& world) override;
+  // Verify: says the answer and returns its status. Watch: the run's own status.
+  int32_t Ended(int32_t status) override;
 
   // Backend: the replayed calls.
   void PollEvents(std::vector<platform::BackendEvent>& events) override;
   bool HasFocus() override { return focus_; }
   bool DisplayLost() override { return displayLost_; }
   std::optional<float> ScriptedRandom() override { return std::nullopt; }
-  [[noreturn]] void EndProcess(int32_t status) override;
   bool WriteErrorLine(const std::string& text) override;
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override;
   // The viewer's mouse stays theirs.
@@ -60,6 +61,7 @@ class Player final : public platform::Backend, public FrameObserver {
   int32_t ScreenHeight() override { return real_->ScreenHeight(); }
   void MessageBox(const std::string& text) override { real_->MessageBox(text); }
   std::string AppPath() override { return real_->AppPath(); }
+  bool StopRequested() override { return real_->StopRequested(); }
   std::string DisplayConnectionFailure() override { return real_->DisplayConnectionFailure(); }
   int32_t InjectedFailure(std::string_view operation) override {
     return real_->InjectedFailure(operation);

@@ -4,8 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 namespace skarrow::replay {
 
 namespace {
@@ -84,7 +82,8 @@ bool Recorder::DisplayLost() {
   return Answer(displayLost_, replay::Answer::DisplayLost, real_->DisplayLost());
 }
 
-void Recorder::EndProcess(int32_t status) {
+int32_t Recorder::Ended(int32_t status) {
+  if (!file_) return status;
   if (started_) {
     records_.End(frame_, status);
     Commit();
@@ -95,8 +94,7 @@ void Recorder::EndProcess(int32_t status) {
     file_.reset();
     ::unlink(path.c_str());
   }
-  real_->EndProcess(status);
-  std::abort();  // not reached: the real back end ends the process
+  return status;
 }
 
 void Recorder::Commit() {

@@ -30,12 +30,13 @@ class Recorder final : public platform::Backend, public FrameObserver {
   // FrameObserver.
   void Started(const WorldView& world) override;
   void FrameDone(const WorldView& world) override;
+  // Writes the end record and closes the file; a run that never started leaves no file.
+  int32_t Ended(int32_t status) override;
 
   // Backend: the recorded calls.
   void PollEvents(std::vector<platform::BackendEvent>& events) override;
   bool HasFocus() override;
   bool DisplayLost() override;
-  [[noreturn]] void EndProcess(int32_t status) override;
 
   // Backend: the rest, passed through.
   void OpenDisplay() override { real_->OpenDisplay(); }
@@ -52,6 +53,7 @@ class Recorder final : public platform::Backend, public FrameObserver {
   void MessageBox(const std::string& text) override { real_->MessageBox(text); }
   bool WriteErrorLine(const std::string& text) override { return real_->WriteErrorLine(text); }
   std::string AppPath() override { return real_->AppPath(); }
+  bool StopRequested() override { return real_->StopRequested(); }
   std::string DisplayConnectionFailure() override { return real_->DisplayConnectionFailure(); }
   std::optional<float> ScriptedRandom() override { return real_->ScriptedRandom(); }
   int32_t InjectedFailure(std::string_view operation) override {

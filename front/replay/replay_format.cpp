@@ -248,7 +248,12 @@ class RecordParser {
     record.At = PumpAfter(delta, at);
     record.Event = EventOf(kind);
     if (kind == kKeyDown || kind == kKeyUp) {
-      record.Event.ScanCode = reader.Little<uint8_t>("a key's code");
+      const uint8_t key = reader.Little<uint8_t>("a key's number");
+      if (key >= platform::kKeyCount) {
+        throw Fault{"its key record at byte " + std::to_string(at) + " names key " +
+                    std::to_string(key) + ", which no key has"};
+      }
+      record.Event.Key = static_cast<platform::Key>(key);
     } else if (kind == kMouseMove) {
       record.Event.Dx = UnZigZag(reader.Varint("a movement"));
       record.Event.Dy = UnZigZag(reader.Varint("a movement"));
@@ -331,11 +336,11 @@ void RecordEncoder::Event(uint32_t pump, const platform::BackendEvent& event) {
   const std::optional<uint8_t> tag = TagOf(event);
   if (!tag) return;
   const bool key = event.Type == Kind::KeyDown || event.Type == Kind::KeyUp;
-  if (key && (event.Repeat || event.ScanCode < 0 || event.ScanCode > 255)) return;
+  if (key && event.Repeat) return;
   if (event.Type == Kind::MouseMove && event.Dx == 0 && event.Dy == 0) return;
   PumpTag(*tag, pump);
   if (key) {
-    bytes_.push_back(static_cast<uint8_t>(event.ScanCode));
+    bytes_.push_back(static_cast<uint8_t>(event.Key));
   } else if (event.Type == Kind::MouseMove) {
     PutVarint(bytes_, ZigZag(event.Dx));
     PutVarint(bytes_, ZigZag(event.Dy));

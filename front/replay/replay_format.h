@@ -56,7 +56,7 @@ struct ReplayRecord {
 // run made them: pump-bound ones with pumps that never go back, frame-bound ones likewise.
 class RecordEncoder {
  public:
-  // Key repeats and keys without a code change nothing, so they are not written.
+  // Key repeats change nothing, so they are not written.
   void Event(uint32_t pump, const platform::BackendEvent& event);
   void AnswerChanged(uint32_t pump, Answer which, bool value);
   void Hash(uint32_t frame, const WorldHash& world);

@@ -42,7 +42,7 @@ WorldHash SomeWorld() {
 std::vector<std::vector<uint8_t>> Chunks(bool complete = true) {
   RecordEncoder first;
   first.AnswerChanged(0, Answer::HasFocus, false);
-  first.Event(1, BackendEvent{.Type = Kind::KeyDown, .ScanCode = 0x38});
+  first.Event(1, BackendEvent{.Type = Kind::KeyDown, .Key = platform::Key::LeftAlt});
   first.Event(1, BackendEvent{.Type = Kind::MouseMove, .Dx = -70000, .Dy = 3});
   first.Event(40,
               BackendEvent{.Type = Kind::MouseButtonDown, .Button = platform::MouseButton::Right});
@@ -52,7 +52,7 @@ std::vector<std::vector<uint8_t>> Chunks(bool complete = true) {
   first.Hash(60, SomeWorld());
   std::vector<uint8_t> one = first.Bytes();
   first.Bytes().clear();
-  first.Event(1000, BackendEvent{.Type = Kind::KeyUp, .ScanCode = 0x38});
+  first.Event(1000, BackendEvent{.Type = Kind::KeyUp, .Key = platform::Key::LeftAlt});
   first.Event(1000, BackendEvent{.Type = Kind::Close});
   if (complete) first.End(61, 1);
   return {EncodePrefix(), EncodeChunk(EncodeHeader(SmallHeader())), EncodeChunk(one),
@@ -82,7 +82,7 @@ TEST(ReplayFormat, ReadsBackEveryRecordAsWritten) {
     EXPECT_EQ(replay.Records[i].At, expected[i].second) << "record " << i;
   }
   EXPECT_FALSE(replay.Records[0].Value);
-  EXPECT_EQ(replay.Records[1].Event.ScanCode, 0x38);
+  EXPECT_EQ(replay.Records[1].Event.Key, platform::Key::LeftAlt);
   EXPECT_EQ(replay.Records[2].Event.Dx, -70000);
   EXPECT_EQ(replay.Records[2].Event.Dy, 3);
   EXPECT_EQ(replay.Records[3].Event.Button, platform::MouseButton::Right);
@@ -98,10 +98,10 @@ TEST(ReplayFormat, FramesWithoutInputCostNothingAndAMovementThreeBytes) {
   records.Event(2, BackendEvent{.Type = Kind::MouseMove, .Dx = 5, .Dy = -4});
   EXPECT_EQ(records.Bytes().size(), 3u);
   // A thousand pumps later: a longer pump delta, and nothing for the pumps between.
-  records.Event(1002, BackendEvent{.Type = Kind::KeyDown, .ScanCode = 16});
+  records.Event(1002, BackendEvent{.Type = Kind::KeyDown, .Key = platform::Key::Q});
   EXPECT_EQ(records.Bytes().size(), 3u + 4u);
   // Repeats and movements of nothing change nothing, so they are not kept.
-  records.Event(1003, BackendEvent{.Type = Kind::KeyDown, .ScanCode = 16, .Repeat = true});
+  records.Event(1003, BackendEvent{.Type = Kind::KeyDown, .Key = platform::Key::Q, .Repeat = true});
   records.Event(1003, BackendEvent{.Type = Kind::MouseMove});
   EXPECT_EQ(records.Bytes().size(), 7u);
 }
@@ -195,7 +195,8 @@ TEST(ReplayFormat, RefusesBadFilesWithWordsThatSayWhatIsWrong) {
        }),
        "its embedded terrain declares 0 bytes"},
       {"an unknown record", WithStream({0x05}), "it has a record of unknown type 0x05 at byte"},
-      {"a record cut at its chunk's end", WithStream({0x10}), "a key's code at byte"},
+      {"a record cut at its chunk's end", WithStream({0x10}), "a key's number at byte"},
+      {"a key that no key has", WithStream({0x10, 68}), "names key 68, which no key has"},
       {"an overlong number", WithStream({0xF1, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}),
        "is not a 32-bit number"},
       {"a hash out of turn",

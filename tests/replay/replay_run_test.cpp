@@ -49,14 +49,13 @@ class ReplayRun : public ::testing::Test {
     EXPECT_TRUE(writer) << why;
     Options settings;
     settings.RecordFile = file_;
-    Recorder* recorder = nullptr;
     auto program = std::make_unique<Program>(terrain, library, settings, [&](auto headless) {
       auto owned = std::make_unique<Recorder>(std::move(headless), std::move(writer),
                                               RecordingFacts{"test", ""});
-      recorder = owned.get();
+      recorder_ = owned.get();
       return owned;
     });
-    program->Window().ObserveFrames(recorder);
+    program->Window().ObserveFrames(recorder_);
     return program;
   }
 
@@ -70,11 +69,11 @@ class ReplayRun : public ::testing::Test {
     testing::RandomPlay play(20261226);
     for (int32_t frame = 0; frame < kFrames; ++frame) {
       play.BeforeFrame(*program);
-      if (const int32_t status = program->Frames(1); status >= 0) return status;
+      if (const int32_t status = program->Frames(1); status >= 0) return recorder_->Ended(status);
     }
     play.LetGo(*program);
     play.Quit(*program);
-    return program->Frames(20);
+    return recorder_->Ended(program->Frames(20));
   }
 
   struct Verdict {
@@ -100,13 +99,14 @@ class ReplayRun : public ::testing::Test {
       return owned;
     });
     program.Window().ObserveFrames(player);
-    verdict.Status = program.Run();
+    verdict.Status = player->Ended(program.Run());
     return verdict;
   }
 
   std::filesystem::path folder_;
   std::string file_;
   std::vector<std::string> reported_;
+  Recorder* recorder_ = nullptr;  // of the last Recorded program
 };
 
 TEST_F(ReplayRun, ARecordedRandomPlayVerifiesEveryHash) {
@@ -191,7 +191,7 @@ TEST_F(ReplayRun, ARunThatEndsOnAnErrorNamesItsReplayBesideTheLog) {
   // The step cannot be bound: the first frame ends the run with error 453.
   const std::unique_ptr<Program> program =
       Recorded(testing::DefaultTerrain(), Program::Library::Without("AdvancePState"));
-  EXPECT_EQ(program->Run(), 1);
+  EXPECT_EQ(recorder_->Ended(program->Run()), 1);
   const std::string standardError = program->StandardError();
   EXPECT_NE(standardError.find("/Error.log and the replay " + file_ + ")\n"), std::string::npos)
       << standardError;
