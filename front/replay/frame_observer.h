@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "replay/world_hash.h"
 
@@ -16,6 +17,8 @@ class FrameObserver {
   virtual void FrameDone(const WorldView& world) = 0;
   // After the run's shutdown, with its exit status: returns the status the process ends with.
   virtual int32_t Ended(int32_t status) = 0;
+  // The replay file this run leaves, for the line that reports its error; empty for none.
+  virtual std::string KeptReplay() const { return {}; }
 };
 
 }  // namespace skarrow::replay

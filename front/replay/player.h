@@ -50,7 +50,7 @@ class Player final : public platform::Backend, public FrameObserver {
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override;
   // The viewer's mouse stays theirs.
   void SetMouseCaptured(bool) override {}
-  void SetCursorPos(int32_t, int32_t) override {}
+  void PlaceCursor(int32_t, int32_t) override {}
 
   // Backend: the rest, passed through.
   void OpenDisplay() override { real_->OpenDisplay(); }
@@ -59,8 +59,8 @@ class Player final : public platform::Backend, public FrameObserver {
   void Sleep(uint32_t ms) override { real_->Sleep(ms); }
   int32_t ScreenWidth() override { return real_->ScreenWidth(); }
   int32_t ScreenHeight() override { return real_->ScreenHeight(); }
-  void MessageBox(const std::string& text) override { real_->MessageBox(text); }
-  std::string AppPath() override { return real_->AppPath(); }
+  void ShowMessage(const std::string& text) override { real_->ShowMessage(text); }
+  std::string ProgramFolder() override { return real_->ProgramFolder(); }
   bool StopRequested() override { return real_->StopRequested(); }
   std::string DisplayConnectionFailure() override { return real_->DisplayConnectionFailure(); }
   int32_t InjectedFailure(std::string_view operation) override {

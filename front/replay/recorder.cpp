@@ -22,7 +22,7 @@ void Recorder::Started(const WorldView& world) {
   header.TerrainHash = HashTerrain(world.Grid);
   if (header.TerrainHash != kDefaultTerrainHash) {
     const std::string path =
-        facts_.TerrainPath.empty() ? real_->AppPath() + "/black.bmp" : facts_.TerrainPath;
+        facts_.TerrainPath.empty() ? real_->ProgramFolder() + "/black.bmp" : facts_.TerrainPath;
     if (auto packed = PackTerrain(path, kMaxEmbeddedTerrain, header.TerrainFileBytes)) {
       header.TerrainEmbedded = true;
       header.CompressedTerrain = std::move(*packed);

@@ -32,6 +32,8 @@ class Recorder final : public platform::Backend, public FrameObserver {
   void FrameDone(const WorldView& world) override;
   // Writes the end record and closes the file; a run that never started leaves no file.
   int32_t Ended(int32_t status) override;
+  // The file once start-up was done: a run that ends before leaves none.
+  std::string KeptReplay() const override { return started_ && file_ ? file_->Path() : ""; }
 
   // Backend: the recorded calls.
   void PollEvents(std::vector<platform::BackendEvent>& events) override;
@@ -48,11 +50,11 @@ class Recorder final : public platform::Backend, public FrameObserver {
   void Sleep(uint32_t ms) override { real_->Sleep(ms); }
   int32_t ScreenWidth() override { return real_->ScreenWidth(); }
   int32_t ScreenHeight() override { return real_->ScreenHeight(); }
-  void SetCursorPos(int32_t x, int32_t y) override { real_->SetCursorPos(x, y); }
+  void PlaceCursor(int32_t x, int32_t y) override { real_->PlaceCursor(x, y); }
   void SetMouseCaptured(bool captured) override { real_->SetMouseCaptured(captured); }
-  void MessageBox(const std::string& text) override { real_->MessageBox(text); }
+  void ShowMessage(const std::string& text) override { real_->ShowMessage(text); }
   bool WriteErrorLine(const std::string& text) override { return real_->WriteErrorLine(text); }
-  std::string AppPath() override { return real_->AppPath(); }
+  std::string ProgramFolder() override { return real_->ProgramFolder(); }
   bool StopRequested() override { return real_->StopRequested(); }
   std::string DisplayConnectionFailure() override { return real_->DisplayConnectionFailure(); }
   std::optional<float> ScriptedRandom() override { return real_->ScriptedRandom(); }

@@ -104,7 +104,7 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
   std::unique_ptr<platform::Backend> real;
   if (settings.Verify) {
     auto headless = std::make_unique<platform::headless::HeadlessBackend>();
-    headless->SetAppPath(platform::FindProgramFolder());
+    headless->SetProgramFolder(platform::FindProgramFolder());
     headless->SetIdleLimit(0);
     real = std::move(headless);
   } else {

@@ -5,15 +5,16 @@ namespace skarrow::replay {
 
 WorldView ViewOf(State& state) {
   WorldView world;
-  world.Grid = std::span<const uint8_t>(state.TerrainBytes.data(), state.TerrainBytes.size());
-  world.TerrainWidth = state.GridSize.Width;
-  world.TerrainHeight = state.GridSize.Height;
-  world.Pool = state.ParticlePool;
-  world.FreeSlots = state.FreeSlots;
+  world.Grid = std::span<const uint8_t>(state.Terrain.Grid(), state.Terrain.Bytes());
+  world.TerrainWidth = state.Terrain.Size.Width;
+  world.TerrainHeight = state.Terrain.Size.Height;
+  world.Pool = state.Emitters.Pool;
+  world.FreeSlots = state.Emitters.FreeSlots;
   world.ParticlesUsed = state.Game.ReturnParticlesUsed();
   world.ForcesUsed = state.Game.ReturnForcesUsed();
-  world.Player = PlayerValues{state.PlayerX,  state.PlayerY,  state.PlayerVX,
-                              state.PlayerVY, state.AimAngle, state.Facing};
+  const Player& player = state.Player;
+  world.Player =
+      PlayerValues{player.X, player.Y, player.VX, player.VY, player.AimAngle, player.Facing};
   return world;
 }
 

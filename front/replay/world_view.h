@@ -1,7 +1,7 @@
 // The world as the replay's hash reads it, taken from the program's state.
 #pragma once
 
-#include "declarations.h"
+#include "main_window.h"
 #include "replay/world_hash.h"
 
 namespace skarrow::replay {

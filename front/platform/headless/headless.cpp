@@ -84,14 +84,14 @@ size_t HeadlessBackend::PendingEvents() const { return script_.size(); }
 void HeadlessBackend::SetTime(uint32_t ms) { now_ = ms; }
 void HeadlessBackend::AdvanceTime(uint32_t ms) { now_ += ms; }
 
-void HeadlessBackend::SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs) {
-  flipStep_ = flipStepMs;
+void HeadlessBackend::SetTimeSteps(uint32_t presentStepMs, uint32_t pumpStepMs) {
+  presentStep_ = presentStepMs;
   pumpStep_ = pumpStepMs;
 }
 
 uint64_t HeadlessBackend::SleptMs() const { return slept_; }
 
-void HeadlessBackend::SetAppPath(std::string path) { appPath_ = std::move(path); }
+void HeadlessBackend::SetProgramFolder(std::string path) { appPath_ = std::move(path); }
 
 void HeadlessBackend::SetScreenSize(int32_t width, int32_t height) {
   screenWidth_ = width;
@@ -118,20 +118,20 @@ void HeadlessBackend::FailOperation(const std::string& operation, int32_t status
 
 void HeadlessBackend::ClearFailures() { failures_.clear(); }
 
-void HeadlessBackend::SetIdleLimit(uint32_t pumpsAndFlips) { idleLimit_ = pumpsAndFlips; }
+void HeadlessBackend::SetIdleLimit(uint32_t pumpsAndPresents) { idleLimit_ = pumpsAndPresents; }
 bool HeadlessBackend::IdleLimitReached() const { return idleLimitReached_; }
 
-int32_t HeadlessBackend::FlipCount() const { return flipCount_; }
-const std::vector<Flip>& HeadlessBackend::Flips() const { return flips_; }
+int32_t HeadlessBackend::PresentCount() const { return presentCount_; }
+const std::vector<Presented>& HeadlessBackend::Presents() const { return presents_; }
 const std::vector<uint32_t>& HeadlessBackend::LastFrame() const { return lastFrame_; }
 int32_t HeadlessBackend::FrameWidth() const { return frameWidth_; }
 int32_t HeadlessBackend::FrameHeight() const { return frameHeight_; }
 
-void HeadlessBackend::OnFlip(std::function<void(const std::vector<uint32_t>&)> observer) {
-  flipObserver_ = std::move(observer);
+void HeadlessBackend::OnPresent(std::function<void(const std::vector<uint32_t>&)> observer) {
+  presentObserver_ = std::move(observer);
 }
 
-const std::vector<std::string>& HeadlessBackend::MessageBoxes() const { return messageBoxes_; }
+const std::vector<std::string>& HeadlessBackend::Messages() const { return messageBoxes_; }
 const std::vector<std::string>& HeadlessBackend::ErrorLines() const { return errorLines_; }
 const std::vector<CursorMove>& HeadlessBackend::CursorMoves() const { return cursorMoves_; }
 bool HeadlessBackend::MouseCaptured() const { return mouseCaptured_; }
@@ -179,10 +179,10 @@ void HeadlessBackend::Present(const uint32_t* pixels, int32_t width, int32_t hei
   lastFrame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
   frameWidth_ = width;
   frameHeight_ = height;
-  ++flipCount_;
-  KeepRecent(flips_, Flip{now_, vsync});
-  if (flipObserver_) flipObserver_(lastFrame_);
-  now_ += flipStep_;
+  ++presentCount_;
+  KeepRecent(presents_, Presented{now_, vsync});
+  if (presentObserver_) presentObserver_(lastFrame_);
+  now_ += presentStep_;
   CountIdleStep();
 }
 
@@ -195,16 +195,16 @@ void HeadlessBackend::Sleep(uint32_t ms) {
 
 int32_t HeadlessBackend::ScreenWidth() { return screenWidth_; }
 int32_t HeadlessBackend::ScreenHeight() { return screenHeight_; }
-void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) {
+void HeadlessBackend::PlaceCursor(int32_t x, int32_t y) {
   KeepRecent(cursorMoves_, CursorMove{x, y});
 }
 void HeadlessBackend::SetMouseCaptured(bool captured) { mouseCaptured_ = captured; }
-void HeadlessBackend::MessageBox(const std::string& text) { KeepRecent(messageBoxes_, text); }
+void HeadlessBackend::ShowMessage(const std::string& text) { KeepRecent(messageBoxes_, text); }
 bool HeadlessBackend::WriteErrorLine(const std::string& text) {
   KeepRecent(errorLines_, text);
   return true;
 }
-std::string HeadlessBackend::AppPath() { return appPath_; }
+std::string HeadlessBackend::ProgramFolder() { return appPath_; }
 bool HeadlessBackend::HasFocus() { return focused_; }
 bool HeadlessBackend::DisplayLost() { return displayLost_; }
 
