@@ -222,10 +222,10 @@ int32_t MainWindow::EndIt() {
     // The words first, as the log has them; the number and the log's path after them.
     std::string line = "Skarrow: " + error->Description() + " (error " +
                        std::to_string(error->Number());
-    const bool logged = !s.Log.ToStandardError();
-    if (logged) line += "; see " + s.Log.Path();
+    const std::optional<std::string> log = s.Log.PathToRead();
+    if (log) line += "; see " + *log;
     if (const std::string replay = observer_ ? observer_->KeptReplay() : ""; !replay.empty()) {
-      line.append(logged ? " and the replay " : "; see the replay ").append(replay);
+      line.append(log ? " and the replay " : "; see the replay ").append(replay);
     }
     s.Host.WriteErrorLine(line + ")");
     return kExitLoggedError;
