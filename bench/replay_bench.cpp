@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "declarations.h"
+#include "emitters.h"
 #include "platform/headless/headless.h"
 #include "program.h"
 #include "random_play.h"
