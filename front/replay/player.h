@@ -62,6 +62,8 @@ class Player final : public platform::Backend, public FrameObserver {
   void ShowMessage(const std::string& text) override { real_->ShowMessage(text); }
   std::string ProgramFolder() override { return real_->ProgramFolder(); }
   bool StopRequested() override { return real_->StopRequested(); }
+  void SetWholeDesktop(bool whole) override { real_->SetWholeDesktop(whole); }
+  bool WholeDesktop() override { return real_->WholeDesktop(); }
   std::string DisplayConnectionFailure() override { return real_->DisplayConnectionFailure(); }
   int32_t InjectedFailure(std::string_view operation) override {
     return real_->InjectedFailure(operation);

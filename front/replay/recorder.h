@@ -56,6 +56,8 @@ class Recorder final : public platform::Backend, public FrameObserver {
   bool WriteErrorLine(const std::string& text) override { return real_->WriteErrorLine(text); }
   std::string ProgramFolder() override { return real_->ProgramFolder(); }
   bool StopRequested() override { return real_->StopRequested(); }
+  void SetWholeDesktop(bool whole) override { real_->SetWholeDesktop(whole); }
+  bool WholeDesktop() override { return real_->WholeDesktop(); }
   std::string DisplayConnectionFailure() override { return real_->DisplayConnectionFailure(); }
   std::optional<float> ScriptedRandom() override { return real_->ScriptedRandom(); }
   int32_t InjectedFailure(std::string_view operation) override {

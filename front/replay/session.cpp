@@ -87,6 +87,9 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
 
   // A replay's run keeps no log, so that the log of the run it shows stays as it was.
   if (settings.LogFile.empty()) settings.LogFile = "/dev/null";
+  // Nor does it save what the recorded run saved: the saves of a replay are the player's, not
+  // the viewer's, and a verification writes nothing.
+  settings.SaveFolder.clear();
 
   Player::Settings how;
   how.How = settings.Verify ? Player::Mode::Verify : Player::Mode::Watch;

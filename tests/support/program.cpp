@@ -69,7 +69,7 @@ Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Opt
     backend = std::move(owned);
   }
   platform_ = std::make_unique<platform::Platform>(std::move(backend));
-  for (std::string* file : {&settings.TerrainFile, &settings.LogFile}) {
+  for (std::string* file : {&settings.TerrainFile, &settings.LogFile, &settings.SaveFolder}) {
     if (!file->empty() && !file->starts_with('/') && *file != kLogOnStandardError) {
       *file = folder_.Path() + "/" + *file;
     }
