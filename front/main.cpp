@@ -89,8 +89,7 @@ int main(int argc, char** argv) {
   platform::Platform platform(std::move(run->Backend));
   skarrow::MainWindow window(platform, run->Settings);
   window.ObserveFrames(run->Observer);
-  int32_t status = window.Run();
+  const int32_t status = window.Run();
   // A recording closes its file; a verification gives its answer and the status that goes with it.
-  if (run->Observer) status = run->Observer->Ended(status);
-  platform::EndSdlProcess(status);
+  return run->Observer ? run->Observer->Ended(status) : status;
 }
