@@ -16,11 +16,11 @@ namespace {
 // A stick or a trigger moves nothing until pushed this far (of 32767): a pad at rest, or worn,
 // rests well inside it.
 constexpr int32_t kDeadZone = 8000;
-// A right stick pushed all the way moves the cursor this fast; the speed grows with the square
-// of the push past the dead zone, so that a small push places the cursor finely.
-constexpr double kStickPixelsPerSecond = 900;
-// A pump later than this (the display lost, a slow frame) moves the cursor no further.
-constexpr uint32_t kStickLongestStepMs = 100;
+// A right stick pushed all the way moves the cursor this far at each pump, two a frame (960
+// pixels a second at 60 frames); the speed grows with the square of the push past the dead
+// zone, so that a small push places the cursor finely. Counted in pumps, not in time, the
+// movement follows from the events alone, as everything a replay plays back must.
+constexpr double kStickPixelsPerPump = 8;
 
 bool Pushed(int32_t value) { return std::abs(value) > kDeadZone; }
 
@@ -28,7 +28,7 @@ double StickSpeed(int32_t value) {
   if (!Pushed(value)) return 0;
   const double push =
       std::min(1.0, (std::abs(value) - kDeadZone) / static_cast<double>(32767 - kDeadZone));
-  return std::copysign(kStickPixelsPerSecond * push * push, value);
+  return std::copysign(kStickPixelsPerPump * push * push, value);
 }
 
 }  // namespace
@@ -188,8 +188,8 @@ void Input::ApplyPad(const BackendEvent& event) {
   Read();
 }
 
-// The right sticks move the captured cursor by the time since the last move, in one read of
-// whole pixels; the fractions wait for the next pump.
+// The right sticks move the captured cursor at each pump, in one read of whole pixels; the
+// fractions wait for the next pump.
 void Input::MoveCursorByStick() {
   double speedX = 0;
   double speedY = 0;
@@ -198,15 +198,11 @@ void Input::MoveCursorByStick() {
     speedY += StickSpeed(pad.Axes[static_cast<size_t>(PadAxis::RightY)]);
   }
   if ((speedX == 0 && speedY == 0) || mouse_ != MouseState::Captured) {
-    stickMs_.reset();
     stickX_ = stickY_ = 0;
     return;
   }
-  const uint32_t now = backend_.Milliseconds();
-  const uint32_t elapsed = stickMs_ ? std::min(now - *stickMs_, kStickLongestStepMs) : 0;
-  stickMs_ = now;
-  stickX_ += speedX * elapsed / 1000;
-  stickY_ += speedY * elapsed / 1000;
+  stickX_ += speedX;
+  stickY_ += speedY;
   const auto dx = static_cast<int32_t>(stickX_);
   const auto dy = static_cast<int32_t>(stickY_);
   if (dx == 0 && dy == 0) return;

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <vector>
 
 #include "platform/backend.h"
@@ -107,8 +106,7 @@ class Input {
   std::vector<BackendEvent> events_;
   std::vector<Pad> pads_;      // those heard of since they were plugged in
   PadSet padsHeld_;            // as the last read saw them
-  std::optional<uint32_t> stickMs_;  // the clock at the last cursor move, while a stick is pushed
-  double stickX_ = 0, stickY_ = 0;   // the sticks' movement not yet a whole pixel
+  double stickX_ = 0, stickY_ = 0;  // the sticks' movement not yet a whole pixel
 };
 
 }  // namespace platform

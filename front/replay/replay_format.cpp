@@ -17,7 +17,8 @@ using platform::MouseButton;
 // The high nibble of a pump-bound event's tag; its low nibble is the pump's delta (15: a varint
 // of delta - 15 follows).
 enum EventTag : uint8_t {
-  kKeyDown = 1,
+  kPad = 0,  // a controller's event: its sub-kind (PadRecord) and payload follow
+  kKeyDown,
   kKeyUp,
   kMouseMove,
   kLeftDown,
@@ -31,6 +32,9 @@ enum EventTag : uint8_t {
   kPaint,
   kClose,
 };
+// What a controller did, the byte after a kPad tag: then a signed varint, the controller's
+// number; a button's number for a button, an axis's number and a signed varint for an axis.
+enum PadRecord : uint8_t { kPadButtonDown, kPadButtonUp, kPadAxis, kPadRemoved };
 constexpr uint8_t kSmallDeltas = 15;
 // 0xE0 | which << 1 | value, then the pump's delta.
 constexpr uint8_t kAnswerTag = 0xE0;
@@ -54,6 +58,10 @@ std::optional<uint8_t> TagOf(const platform::BackendEvent& event) {
     case Kind::DisplayRegained: return kDisplayRegained;
     case Kind::Paint: return kPaint;
     case Kind::Close: return kClose;
+    case Kind::PadButtonDown:
+    case Kind::PadButtonUp:
+    case Kind::PadAxisMotion:
+    case Kind::PadRemoved: return kPad;
   }
   return std::nullopt;
 }
@@ -206,7 +214,7 @@ class RecordParser {
         throw Fault{"it has records after its end record, at byte " + std::to_string(at)};
       const uint8_t tag = reader.Little<uint8_t>("a record");
       const uint8_t high = tag >> 4;
-      if (high >= kKeyDown && high <= kClose) {
+      if (high <= kClose) {
         Event(reader, tag, at);
       } else if ((tag & 0xFC) == kAnswerTag) {
         ReplayRecord record;
@@ -257,8 +265,40 @@ class RecordParser {
     } else if (kind == kMouseMove) {
       record.Event.Dx = UnZigZag(reader.Varint("a movement"));
       record.Event.Dy = UnZigZag(reader.Varint("a movement"));
+    } else if (kind == kPad) {
+      record.Event = PadEvent(reader, at);
     }
     replay_.Records.push_back(record);
+  }
+
+  static platform::BackendEvent PadEvent(Reader& reader, size_t at) {
+    auto refuse = [at](const std::string& what) {
+      return Fault{"its controller record at byte " + std::to_string(at) + " " + what};
+    };
+    platform::BackendEvent event;
+    const uint8_t what = reader.Little<uint8_t>("a controller's record");
+    if (what > kPadRemoved) throw refuse("is of unknown kind " + std::to_string(what));
+    event.Pad = UnZigZag(reader.Varint("a controller's number"));
+    if (what == kPadRemoved) {
+      event.Type = Kind::PadRemoved;
+    } else if (what == kPadAxis) {
+      event.Type = Kind::PadAxisMotion;
+      const uint8_t axis = reader.Little<uint8_t>("an axis's number");
+      if (axis >= platform::kPadAxisCount) throw refuse("names axis " + std::to_string(axis));
+      event.Axis = static_cast<platform::PadAxis>(axis);
+      event.AxisValue = UnZigZag(reader.Varint("an axis's value"));
+      if (event.AxisValue < -32768 || event.AxisValue > 32767) {
+        throw refuse("moves an axis to " + std::to_string(event.AxisValue));
+      }
+    } else {
+      event.Type = what == kPadButtonDown ? Kind::PadButtonDown : Kind::PadButtonUp;
+      const uint8_t button = reader.Little<uint8_t>("a button's number");
+      if (button > static_cast<uint8_t>(platform::PadButton::DpadRight)) {
+        throw refuse("names button " + std::to_string(button));
+      }
+      event.PadControl = static_cast<platform::PadButton>(button);
+    }
+    return event;
   }
 
   void FrameRecord(Reader& reader, uint8_t tag, size_t at) {
@@ -344,6 +384,19 @@ void RecordEncoder::Event(uint32_t pump, const platform::BackendEvent& event) {
   } else if (event.Type == Kind::MouseMove) {
     PutVarint(bytes_, ZigZag(event.Dx));
     PutVarint(bytes_, ZigZag(event.Dy));
+  } else if (*tag == kPad) {
+    const bool axis = event.Type == Kind::PadAxisMotion;
+    bytes_.push_back(axis ? kPadAxis
+                     : event.Type == Kind::PadRemoved  ? kPadRemoved
+                     : event.Type == Kind::PadButtonUp ? kPadButtonUp
+                                                       : kPadButtonDown);
+    PutVarint(bytes_, ZigZag(event.Pad));
+    if (axis) {
+      bytes_.push_back(static_cast<uint8_t>(event.Axis));
+      PutVarint(bytes_, ZigZag(event.AxisValue));
+    } else if (event.Type != Kind::PadRemoved) {
+      bytes_.push_back(static_cast<uint8_t>(event.PadControl));
+    }
   }
 }
 

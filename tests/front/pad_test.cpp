@@ -73,13 +73,12 @@ TEST_F(PadAndKeys, APadScriptPlaysTheSameWorldAsTheEqualKeysAndMouse) {
   Press(PadButton::Start, Key::P, 0);  // paused
   Frames(5, kNothing, kNothing);
   Press(PadButton::Start, Key::P, 0);
-  // The right stick all the way right: 9 pixels a pump from the pump after it was pushed;
-  // let go at the start of a frame, it moves no more.
+  // The right stick all the way right: 8 pixels a pump, two pumps a frame.
   Frames(1, [](Machine& m, uint32_t t) { m.PadAxisMotion(t, 1, PadAxis::RightX, 32767); },
-         [](Machine& m, uint32_t t) { m.MouseMove(t + 10, 9, 0); });
+         [](Machine& m, uint32_t t) { m.MouseMove(t, 8, 0); m.MouseMove(t + 10, 8, 0); });
   Frames(20, kNothing, [](Machine& m, uint32_t t) {
-    m.MouseMove(t, 9, 0);
-    m.MouseMove(t + 10, 9, 0);
+    m.MouseMove(t, 8, 0);
+    m.MouseMove(t + 10, 8, 0);
   });
   Frames(1, [](Machine& m, uint32_t t) { m.PadAxisMotion(t, 1, PadAxis::RightX, 0); }, kNothing);
   // Dig and build at the cursor.

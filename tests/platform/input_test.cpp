@@ -197,42 +197,34 @@ TEST_F(InputTest, SeveralPadsHoldTogetherAndOnePulledOutLetsGoOfItsOwn) {
 }
 
 TEST_F(InputTest, TheRightStickMovesTheCursorFasterTheFurtherItIsPushed) {
-  // Full push: 900 pixels a second; half-way past the dead zone: a quarter of that. The first
-  // pump with the stick pushed starts its clock.
-  auto movedOver100Ms = [this](int32_t x, int32_t y) {
-    const uint32_t start = Script().Milliseconds() + 10;
-    Script().PadAxisMotion(start, 1, PadAxis::RightX, x);
-    Script().PadAxisMotion(start, 1, PadAxis::RightY, y);
-    EXPECT_TRUE(PumpAt(start).Reads.empty());
-    const InputSnapshot& moved = PumpAt(start + 100);
-    std::vector<MouseItem> items;
-    for (const ControlsRead& read : moved.Reads) {
-      for (const MouseItem& item : Items(read)) items.push_back(item);
-    }
-    Script().PadAxisMotion(start + 100, 1, PadAxis::RightX, 0);
-    Script().PadAxisMotion(start + 100, 1, PadAxis::RightY, 0);
-    EXPECT_TRUE(PumpAt(start + 200).Reads.empty());
-    return items;
+  // Full push: 8 pixels a pump; half-way past the dead zone: a quarter of that.
+  uint32_t time = 0;
+  auto movedByOnePump = [&](int32_t x, int32_t y) {
+    Script().PadAxisMotion(time += 10, 1, PadAxis::RightX, x);
+    Script().PadAxisMotion(time, 1, PadAxis::RightY, y);
+    const InputSnapshot& moved = PumpAt(time);
+    Script().PadAxisMotion(time += 10, 1, PadAxis::RightX, 0);
+    Script().PadAxisMotion(time, 1, PadAxis::RightY, 0);
+    EXPECT_TRUE(PumpAt(time).Reads.empty());
+    return moved.Reads.empty() ? std::vector<MouseItem>{} : Items(moved.Reads.back());
   };
   using K = MouseItem::Kind;
-  EXPECT_EQ(movedOver100Ms(32767, 0), (std::vector<MouseItem>{{K::MoveX, 90}}));
-  EXPECT_EQ(movedOver100Ms(-32767, 32767),
-            (std::vector<MouseItem>{{K::MoveX, -90}, {K::MoveY, 90}}));
-  EXPECT_EQ(movedOver100Ms(8000 + (32767 - 8000) / 2, 0),
-            (std::vector<MouseItem>{{K::MoveX, 22}}));
-  EXPECT_EQ(movedOver100Ms(0, -12000), (std::vector<MouseItem>{{K::MoveY, -2}}));
+  EXPECT_EQ(movedByOnePump(32767, 0), (std::vector<MouseItem>{{K::MoveX, 8}}));
+  EXPECT_EQ(movedByOnePump(-32768, 32767), (std::vector<MouseItem>{{K::MoveX, -8}, {K::MoveY, 8}}));
+  EXPECT_EQ(movedByOnePump(8000 + (32767 - 8000) / 2 + 1, 0),
+            (std::vector<MouseItem>{{K::MoveX, 2}}));
+  EXPECT_EQ(movedByOnePump(0, -12000), (std::vector<MouseItem>{}));  // 0.2 of a pixel, dropped
 }
 
 TEST_F(InputTest, TheRightStickKeepsItsFractionsAndStopsWithoutTheFocus) {
-  // 900 * (0.5)^2 = 225 pixels a second: 2.25 a pump of 10 ms, so 2, 2, 2, 3.
-  Script().PadAxisMotion(10, 1, PadAxis::RightX, 8000 + (32767 - 8000) / 2 + 1);
-  PumpAt(10);
+  // A push of 0.75 past the dead zone: 8 * 0.5625 = 4.5 pixels a pump, so 4, 5, 4, 5.
+  Script().PadAxisMotion(10, 1, PadAxis::RightX, 8000 + (32767 - 8000) * 3 / 4 + 1);
   std::vector<int32_t> moves;
-  for (uint32_t time = 20; time <= 50; time += 10) {
-    moves.push_back(PumpAt(time).Reads.at(0).Items[0].Value);
+  for (uint32_t time = 10; time <= 40; time += 10) {
+    moves.push_back(PumpAt(time).Reads.back().Items[0].Value);
   }
-  EXPECT_EQ(moves, (std::vector<int32_t>{2, 2, 2, 3}));
-  Script().FocusLost(60);
-  PumpAt(60);
-  EXPECT_TRUE(PumpAt(70).Reads.empty());
+  EXPECT_EQ(moves, (std::vector<int32_t>{4, 5, 4, 5}));
+  Script().FocusLost(50);
+  PumpAt(50);
+  EXPECT_TRUE(PumpAt(60).Reads.empty());
 }

@@ -226,3 +226,56 @@ TEST(ReplayFormat, RefusesBadFilesWithWordsThatSayWhatIsWrong) {
 
 }  // namespace
 }  // namespace skarrow::replay
+
+namespace skarrow::replay {
+namespace {
+
+// A controller's events read back as written; a record naming a control no controller has is
+// refused.
+TEST(ReplayFormat, ControllerEventsReadBackAndBadOnesAreRefused) {
+  using platform::PadAxis;
+  using platform::PadButton;
+  const std::vector<BackendEvent> events = {
+      {.Type = Kind::PadButtonDown, .Pad = 3, .PadControl = PadButton::DpadRight},
+      {.Type = Kind::PadButtonUp, .Pad = 3, .PadControl = PadButton::South},
+      {.Type = Kind::PadAxisMotion, .Pad = 0, .Axis = PadAxis::RightTrigger, .AxisValue = 32767},
+      {.Type = Kind::PadAxisMotion, .Pad = 70000, .Axis = PadAxis::LeftY, .AxisValue = -32768},
+      {.Type = Kind::PadRemoved, .Pad = 3},
+  };
+  auto file = [](const std::vector<uint8_t>& records) {
+    return Cat({EncodePrefix(), EncodeChunk(EncodeHeader(SmallHeader())), EncodeChunk(records)});
+  };
+  RecordEncoder encoder;
+  for (const BackendEvent& event : events) encoder.Event(2, event);
+  encoder.End(1, 0);
+  const ParsedReplay parsed = ParseReplay(file(encoder.Bytes()));
+  ASSERT_TRUE(parsed.Contents) << parsed.Fault;
+  ASSERT_EQ(parsed.Contents->Records.size(), events.size() + 1);
+  for (size_t i = 0; i < events.size(); ++i) {
+    const BackendEvent& read = parsed.Contents->Records[i].Event;
+    EXPECT_EQ(read.Type, events[i].Type) << i;
+    EXPECT_EQ(read.Pad, events[i].Pad) << i;
+    EXPECT_EQ(read.AxisValue, events[i].AxisValue) << i;
+    if (read.Type == Kind::PadAxisMotion) {
+      EXPECT_EQ(read.Axis, events[i].Axis) << i;
+    }
+    if (read.Type != Kind::PadAxisMotion && read.Type != Kind::PadRemoved) {
+      EXPECT_EQ(read.PadControl, events[i].PadControl) << i;
+    }
+  }
+  // tag 0x02 (a controller's record two pumps on), then its kind, number and payload.
+  const std::pair<std::vector<uint8_t>, std::string> bad[] = {
+      {{0x02, 9, 0}, "is of unknown kind 9"},
+      {{0x02, 0, 6, 15}, "names button 15"},
+      {{0x02, 2, 6, 6, 0}, "names axis 6"},
+      {{0x02, 2, 6, 1, 0x80, 0x80, 0x04}, "moves an axis to 32768"},
+  };
+  for (const auto& [records, words] : bad) {
+    const ParsedReplay refused = ParseReplay(file(records));
+    EXPECT_FALSE(refused.Contents);
+    EXPECT_NE(refused.Fault.find(words), std::string::npos) << refused.Fault;
+  }
+}
+
+}  // namespace
+}  // namespace skarrow::replay

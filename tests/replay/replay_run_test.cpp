@@ -62,10 +62,10 @@ class ReplayRun : public ::testing::Test {
   // Records kFrames of seeded random play and the quit key on the given terrain; returns the
   // exit status and leaves the replay in file_.
   int32_t Record(const std::vector<uint8_t>& terrain,
-                 const std::function<void()>& afterStart = {}) {
+                 const std::function<void(Program&)>& afterStart = {}) {
     const std::unique_ptr<Program> program = Recorded(terrain);
     program->Start();
-    if (afterStart) afterStart();
+    if (afterStart) afterStart(*program);
     testing::RandomPlay play(20261226);
     for (int32_t frame = 0; frame < kFrames; ++frame) {
       play.BeforeFrame(*program);
@@ -118,6 +118,30 @@ TEST_F(ReplayRun, ARecordedRandomPlayVerifiesEveryHash) {
   EXPECT_EQ(verdict.Line, "replay run.skr: " + std::to_string(kFrames) + " frames, " +
                               std::to_string(kFrames / kFramesPerHash) + " hashes match");
   EXPECT_TRUE(reported_.empty());
+}
+
+TEST_F(ReplayRun, AControllerBesideTheRandomPlayVerifiesEveryHash) {
+  using platform::PadAxis;
+  using platform::PadButton;
+  const std::vector<uint8_t> terrain = testing::DefaultTerrain();
+  ASSERT_EQ(Record(terrain, [](Program& program) {
+              // Over the run's first seconds: walk, aim, fire, move the cursor and dig.
+              auto& m = program.Machine();
+              const uint32_t t = program.Now();
+              m.PadButtonDown(t + 100, 1, PadButton::DpadRight);
+              m.PadAxisMotion(t + 200, 1, PadAxis::LeftY, -30000);
+              m.PadAxisMotion(t + 300, 1, PadAxis::RightX, 25000);
+              m.PadAxisMotion(t + 300, 2, PadAxis::RightTrigger, 32767);
+              m.PadAxisMotion(t + 400, 1, PadAxis::LeftTrigger, 32767);
+              m.PadButtonUp(t + 900, 1, PadButton::DpadRight);
+              m.PadRemoved(t + 1200, 2);
+              m.PadRemoved(t + 1500, 1);
+            }),
+            0);
+  const Verdict verdict = Verify(terrain);
+  EXPECT_EQ(verdict.Status, 0);
+  EXPECT_EQ(verdict.Line, "replay run.skr: " + std::to_string(kFrames) + " frames, " +
+                              std::to_string(kFrames / kFramesPerHash) + " hashes match");
 }
 
 TEST_F(ReplayRun, TheDefaultTerrainStaysOutOfTheFileAndAnotherTravelsWithIt) {
@@ -209,7 +233,7 @@ TEST_F(ReplayRun, AFullDiskStopsTheRecordingWithOneLineAndThePlayGoesOn) {
   rlimit small = before;
   small.rlim_cur = 2048;  // the log stays below it
   const int32_t status =
-      Record(testing::DefaultTerrain(), [&] { setrlimit(RLIMIT_FSIZE, &small); });
+      Record(testing::DefaultTerrain(), [&](Program&) { setrlimit(RLIMIT_FSIZE, &small); });
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
 
   EXPECT_EQ(status, 0) << "the game did not play on to its quit";
