@@ -202,7 +202,7 @@ TEST_F(InputTest, TheRightStickMovesTheCursorFasterTheFurtherItIsPushed) {
   auto movedByOnePump = [&](int32_t x, int32_t y) {
     Script().PadAxisMotion(time += 10, 1, PadAxis::RightX, x);
     Script().PadAxisMotion(time, 1, PadAxis::RightY, y);
-    const InputSnapshot& moved = PumpAt(time);
+    const InputSnapshot moved = PumpAt(time);  // a copy: the next pump reuses the snapshot
     Script().PadAxisMotion(time += 10, 1, PadAxis::RightX, 0);
     Script().PadAxisMotion(time, 1, PadAxis::RightY, 0);
     EXPECT_TRUE(PumpAt(time).Reads.empty());
@@ -210,7 +210,8 @@ TEST_F(InputTest, TheRightStickMovesTheCursorFasterTheFurtherItIsPushed) {
   };
   using K = MouseItem::Kind;
   EXPECT_EQ(movedByOnePump(32767, 0), (std::vector<MouseItem>{{K::MoveX, 8}}));
-  EXPECT_EQ(movedByOnePump(-32768, 32767), (std::vector<MouseItem>{{K::MoveX, -8}, {K::MoveY, 8}}));
+  EXPECT_EQ(movedByOnePump(-32768, 32767),
+            (std::vector<MouseItem>{{K::MoveX, -8}, {K::MoveY, 8}}));
   EXPECT_EQ(movedByOnePump(8000 + (32767 - 8000) / 2 + 1, 0),
             (std::vector<MouseItem>{{K::MoveX, 2}}));
   EXPECT_EQ(movedByOnePump(0, -12000), (std::vector<MouseItem>{}));  // 0.2 of a pixel, dropped

@@ -194,7 +194,7 @@ TEST(ReplayFormat, RefusesBadFilesWithWordsThatSayWhatIsWrong) {
          h.insert(h.end(), 8, 0);
        }),
        "its embedded terrain declares 0 bytes"},
-      {"an unknown record", WithStream({0x05}), "it has a record of unknown type 0x05 at byte"},
+      {"an unknown record", WithStream({0xE5}), "it has a record of unknown type 0xE5 at byte"},
       {"a record cut at its chunk's end", WithStream({0x10}), "a key's number at byte"},
       {"a key that no key has", WithStream({0x10, static_cast<uint8_t>(platform::kKeyCount)}),
        "which no key has"},
