@@ -84,12 +84,6 @@ void RefreshTerrainRect(State& state, const CellRect& rect) {
   });
 }
 
-// The terrain given on the command line, or black.bmp in the program's folder.
-std::string TerrainPath(State& state) {
-  const std::string& given = state.Settings.TerrainFile;
-  return given.empty() ? state.HostServices.AppPath() + "/" + kTerrainFile : given;
-}
-
 // The terrain's name in messages: as the player gave it, or the file's own name.
 std::string TerrainName(const State& state) {
   const std::string& given = state.Settings.TerrainFile;
@@ -309,6 +303,11 @@ void DrawFrame(State& state) {
 }
 
 }  // namespace
+
+std::string TerrainPath(State& state) {
+  const std::string& given = state.Settings.TerrainFile;
+  return given.empty() ? state.HostServices.AppPath() + "/" + kTerrainFile : given;
+}
 
 void InitDisplay(State& state) {
   platform::Window& window = state.Platform.MainWindow();

@@ -12,6 +12,9 @@ namespace skarrow {
 
 inline constexpr const char* kTerrainFile = "black.bmp";
 
+// The terrain given on the command line, or black.bmp in the program's folder.
+std::string TerrainPath(State& state);
+
 // Takes the screen at 640 x 480 x 32, creates the primary surface and its back buffer, then
 // creates the sprite and terrain surfaces and fills the terrain grid from black.bmp. A terrain
 // smaller than the view is refused: it could never be drawn.

@@ -287,8 +287,10 @@ void MainWindow::EndIt() {
   }
   if (const auto& error = state_->PendingError) {
     // The words first, as the log has them; the number and the log's path after them.
-    host.WriteErrorLine("Skarrow: " + error->Description() + " (error " +
-                        std::to_string(error->Number()) + "; see " + LogPath(*state_) + ")");
+    std::string line = "Skarrow: " + error->Description() + " (error " +
+                       std::to_string(error->Number());
+    if (!LogsToStandardError(*state_)) line += "; see " + LogPath(*state_);
+    host.WriteErrorLine(line + ")");
     host.EndProcess(kExitLoggedError);
   }
   host.EndProcess(kExitQuit);

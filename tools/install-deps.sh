@@ -4,8 +4,8 @@
 # Installs the Debian packages that are missing, with apt-get, as root or through sudo.
 #   game  what building and playing the game need: a compiler, CMake, SDL2, SDL2_ttf, fontconfig,
 #         libpng and a font
-#   all   (the default) also what the tests, the sanitizer build, the benchmarks and the
-#         real-window tests need
+#   all   (the default) also what the tests, the sanitizer build, the benchmarks, the
+#         real-window tests and the Debian package need
 #   --list  prints the missing packages, one a line, and installs nothing
 #
 # A package counts as present only when dpkg has it installed without error; one that was
@@ -20,7 +20,7 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils matchbox-window-manager imagemagick
-  desktop-file-utils
+  desktop-file-utils dpkg-dev
 )
 
 list_only=false

@@ -41,7 +41,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Opens the display, once; throws RuntimeError when there is none to show the game on.
+  // Opens the display, once; throws RuntimeError when there is none to show the game on. Both
+  // return early with DisplayConnectionFailure() set when the connection fails on the way.
   virtual void OpenDisplay() {}
   virtual void ShowWindow() = 0;
   // Moves every pending event into events, in the order they happened.
@@ -57,8 +58,9 @@ class Backend {
   // Relative motion with the system cursor hidden while captured.
   virtual void SetMouseCaptured(bool captured) = 0;
   virtual void MessageBox(const std::string& text) = 0;
-  // One line of text for the user on the program's standard error; the line feed is added.
-  virtual void WriteErrorLine(const std::string& text) = 0;
+  // One line of text on the program's standard error; the line feed is added. False, with
+  // errno set, when it could not be written.
+  virtual bool WriteErrorLine(const std::string& text) = 0;
   virtual std::string AppPath() = 0;
   [[noreturn]] virtual void EndProcess(int32_t status) = 0;
 

@@ -10,6 +10,12 @@ void Fail(int32_t status, std::string_view operation, std::string_view reason) {
   throw RuntimeError(status, std::string(operation) + ": " + std::string(reason));
 }
 
+void Core::CheckConnection() const {
+  if (const std::string failure = backend->DisplayConnectionFailure(); !failure.empty()) {
+    throw RuntimeError(status::kConnectionLost, "The display connection was lost: " + failure);
+  }
+}
+
 void Core::CheckFault(std::string_view operation, std::string_view qualifier) const {
   if (const int32_t injected = backend->InjectedFailure(operation)) {
     Fail(injected, operation, "failed");

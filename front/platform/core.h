@@ -55,6 +55,9 @@ struct Core {
   // Fails the operation when the back end injects a failure for it (or for qualifier.operation).
   void CheckFault(std::string_view operation, std::string_view qualifier = {}) const;
 
+  // Fails with kConnectionLost once the back end's display connection has failed for good.
+  void CheckConnection() const;
+
   // Queues one run of the event's callback for the next pump; nothing when the handle is 0 or gone.
   void Signal(int32_t eventHandle);
   // Applies one back-end event: device changes signal their events, window events are queued

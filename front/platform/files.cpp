@@ -1,8 +1,10 @@
 // Files as raw bytes through the system calls, so that every failure has its own number.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +50,11 @@ const char* KindOf(mode_t mode) {
 
 [[noreturn]] void FailNotRegular(const std::string& path, mode_t mode) {
   FailToRead(path, std::string("is ") + KindOf(mode) + ", not a regular file");
+}
+
+// Linux's null device, character device 1:3, under whatever name.
+bool IsNullDevice(const struct stat& info) {
+  return S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3);
 }
 
 }  // namespace
@@ -140,8 +147,8 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
-// Writes only into a regular file: a symbolic link is not followed (its target, whether it
-// exists or not, is never written) and a pipe or device never blocks the open.
+// Writes only into a regular file or the null device: a symbolic link is not followed (its
+// target, whether it exists or not, is never written) and a pipe or device never blocks the open.
 void WriteLine(const std::string& path, const std::string& text, bool append) {
   const int mode =
       O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
@@ -154,7 +161,7 @@ void WriteLine(const std::string& path, const std::string& text, bool append) {
   }
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) FailAccess(path, errno);
-  if (!S_ISREG(info.st_mode)) FailRefused(path, "not a regular file");
+  if (!S_ISREG(info.st_mode) && !IsNullDevice(info)) FailRefused(path, "not a regular file");
   const std::string line = OneLine(text) + "\r\n";
   size_t written = 0;
   while (written < line.size()) {
@@ -164,6 +171,25 @@ void WriteLine(const std::string& path, const std::string& text, bool append) {
     written += static_cast<size_t>(count);
   }
   if (file.Close() != 0) FailAccess(path, errno);
+}
+
+bool SameFile(const std::string& written, const std::string& other) {
+  struct stat target {};
+  struct stat file {};
+  return ::lstat(written.c_str(), &target) == 0 && ::stat(other.c_str(), &file) == 0 &&
+         target.st_dev == file.st_dev && target.st_ino == file.st_ino;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return names;
 }
 
 }  // namespace platform::detail

@@ -61,7 +61,15 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path,
 std::string OneLine(std::string_view text);
 
 // Writes text as OneLine has it, followed by "\r\n", emptying the file first unless append.
-// Error 75 on failure, described as "Path/File access error: PATH (why)".
+// Only a regular file or the null device is written. Error 75 on failure, described as
+// "Path/File access error: PATH (why)".
 void WriteLine(const std::string& path, const std::string& text, bool append);
+
+// True when a write to `written` (where a link is not followed) would reach the existing file
+// `other` (links followed): one file under two names, or under one.
+bool SameFile(const std::string& written, const std::string& other);
+
+// The names in a folder, without "." and ".."; none when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 }  // namespace platform::detail

@@ -3,8 +3,10 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/core.h"
@@ -49,6 +51,22 @@ std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxByte
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {
   core_->CheckFault("WriteTextLine");
   detail::WriteLine(path, text, append);
+}
+
+void Host::WriteTextLineToStandardError(const std::string& text) {
+  core_->CheckFault("WriteTextLine");
+  if (!core_->backend->WriteErrorLine(detail::OneLine(text))) {
+    throw RuntimeError(error::kPathAccess, std::string("Path/File access error: standard error (") +
+                                               std::strerror(errno) + ")");
+  }
+}
+
+bool Host::SameFile(const std::string& written, const std::string& other) {
+  return detail::SameFile(written, other);
+}
+
+std::vector<std::string> Host::FolderEntries(const std::string& folder) {
+  return detail::FolderEntries(folder);
 }
 
 void Host::MessageBox(const std::string& text) { core_->backend->MessageBox(text); }

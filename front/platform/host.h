@@ -33,6 +33,14 @@ class Host {
   // control characters in the text are written escaped, so that it stays one line. Error 75
   // when the file cannot be opened or written.
   void WriteTextLine(const std::string& path, const std::string& text, bool append);
+  // The same line on standard error instead of in a file, ended by a line feed alone. Error 75
+  // when it cannot be written.
+  void WriteTextLineToStandardError(const std::string& text);
+  // True when a write to `written` (where a link is not followed) would reach the existing
+  // file `other`: one file under two names, or under one.
+  bool SameFile(const std::string& written, const std::string& other);
+  // The names in a folder, without "." and ".."; none when it cannot be read.
+  std::vector<std::string> FolderEntries(const std::string& folder);
 
   void MessageBox(const std::string& text);  // OK button only; returns when closed
   // One line on the program's standard error, for what the user must hear of outside the log;

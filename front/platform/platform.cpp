@@ -13,6 +13,7 @@ std::shared_ptr<DirectDraw> DirectX::DirectDrawCreate(const std::string& driver)
     detail::Fail(status::kInvalidArgument, "DirectDrawCreate", "unknown driver " + driver);
   }
   core_->backend->OpenDisplay();
+  core_->CheckConnection();
   return std::make_shared<DirectDraw>(core_);
 }
 

@@ -9,7 +9,10 @@ Window::Window(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
 
 WindowHandle Window::Handle() const { return detail::kMainWindow; }
 
-void Window::Show() { core_->backend->ShowWindow(); }
+void Window::Show() {
+  core_->backend->ShowWindow();
+  core_->CheckConnection();
+}
 
 // One at a time from the shared queue, so that a handler that pumps again goes on from here.
 void Window::RunSignals() {
@@ -27,9 +30,7 @@ void Window::DoEvents() {
   detail::Core& core = *core_;
   std::vector<BackendEvent> events;
   core.backend->PollEvents(events);
-  if (const std::string failure = core.backend->DisplayConnectionFailure(); !failure.empty()) {
-    throw RuntimeError(status::kConnectionLost, "The display connection was lost: " + failure);
-  }
+  core.CheckConnection();
   core.pendingInput.insert(core.pendingInput.end(), events.begin(), events.end());
   // Each event's signals run before the next event is applied, so that a callback sees the
   // devices as they were right after its event: a key tapped between two pumps is seen down.

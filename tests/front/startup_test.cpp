@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "error_logging.h"
 #include "input.h"
 #include "png_writer.h"
 #include "program.h"
@@ -621,47 +623,151 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
   }
 }
 
-// The log is written only into a regular file of its own: a link is never followed (its
-// target, existing or not, stays as it was) and a pipe never blocks the start.
-TEST(Run, ALogThatIsNoRegularFileIsRefusedAndLeftAlone) {
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where the log may go. It is written only into a regular file that is no other file of the
+// game's, or into the null device: a link is never followed (its target, existing or not, stays
+// as it was), a pipe never blocks the start, and a log that is the terrain or a file of the
+// program's folder (other than its own Error.log) is refused before a byte is written.
+TEST(Run, TheLogGoesOnlyWhereItDestroysNothing) {
   namespace fs = std::filesystem;
   struct Case {
     const char* name;
-    std::function<void(const std::string& log, const std::string& target)> make;
-    const char* says;
+    Options settings;
+    // Makes what lies at the log's path, given the program's folder.
+    std::function<void(const std::string& folder)> make;
+    std::string says;  // in the terminal's line about the refused log; empty: accepted
+    std::string kept;  // a file of the folder whose bytes must not change, if any
+  };
+  const auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
   };
   const Case cases[] = {
+      {"the null device", {.LogFile = "/dev/null"}, {}, "", ""},
+      {"the folder's own Error.log, named",
+       {.LogFile = "Error.log"},
+       [&](const std::string& folder) { write(folder + "/Error.log", "the last run\n"); },
+       "",
+       ""},
+      {"a file of the folder's name elsewhere",
+       {.LogFile = "logs/libGame.so"},
+       [](const std::string& folder) { fs::create_directory(folder + "/logs"); },
+       "",
+       ""},
       {"link to a file",
-       [](const std::string& log, const std::string& target) {
-         std::ofstream(target) << "precious\n";
-         fs::create_symlink(target, log);
+       {},
+       [&](const std::string& folder) {
+         write(folder + "/elsewhere.txt", "precious\n");
+         fs::create_symlink(folder + "/elsewhere.txt", folder + "/Error.log");
        },
-       "symbolic link"},
+       "(a symbolic link, which is not followed)",
+       "elsewhere.txt"},
       {"dangling link",
-       [](const std::string& log, const std::string& target) { fs::create_symlink(target, log); },
-       "symbolic link"},
-      {"pipe", [](const std::string& log, const std::string&) { mkfifo(log.c_str(), 0600); },
-       "not a regular file"},
-      {"folder", [](const std::string& log, const std::string&) { fs::create_directory(log); },
-       "not a regular file"},
+       {},
+       [](const std::string& folder) {
+         fs::create_symlink(folder + "/elsewhere.txt", folder + "/Error.log");
+       },
+       "(a symbolic link, which is not followed)",
+       ""},
+      {"pipe",
+       {},
+       [](const std::string& folder) { ::mkfifo((folder + "/Error.log").c_str(), 0600); },
+       "(not a regular file)",
+       ""},
+      {"folder",
+       {},
+       [](const std::string& folder) { fs::create_directory(folder + "/Error.log"); },
+       "(not a regular file)",
+       ""},
+      {"another device", {.LogFile = "/dev/zero"}, {}, "(not a regular file)", ""},
+      {"the terrain",
+       {.TerrainFile = "mine.bmp", .LogFile = "mine.bmp"},
+       [](const std::string& folder) {
+         fs::copy_file(folder + "/black.bmp", folder + "/mine.bmp");
+       },
+       "(the same file as {folder}/mine.bmp, which the log would overwrite)",
+       "mine.bmp"},
+      {"the library",
+       {.LogFile = "libGame.so"},
+       {},
+       "(the same file as {folder}/libGame.so, which the log would overwrite)",
+       "libGame.so"},
+      {"a hard link to the terrain",
+       {.LogFile = "logs/run.log"},
+       [](const std::string& folder) {
+         fs::create_directory(folder + "/logs");
+         fs::create_hard_link(folder + "/black.bmp", folder + "/logs/run.log");
+       },
+       "(the same file as {folder}/black.bmp, which the log would overwrite)",
+       "black.bmp"},
+      {"the folder's Error.log, a hard link to a file of the folder",
+       {},
+       [&](const std::string& folder) {
+         write(folder + "/notes.txt", "precious\n");
+         fs::create_hard_link(folder + "/notes.txt", folder + "/Error.log");
+       },
+       "(the same file as {folder}/notes.txt, which the log would overwrite)",
+       "notes.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Program program(Black());
-    const std::string log = program.Folder() + "/Error.log";
-    const std::string target = program.Folder() + "/elsewhere.txt";
-    c.make(log, target);
-    const bool targetExisted = fs::exists(target);
+    Program program(Black(), c.settings);
+    const std::string& folder = program.Folder();
+    if (c.make) c.make(folder);
+    const std::string kept = c.kept.empty() ? "" : FileText(folder + "/" + c.kept);
+    const bool linkTargetExisted = fs::exists(folder + "/elsewhere.txt");
+    program.Machine().KeyDown(50, key::kQ);
 
-    EXPECT_EQ(program.Run(), kExitUnlogged);
+    const int32_t status = program.Run();
     const std::string errorOutput = program.StandardError();
-    EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
-    EXPECT_NE(errorOutput.find(c.says), std::string::npos) << errorOutput;
-    EXPECT_EQ(fs::exists(target), targetExisted);
-    if (targetExisted) {
-      std::ifstream in(target);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious\n");
+    if (!c.kept.empty()) {
+      EXPECT_TRUE(FileText(folder + "/" + c.kept) == kept) << c.kept << " was changed";
     }
+    EXPECT_EQ(fs::exists(folder + "/elsewhere.txt"), linkTargetExisted);
+    if (c.says.empty()) {
+      EXPECT_EQ(status, kExitQuit) << errorOutput;
+      EXPECT_EQ(errorOutput, "");
+      if (c.settings.LogFile != "/dev/null") ExpectLog(program.Log(), kStartupLines.size());
+      continue;
+    }
+    std::string says = c.says;
+    if (const size_t at = says.find("{folder}"); at != std::string::npos) {
+      says.replace(at, 8, folder);
+    }
+    const std::string log = LogPath(program.Shared());
+    EXPECT_EQ(status, kExitUnlogged);
+    EXPECT_EQ(errorOutput, "Skarrow: The log " + log +
+                               " cannot be written: Path/File access error: " + log + " " + says +
+                               " (error 75)\n");
+  }
+}
+
+// "-" sends the log to standard error, line for line, and no file is written.
+TEST(Run, TheLogCanGoToStandardError) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a start that fails" : "a run that quits");
+    Program program(Black(), Options{.LogFile = "-"});
+    if (fails) std::filesystem::remove(program.Folder() + "/black.bmp");
+    program.Machine().KeyDown(50, key::kQ);
+    EXPECT_EQ(program.Run(), fails ? kExitLoggedError : kExitQuit);
+    std::vector<std::string> lines;
+    std::istringstream errorOutput(program.StandardError());
+    for (std::string line; std::getline(errorOutput, line);) lines.push_back(line);
+    if (!fails) {
+      ExpectLog(lines, kStartupLines.size());
+      continue;
+    }
+    // The terminal's own line comes last, and has no log to point at.
+    const std::string missing = "File not found: " + program.Folder() + "/black.bmp";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Skarrow: " + missing + " (error 53)");
+    lines.pop_back();
+    ExpectLog(lines, 13, {"Error no: 53", missing});
+    EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/Error.log"));
+    EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/-"));
   }
 }
 

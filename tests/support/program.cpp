@@ -59,7 +59,9 @@ Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Opt
   machine_->SetTimeSteps(1, 1);
   platform_ = std::make_unique<platform::Platform>(std::move(owned));
   for (std::string* file : {&settings.TerrainFile, &settings.LogFile}) {
-    if (!file->empty() && !file->starts_with('/')) *file = folder_.Path() + "/" + *file;
+    if (!file->empty() && !file->starts_with('/') && *file != kLogOnStandardError) {
+      *file = folder_.Path() + "/" + *file;
+    }
   }
   window_ = std::make_unique<MainWindow>(*platform_, std::move(settings));
 }

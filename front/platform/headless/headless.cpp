@@ -198,7 +198,10 @@ void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) {
 }
 void HeadlessBackend::SetMouseCaptured(bool captured) { mouseCaptured_ = captured; }
 void HeadlessBackend::MessageBox(const std::string& text) { KeepRecent(messageBoxes_, text); }
-void HeadlessBackend::WriteErrorLine(const std::string& text) { KeepRecent(errorLines_, text); }
+bool HeadlessBackend::WriteErrorLine(const std::string& text) {
+  KeepRecent(errorLines_, text);
+  return true;
+}
 std::string HeadlessBackend::AppPath() { return appPath_; }
 void HeadlessBackend::EndProcess(int32_t status) { throw ProcessEnded{status}; }
 bool HeadlessBackend::HasFocus() { return focused_; }

@@ -141,7 +141,7 @@ class HeadlessBackend : public Backend {
   void SetCursorPos(int32_t x, int32_t y) override;
   void SetMouseCaptured(bool captured) override;
   void MessageBox(const std::string& text) override;
-  void WriteErrorLine(const std::string& text) override;
+  bool WriteErrorLine(const std::string& text) override;
   std::string AppPath() override;
   [[noreturn]] void EndProcess(int32_t status) override;
   bool StopRequested() override;

@@ -91,10 +91,14 @@ class SdlBackend final : public Backend {
 
   // Starts SDL's video and makes the (hidden) window and its renderer, once. Unless the user
   // chose a video driver, one that shows nothing (SDL falls back to one when it finds no
-  // display) is a failure: the game would run unseen.
+  // display) is a failure: the game would run unseen. A connection lost on the way returns
+  // with the failure recorded.
   void OpenDisplay() override {
     if (window_) return;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    sdl::CatchX11Failures();
+    bool started = false;
+    if (!Guarded([&started]() { started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) return;
+    if (!started) {
       throw RuntimeError(status::kGeneric,
                          std::string("No display could be opened: ") + SDL_GetError());
     }
@@ -104,25 +108,19 @@ class SdlBackend final : public Backend {
       throw RuntimeError(status::kGeneric, "No display could be opened: " + NoDisplayReason());
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (mode_.Windowed) {
-      const SDL_Point size = mode_.Width > 0 ? SDL_Point{mode_.Width, mode_.Height} : WindowSize();
-      window_ = SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                                 size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    } else {
-      window_ = SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
-                                 480, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
-                                          SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    if (!Guarded([this]() { window_ = CreateWindow(mode_); })) return;
     if (!window_) FailSdl("The game's window cannot be opened");
-    renderer_ = sdl::CreatePresenter(window_);
-    if (!renderer_) FailSdl("Nothing can draw into the game's window");
     sdl::WatchX11Connection(window_);
+    if (!Guarded([this]() { renderer_ = sdl::CreatePresenter(window_); })) return;
+    if (!renderer_) FailSdl("Nothing can draw into the game's window");
   }
 
   void ShowWindow() override {
     OpenDisplay();
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    Guarded([this]() {
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+    });
   }
 
   void PollEvents(std::vector<BackendEvent>& events) override {
@@ -170,11 +168,13 @@ class SdlBackend final : public Backend {
   int32_t ScreenHeight() override { return window_ ? DesktopMode().h : 0; }
 
   void SetCursorPos(int32_t x, int32_t y) override {
-    if (window_ && Connected()) SDL_WarpMouseGlobal(x, y);
+    if (window_) Guarded([x, y]() { SDL_WarpMouseGlobal(x, y); });
   }
 
   void SetMouseCaptured(bool captured) override {
-    if (window_ && Connected()) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    if (window_) {
+      Guarded([captured]() { SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE); });
+    }
   }
 
   void MessageBox(const std::string& text) override {
@@ -184,8 +184,8 @@ class SdlBackend final : public Backend {
     }
   }
 
-  void WriteErrorLine(const std::string& text) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
+  bool WriteErrorLine(const std::string& text) override {
+    return std::fprintf(stderr, "%s\n", text.c_str()) >= 0;
   }
 
   std::string AppPath() override { return programFolder_; }
@@ -223,6 +223,19 @@ class SdlBackend final : public Backend {
   // Once the X connection has failed, SDL is not called again: its X code does not expect the
   // empty replies of a dead connection and may follow a null pointer in them.
   static bool Connected() { return sdl::X11ConnectionFailure().empty(); }
+
+  // Runs steps, calls into SDL that may talk to the X server, unless the connection has failed
+  // already; false when it failed before or during them (the platform reports it: at once
+  // after opening or showing the window, else at the next pump).
+  template <typename Steps>
+  static bool Guarded(Steps steps) {
+    if (!Connected()) return false;
+#if SKARROW_LEAK_CHECK
+    // Steps cut short leave what SDL had allocated for them to no one.
+    __lsan::ScopedDisabler unreported;
+#endif
+    return sdl::RunGuarded(steps);
+  }
 
   static void Take(const SDL_Event& sdlEvent, std::vector<BackendEvent>& events) {
     if (const std::optional<BackendEvent> event = Translate(sdlEvent)) events.push_back(*event);
@@ -305,6 +318,18 @@ class SdlBackend final : public Backend {
     SDL_RenderSetIntegerScale(renderer_, whole ? SDL_TRUE : SDL_FALSE);
     SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     wholeScale_ = whole;
+  }
+
+  // The hidden window: borderless over the whole desktop, or a resizable one.
+  static SDL_Window* CreateWindow(const WindowMode& mode) {
+    if (mode.Windowed) {
+      const SDL_Point size = mode.Width > 0 ? SDL_Point{mode.Width, mode.Height} : WindowSize();
+      return SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                              size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    }
+    return SDL_CreateWindow(
+        "Skarrow", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
   // A new window's size: the largest whole-number multiple of 640 x 480 that fits the desktop's
