@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kLeftCtrl = 29;
 constexpr int32_t kWarmUpFrames = 300;
 // The pool is topped up between frames to this many particles, which leaves the weapon room
 // for its bursts of at most two.
@@ -35,7 +34,7 @@ void BM_Frame(benchmark::State& state) {
   platform::headless::HeadlessBackend& machine = *owned;
   machine.SetAppPath(folder.Path());
   machine.SetIdleLimit(0);
-  machine.KeyDown(0, kLeftCtrl);  // the weapon fires from the first frame on
+  machine.KeyDown(0, platform::Key::LeftCtrl);  // the weapon fires from the first frame on
   platform::Platform platform(std::move(owned));
   skarrow::MainWindow window(platform);
   skarrow::State& s = window.Shared();
@@ -75,9 +74,6 @@ void BM_Frame(benchmark::State& state) {
   } catch (const platform::RuntimeError& error) {
     state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
                          error.Description()).c_str());
-    return;
-  } catch (const platform::headless::ProcessEnded& end) {
-    state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
     return;
   }
   const double frames = static_cast<double>(state.iterations());

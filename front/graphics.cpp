@@ -271,16 +271,21 @@ void DrawReadouts(State& state) {
 // True exactly when the display can be drawn on.
 bool DisplayReady(State& state) { return Existing(state.Display).TestCooperativeLevel() == 0; }
 
+uint32_t FlipFlags(const State& state) {
+  return state.Controls.Vsync ? platform::DDFLIP_WAIT : platform::DDFLIP_NOVSYNC;
+}
+
 void DrawFrame(State& state) {
   if (!state.GameRunning) return;
-  platform::Window& window = state.Platform.MainWindow();
 
   bool displayLost = false;
   while (!DisplayReady(state)) {
-    window.DoEvents();
+    Pump(state);
+    if (state.Controls.QuitRequested) return;
     displayLost = true;
   }
-  window.DoEvents();
+  Pump(state);
+  if (state.Controls.QuitRequested) return;
   if (displayLost) RebuildSurfaces(state);
 
   const ViewOrigin view = ClampView(state);
@@ -292,14 +297,14 @@ void DrawFrame(State& state) {
 
   BltMarker(state, round32(double{state.PlayerX} - state.PlayerHalfWidth - view.Left),
             round32(double{state.PlayerY} - state.PlayerHalfHeight - view.Top), 6, 10);
-  BltMarker(state, round32(double{state.CursorX} - view.Left),
-            round32(double{state.CursorY} - view.Top), 3, 3);
+  BltMarker(state, round32(double{state.Controls.CursorX} - view.Left),
+            round32(double{state.Controls.CursorY} - view.Top), 3, 3);
   BltMarker(state, checked32(int64_t{state.AimX} - view.Left),
             checked32(int64_t{state.AimY} - view.Top), 3, 3);
 
   DrawParticles(state, view);
   DrawReadouts(state);
-  Existing(state.PrimarySurface).Flip(nullptr, state.FlipFlags);
+  Existing(state.PrimarySurface).Flip(nullptr, FlipFlags(state));
 }
 
 }  // namespace
@@ -310,16 +315,14 @@ std::string TerrainPath(State& state) {
 }
 
 void InitDisplay(State& state) {
-  platform::Window& window = state.Platform.MainWindow();
-
   LogLine(state, "Starting DirectDraw..");
   state.Display = state.Platform.Dx().DirectDrawCreate("");
   platform::DirectDraw& display = Existing(state.Display);
-  window.Show();
+  display.ShowWindow();
   LogLine(state, kDone);
 
   LogLine(state, "Setting fullscreen..");
-  display.SetCooperativeLevel(window.Handle(), platform::DDSCL_FULLSCREEN |
+  display.SetCooperativeLevel(platform::kMainWindow, platform::DDSCL_FULLSCREEN |
                                                    platform::DDSCL_EXCLUSIVE |
                                                    platform::DDSCL_ALLOWMODEX);
   LogLine(state, kDone);
@@ -361,8 +364,22 @@ void RestoreDisplayMode(State& state) {
 
 void ResetCooperativeLevel(State& state) {
   if (state.Display) {
-    state.Display->SetCooperativeLevel(state.Platform.MainWindow().Handle(),
-                                       platform::DDSCL_NORMAL);
+    state.Display->SetCooperativeLevel(platform::kMainWindow, platform::DDSCL_NORMAL);
+  }
+}
+
+void Pump(State& state) {
+  const platform::InputSnapshot& snapshot = state.Platform.Input().Poll();
+  ReadControls(state.Controls, snapshot);
+  for (int32_t i = 0; i < snapshot.Redraws; ++i) Redraw(state);
+}
+
+void Redraw(State& state) {
+  if (!state.PrimarySurface) return;
+  try {
+    state.PrimarySurface->ShowAgain(FlipFlags(state));
+  } catch (const platform::RuntimeError&) {
+    // Nothing to show it on: the next frame shows a new picture.
   }
 }
 
@@ -387,8 +404,8 @@ void ApplyMouseTools(State& state) {
     const float bottom = static_cast<float>(state.GridSize.Height - 1);
     for (int32_t i = 0; i < kToolSize; ++i) {
       for (int32_t j = 0; j < kToolSize; ++j) {
-        const float x = state.CursorX + static_cast<float>(i);
-        const float y = state.CursorY + static_cast<float>(j);
+        const float x = state.Controls.CursorX + static_cast<float>(i);
+        const float y = state.Controls.CursorY + static_cast<float>(j);
         if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
           const int32_t column = round32(x);
           const int32_t row = round32(y);
@@ -400,11 +417,11 @@ void ApplyMouseTools(State& state) {
       }
     }
   };
-  if (state.LeftButtonDown) {
+  if (state.Controls.LeftButton) {
     applyTool([](uint8_t* cell) { cell[0] = cell[1] = cell[2] = cell[3] = 0; });
   }
-  if (state.RightButtonDown) applyTool([](uint8_t* cell) { cell[0] = 255; });
-  if (state.RefreshAlways) {
+  if (state.Controls.RightButton) applyTool([](uint8_t* cell) { cell[0] = 255; });
+  if (state.Controls.RefreshAlways) {
     RefreshTerrainSurface(state);
   } else if (!changed.Empty()) {
     RefreshTerrainRect(state, changed);
@@ -437,7 +454,7 @@ ViewOrigin ClampView(const State& state) {
 
 std::array<std::string, 4> Readouts(State& state) {
   return {"FPS: " + std::to_string(state.FrameRate),
-          state.FlipFlags == platform::DDFLIP_NOVSYNC ? "VSYNC OFF" : "VSYNC ON",
+          state.Controls.Vsync ? "VSYNC ON" : "VSYNC OFF",
           SignedText(state.Game.ReturnParticlesUsed()), SignedText(state.Game.ReturnForcesUsed())};
 }
 

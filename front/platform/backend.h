@@ -1,7 +1,6 @@
 // The back-end interface: what a machine must supply under the shared platform code.
 // A back end owns the window, the event source, the presenter, the clock, the screen, the cursor,
-// the message box, standard error, the random override and the process end; everything else
-// is shared.
+// the message box, standard error and the random override; everything else is shared.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace platform {
 
 enum class MouseButton { Left, Right };
 
-// One input or window event as the back end saw it. Keys carry set-1 scan codes.
+// One input or window event as the back end saw it.
 struct BackendEvent {
   enum class Kind {
     KeyDown,
@@ -30,7 +31,7 @@ struct BackendEvent {
     Close,
   };
   Kind Type = Kind::Paint;
-  int32_t ScanCode = 0;  // key events
+  platform::Key Key = platform::Key::A;  // key events
   bool Repeat = false;   // key down sent by auto-repeat
   int32_t Dx = 0;        // mouse movement
   int32_t Dy = 0;
@@ -62,7 +63,6 @@ class Backend {
   // errno set, when it could not be written.
   virtual bool WriteErrorLine(const std::string& text) = 0;
   virtual std::string AppPath() = 0;
-  [[noreturn]] virtual void EndProcess(int32_t status) = 0;
 
   // True once a signal has asked the program to stop, until the next PollEvents hands that on
   // as a Close. May be asked from any thread.

@@ -188,6 +188,16 @@ void Surface::Flip(Surface* target, uint32_t flags) {
   // A flip swaps the two buffers, as a flipping chain does: the back buffer now holds the
   // picture shown before, and nothing is copied on the way to the presenter.
   memory_.swap(backBuffer_->memory_);
+  shown_ = true;
+  core_->backend->Present(memory_->Data(), width_, height_, (flags & DDFLIP_NOVSYNC) == 0);
+}
+
+void Surface::ShowAgain(uint32_t flags) {
+  if (!backBuffer_) detail::Fail(status::kInvalidArgument, "Flip", "not a flipping surface");
+  if (!shown_) return;
+  if (core_->backend->DisplayLost()) {
+    detail::Fail(status::kSurfaceLost, "Flip", "the display is lost");
+  }
   core_->backend->Present(memory_->Data(), width_, height_, (flags & DDFLIP_NOVSYNC) == 0);
 }
 
@@ -201,9 +211,14 @@ std::shared_ptr<Surface> Surface::GetAttachedSurface(uint32_t caps) {
 
 DirectDraw::DirectDraw(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
 
+void DirectDraw::ShowWindow() {
+  core_->backend->ShowWindow();
+  detail::CheckConnection(*core_->backend);
+}
+
 void DirectDraw::SetCooperativeLevel(WindowHandle window, uint32_t flags) {
   core_->CheckFault("SetCooperativeLevel");
-  if (window != detail::kMainWindow) {
+  if (window != kMainWindow) {
     detail::Fail(status::kInvalidArgument, "SetCooperativeLevel", "not the program's window");
   }
   const uint32_t fullScreen = DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE;

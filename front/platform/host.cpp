@@ -100,9 +100,4 @@ void* Host::GetProcAddress(void* library, const std::string& name) {
   return function;
 }
 
-void Host::EndProcess(int32_t status) {
-  core_->backend->EndProcess(status);
-  std::abort();  // not reached: the back end ends the process or throws
-}
-
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Host services: the clock, random numbers, the local date and time, files, the message box,
-// the cursor and screen, shared libraries and the end of the process.
+// the cursor and screen, and shared libraries.
 #pragma once
 
 #include <cstdint>
@@ -53,8 +53,6 @@ class Host {
   // A shared library by absolute path (error 48) and a function in it (error 453).
   void* LoadLibrary(const std::string& path);
   void* GetProcAddress(void* library, const std::string& name);
-
-  [[noreturn]] void EndProcess(int32_t status);
 
  private:
   std::shared_ptr<detail::Core> core_;

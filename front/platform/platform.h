@@ -1,5 +1,5 @@
 // The machine as the program sees it: one object that owns a back end and hands out the
-// display, input, window and host services. The program reaches the machine only through it.
+// display, input and host services. The program reaches the machine only through it.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/runtime_error.h"
-#include "platform/window.h"
 
 namespace platform {
 
@@ -22,11 +21,6 @@ class DirectX {
 
   // driver: "" for the display.
   std::shared_ptr<DirectDraw> DirectDrawCreate(const std::string& driver);
-  std::shared_ptr<DirectInput> DirectInputCreate();
-  // A non-zero event handle whose signals run callback->DXCallback during a pump.
-  int32_t CreateEvent(DirectXEvent* callback);
-  // Signals not yet run are dropped; devices notifying it stop signalling.
-  void DestroyEvent(int32_t eventHandle);
 
  private:
   std::shared_ptr<detail::Core> core_;
@@ -38,14 +32,14 @@ class Platform {
   ~Platform();
 
   DirectX& Dx();
-  Window& MainWindow();
+  platform::Input& Input();
   Host& HostServices();
   Backend& GetBackend();
 
  private:
   std::shared_ptr<detail::Core> core_;
   DirectX dx_;
-  Window window_;
+  platform::Input input_;
   Host host_;
 };
 

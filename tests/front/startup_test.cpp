@@ -101,7 +101,7 @@ TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
   Program program(Black());
   // A log from an earlier run is replaced, not appended to.
   { std::ofstream(program.Folder() + "/Error.log") << "an older run\r\n"; }
-  program.Machine().KeyDown(50, key::kQ);
+  program.Machine().KeyDown(50, platform::Key::Q);
   EXPECT_EQ(program.Run(), kExitQuit);
   EXPECT_EQ(program.StandardError(), "");
   ExpectLog(program.Log(), kStartupLines.size());
@@ -135,7 +135,7 @@ TEST(Run, AStopAskedForDuringTheLoadEndsLikeTheQuitKey) {
 TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   Program program(Black());
   auto& machine = program.Machine();
-  machine.FailOperation("Mouse.Acquire", platform::status::kGeneric, 1);
+  machine.FailOperation("CaptureMouse", platform::status::kGeneric, 1);
   std::vector<bool> captured;
   machine.OnFlip(
       [&](const std::vector<uint32_t>&) { captured.push_back(machine.MouseCaptured()); });
@@ -315,11 +315,11 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
       {"program instead of a library", Black, Patched(16, 2, 2), {}, 7,
        platform::error::kDllLoad, "", "not a shared library"},
       {"keyboard cannot be created", Black, Library::Copy(),
-       [](Program& p) { p.Machine().FailOperation("CreateDevice", platform::status::kGeneric); },
+       [](Program& p) { p.Machine().FailOperation("OpenKeyboard", platform::status::kGeneric); },
        21, platform::status::kGeneric, ""},
       {"mouse format refused", Black, Library::Copy(),
        [](Program& p) {
-         p.Machine().FailOperation("Mouse.SetCommonDataFormat", platform::status::kInvalidArgument);
+         p.Machine().FailOperation("OpenMouse", platform::status::kInvalidArgument);
        },
        23, platform::status::kInvalidArgument, ""},
   };
@@ -458,7 +458,7 @@ TEST(Run, TheTerrainAndTheLogCanBeNamedOnTheCommandLine) {
         .write(reinterpret_cast<const char*>(mine.data()),
                static_cast<std::streamsize>(mine.size()));
   }
-  program.Machine().KeyDown(50, key::kQ);
+  program.Machine().KeyDown(50, platform::Key::Q);
   EXPECT_EQ(program.Run(), kExitQuit);
   EXPECT_EQ(program.Shared().GridSize.Width, 700);
   EXPECT_EQ(program.Shared().GridSize.Height, 500);
@@ -556,7 +556,7 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
 
 TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   Program program(Black());
-  program.Machine().FailOperation("DirectInputCreate", platform::status::kGeneric);
+  program.Machine().FailOperation("OpenInput", platform::status::kGeneric);
   EXPECT_EQ(program.Run(), kExitUnlogged);
   EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
   EXPECT_EQ(program.StandardError(), std::string("Skarrow: ") + kInputMissingText + "\n");
@@ -608,7 +608,7 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
       refuse();
     } else {
       machine.OnFlip([&](const std::vector<uint32_t>&) { refuse(); });
-      machine.KeyDown(50, key::kQ);
+      machine.KeyDown(50, platform::Key::Q);
     }
     const int32_t status = program.Run();
     const std::string errorOutput = program.StandardError();
@@ -719,7 +719,7 @@ TEST(Run, TheLogGoesOnlyWhereItDestroysNothing) {
     if (c.make) c.make(folder);
     const std::string kept = c.kept.empty() ? "" : FileText(folder + "/" + c.kept);
     const bool linkTargetExisted = fs::exists(folder + "/elsewhere.txt");
-    program.Machine().KeyDown(50, key::kQ);
+    program.Machine().KeyDown(50, platform::Key::Q);
 
     const int32_t status = program.Run();
     const std::string errorOutput = program.StandardError();
@@ -751,7 +751,7 @@ TEST(Run, TheLogCanGoToStandardError) {
     SCOPED_TRACE(fails ? "a start that fails" : "a run that quits");
     Program program(Black(), Options{.LogFile = "-"});
     if (fails) std::filesystem::remove(program.Folder() + "/black.bmp");
-    program.Machine().KeyDown(50, key::kQ);
+    program.Machine().KeyDown(50, platform::Key::Q);
     EXPECT_EQ(program.Run(), fails ? kExitLoggedError : kExitQuit);
     std::vector<std::string> lines;
     std::istringstream errorOutput(program.StandardError());

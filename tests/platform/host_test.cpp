@@ -1,5 +1,5 @@
 // Host services and the headless machine's own controls: files, random numbers, libraries,
-// process end, the idle limit and the window's handlers.
+// and the idle limit.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,7 +15,6 @@
 namespace {
 
 using namespace platform;
-using platform::headless::ProcessEnded;
 using platform_test::Machine;
 using platform_test::StatusOf;
 
@@ -165,47 +164,13 @@ TEST(ProgramFolder, ComesFromTheLinkToTheProgramOrNowhere) {
   }
 }
 
-TEST_F(Host, EndProcessThrowsItsStatus) {
-  try {
-    machine.Host().EndProcess(1);
-  } catch (const ProcessEnded& end) {
-    EXPECT_EQ(end.Status, 1);
-    return;
-  }
-  FAIL() << "did not end";
-}
-
-TEST_F(Host, AnEndlessLoopEndsAtTheIdleLimit) {
+TEST_F(Host, AnEndlessLoopEndsAtTheIdleLimitWithAClose) {
   machine.backend.SetIdleLimit(50);
   machine.backend.Paint(0);
   int32_t pumps = 0;
-  try {
-    for (;;) {
-      machine.Window().DoEvents();
-      ++pumps;
-    }
-  } catch (const ProcessEnded& end) {
-    EXPECT_EQ(end.Status, platform::headless::kIdleLimitStatus);
-  }
-  EXPECT_EQ(pumps, 49) << "the 50th pump, counting the one that emptied the script, ends the run";
-}
-
-TEST_F(Host, HandlersRunInTheOrderTheirEventsCame) {
-  std::vector<std::string> order;
-  machine.Window().OnPaint = [&] { order.push_back("paint"); };
-  machine.Window().OnFocusGained = [&] { order.push_back("focus"); };
-  machine.Window().OnClose = [&] { order.push_back("close"); };
-  machine.backend.SetTimeSteps(0, 10);  // every pump moves the clock 10 ms on
-  machine.backend.Paint(10);
-  machine.backend.FocusLost(10);
-  machine.backend.FocusGained(15);
-  machine.backend.Close(20);
-  machine.backend.Paint(20);
-  machine.Window().DoEvents();
-  EXPECT_EQ(order, (std::vector<std::string>{"paint"}));
-  machine.Window().DoEvents();
-  EXPECT_EQ(order, (std::vector<std::string>{"paint", "focus", "close", "paint"}));
-  EXPECT_EQ(machine.backend.PendingEvents(), 0u);
+  while (!machine.platform.Input().Poll().QuitRequested) ++pumps;
+  EXPECT_TRUE(machine.backend.IdleLimitReached());
+  EXPECT_EQ(pumps, 49) << "the 50th pump, counting the one that emptied the script, closes";
 }
 
 }  // namespace

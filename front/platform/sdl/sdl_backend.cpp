@@ -17,7 +17,7 @@
 
 #include "platform/runtime_error.h"
 #include "platform/sdl/renderer.h"
-#include "platform/sdl/scancodes.h"
+#include "platform/sdl/keys.h"
 #include "platform/sdl/x11_connection.h"
 
 // Builds with AddressSanitizer (and so LeakSanitizer) have its interface.
@@ -190,20 +190,6 @@ class SdlBackend final : public Backend {
 
   std::string AppPath() override { return programFolder_; }
 
-  [[noreturn]] void EndProcess(int32_t status) override {
-    std::fflush(nullptr);
-#if SKARROW_LEAK_CHECK
-    // _Exit skips the sanitizer's leak check at exit: run it here, once the program's shutdown
-    // is done, so that memory a real run of the game loses fails that run. It comes before
-    // SDL_Quit, which unloads the system's display libraries and with them the names that the
-    // suppressions of those libraries' own leaks go by.
-    __lsan_do_leak_check();
-#endif
-    // Gives the mouse and the screen back to the desktop, unless the display is gone already.
-    if (Connected()) SDL_Quit();
-    std::_Exit(status);
-  }
-
   std::string DisplayConnectionFailure() override { return sdl::X11ConnectionFailure(); }
 
   bool StopRequested() override { return stopSignalled; }
@@ -246,12 +232,14 @@ class SdlBackend final : public Backend {
     BackendEvent event;
     switch (sdlEvent.type) {
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
+      case SDL_KEYUP: {
+        const std::optional<Key> key = sdl::ToKey(sdlEvent.key.keysym.scancode);
+        if (!key) return std::nullopt;
         event.Type = sdlEvent.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
-        event.ScanCode = sdl::ToSetOne(sdlEvent.key.keysym.scancode);
+        event.Key = *key;
         event.Repeat = sdlEvent.key.repeat != 0;
-        if (event.ScanCode == 0) return std::nullopt;
         return event;
+      }
       case SDL_MOUSEMOTION:
         event.Type = Kind::MouseMove;
         event.Dx = sdlEvent.motion.xrel;
@@ -379,6 +367,22 @@ std::string FindProgramFolder(const std::string& executableLink) {
 
 std::unique_ptr<Backend> CreateSdlBackend(const WindowMode& mode) {
   return std::make_unique<SdlBackend>(mode);
+}
+
+void EndSdlProcess(int32_t status) {
+  std::fflush(nullptr);
+#if SKARROW_LEAK_CHECK
+  // _Exit skips the sanitizer's leak check at exit: run it here, once the program's shutdown
+  // is done, so that memory a real run of the game loses fails that run. It comes before
+  // SDL_Quit, which unloads the system's display libraries and with them the names that the
+  // suppressions of those libraries' own leaks go by.
+  __lsan_do_leak_check();
+#endif
+  // Gives the mouse and the screen back to the desktop, unless the display is gone already.
+  if (sdl::X11ConnectionFailure().empty()) SDL_Quit();
+  // Nothing of the program is left to run: the library's threads and the display libraries'
+  // own exit handlers are not waited for.
+  std::_Exit(status);
 }
 
 }  // namespace platform
