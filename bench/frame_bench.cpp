@@ -11,7 +11,7 @@
 
 #include "error_logging.h"
 #include "main_window.h"
-#include "particle_system.h"
+#include "emitters.h"
 #include "platform/headless/headless.h"
 #include "program_folder.h"
 #include "timing.h"
@@ -25,14 +25,14 @@ constexpr int32_t kTopUpTo = skarrow::kPoolCapacity - 1 - 2;
 
 // Adds fountain particles, the game's own, until the pool holds `live` of them.
 void TopUp(skarrow::State& s, int32_t live) {
-  while (s.Game.ReturnParticlesUsed() < live) skarrow::EmitFountain(s);
+  while (s.Game.ReturnParticlesUsed() < live) skarrow::EmitFountain(s.Game, s.Host);
 }
 
 void BM_Frame(benchmark::State& state) {
   const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   platform::headless::HeadlessBackend& machine = *owned;
-  machine.SetAppPath(folder.Path());
+  machine.SetProgramFolder(folder.Path());
   machine.SetIdleLimit(0);
   machine.KeyDown(0, platform::Key::LeftCtrl);  // the weapon fires from the first frame on
   platform::Platform platform(std::move(owned));
@@ -43,7 +43,7 @@ void BM_Frame(benchmark::State& state) {
   double particles = 0;
   double forces = 0;
   try {
-    skarrow::StartLog(s);
+    s.Log.Start();
     window.StartUp();
     window.BeginLoop();
     // The pool fills over the warm-up, so that the particles spread as a fountain's do.
@@ -52,20 +52,22 @@ void BM_Frame(benchmark::State& state) {
       window.RunFrame();
     }
 
-    const std::span<const uint32_t> terrain = s.TerrainSurface->Pixels();
-    const int32_t terrainWidth = s.GridSize.Width;
-    std::vector<uint32_t> backBuffer(static_cast<size_t>(s.ViewWidth) * s.ViewHeight);
+    const auto* terrain = reinterpret_cast<const uint32_t*>(s.Terrain.Grid());
+    const int32_t terrainWidth = s.Terrain.Size.Width;
+    constexpr int32_t kViewWidth = platform::Screen::kWidth;
+    constexpr int32_t kViewHeight = platform::Screen::kHeight;
+    std::vector<uint32_t> backBuffer(static_cast<size_t>(kViewWidth) * kViewHeight);
     std::vector<uint32_t> presented(backBuffer.size());
-    const size_t rowBytes = static_cast<size_t>(s.ViewWidth) * sizeof(uint32_t);
+    const size_t rowBytes = static_cast<size_t>(kViewWidth) * sizeof(uint32_t);
     for (auto _ : state) {
       TopUp(s, kTopUpTo);
       particles += s.Game.ReturnParticlesUsed();
       comparison.TimeWork(state, [&] { window.RunFrame(); });
       forces += s.Game.ReturnForcesUsed();
       comparison.TimeFloor([&] {
-        for (int32_t row = 0; row < s.ViewHeight; ++row) {
-          std::memcpy(backBuffer.data() + static_cast<size_t>(row) * s.ViewWidth,
-                      terrain.data() + static_cast<size_t>(row) * terrainWidth, rowBytes);
+        for (int32_t row = 0; row < kViewHeight; ++row) {
+          std::memcpy(backBuffer.data() + static_cast<size_t>(row) * kViewWidth,
+                      terrain + static_cast<size_t>(row) * terrainWidth, rowBytes);
         }
         std::memcpy(presented.data(), backBuffer.data(), backBuffer.size() * sizeof(uint32_t));
         benchmark::ClobberMemory();
