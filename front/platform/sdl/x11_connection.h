@@ -19,7 +19,7 @@ void CatchX11Failures();
 // ends them at once: false, with X11ConnectionFailure() set, instead of Xlib ending the process
 // or SDL going on with the empty replies of a dead connection (its X and OpenGL code may follow
 // a null pointer in them). The steps are left by a long jump: between this call and SDL, they
-// own no object with a destructor. True when the steps ran to their end.
+// own no object with a destructor, and do not nest. True when the steps ran to their end.
 bool RunGuarded(void (*steps)(void*) noexcept, void* context);
 
 template <typename Steps>
