@@ -43,7 +43,9 @@ void UnlessUnbound(Call call) {
 }  // namespace
 
 MainWindow::MainWindow(platform::Platform& platform, Options settings)
-    : state_(std::make_unique<State>(platform, std::move(settings))) {
+    : state_(std::make_unique<State>(platform, std::move(settings))),
+      sound_(sound::SoundSettings{state_->Settings.Volume, state_->Settings.Muted,
+                                  state_->Settings.FountainSound}) {
   platform::Window& window = platform.MainWindow();
   window.OnPaint = [this] { Form_Paint(); };
   // The mouse is lost with the focus; without this no key would be read any more.
@@ -152,17 +154,22 @@ void MainWindow::BeginLoop() {
   loop_.Push.Kind = ForcePoint;
   loop_.Push.Strength = -300.0f;
   if (s.Settings.FramesPerSecond != 0) loop_.PaceStart = s.HostServices.timeGetTime();
+  sound_.Open(s.Platform, s.HostServices);
 }
 
 void MainWindow::RunFrame() {
   State& s = *state_;
+  sound_.BeforeFrame(s);
   MoveWithInput();
   ApplyMouseTools(s);
   PushWhileHeld();
   s.Game.AdvancePState();
+  sound_.AfterStep(s);
   StepPlayer();
+  sound_.AfterMove(s);
   AimAndCamera();
   FireWhileHeld(s);
+  sound_.AfterFire(s);
   DampWalk();
   if (s.FountainOn != 0) EmitFountain(s);
   FlushTerrainUpdates(s);
@@ -278,6 +285,7 @@ void MainWindow::PaceFrame() {
 }
 
 void MainWindow::EndIt() {
+  sound_.Close();
   platform::Host& host = state_->HostServices;
   try {
     Shutdown();

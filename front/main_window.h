@@ -7,6 +7,7 @@
 
 #include "declarations.h"
 #include "input.h"
+#include "sound/sound.h"
 
 namespace skarrow {
 
@@ -38,6 +39,7 @@ class MainWindow final : public platform::DirectXEvent, public WindowProcedures 
   void RunFrame();
 
   State& Shared() { return *state_; }
+  sound::Sound& Sound() { return sound_; }
 
  private:
   // What the frame loop keeps while it runs.
@@ -62,6 +64,7 @@ class MainWindow final : public platform::DirectXEvent, public WindowProcedures 
 
   std::unique_ptr<State> state_;
   LoopState loop_;
+  sound::Sound sound_;
 };
 
 }  // namespace skarrow

@@ -77,6 +77,19 @@ class Parser {
                     std::to_string(kMaxFramesPerSecond) + ", not " + Quoted(*text));
       }
       result_.Settings.FramesPerSecond = *fps;
+    } else if (name == "--volume") {
+      const auto text = Value(name, inlineValue, "a volume");
+      if (!text) return;
+      const auto volume = ParseNumber(*text, 0, kMaxVolume);
+      if (!volume) {
+        return Fail("option '--volume' needs a whole number from 0 to " +
+                    std::to_string(kMaxVolume) + ", not " + Quoted(*text));
+      }
+      result_.Settings.Volume = *volume;
+    } else if (name == "--mute" || name == "--no-fountain-sound") {
+      if (inlineValue) return Fail("option " + Quoted(name) + " takes no value");
+      (name == "--mute" ? result_.Settings.Muted : result_.Settings.FountainSound) =
+          name == "--mute";
     } else if (name == "--window") {
       Window(inlineValue);
     } else {
@@ -140,6 +153,10 @@ std::string Usage() {
          "                  players); 0, the default, runs as fast as the machine can\n"
          "  --window [WxH]  play in a resizable window, WxH pixels at first\n"
          "  --log FILE      write the log to FILE instead of Error.log beside the program\n"
+         "  --volume N      the sound's volume from 0 to 100 (default 80); - and + change it\n"
+         "                  while playing\n"
+         "  --mute          start with the sound muted; M mutes and unmutes while playing\n"
+         "  --no-fountain-sound  keep the fountain quiet\n"
          "  --help          show this help and end\n"
          "  --version       show the version and end\n";
 }

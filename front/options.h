@@ -15,11 +15,15 @@ struct Options {
   bool Windowed = false;        // a resizable window instead of the whole desktop
   int32_t WindowWidth = 0;      // the window's first size; 0 x 0 lets the back end choose
   int32_t WindowHeight = 0;
+  int32_t Volume = 80;          // of the sound, 0 to 100
+  bool Muted = false;           // the sound starts muted
+  bool FountainSound = true;    // the fountain's soft hiss
 };
 
 inline constexpr int32_t kMaxFramesPerSecond = 1000;  // the clock counts milliseconds
 inline constexpr int32_t kMinWindowSide = 64;
 inline constexpr int32_t kMaxWindowSide = 16384;
+inline constexpr int32_t kMaxVolume = 100;
 
 // What the command line asks for. For Failed, Message is one line naming the bad option or
 // value, to be shown with the usage.

@@ -61,5 +61,6 @@ DirectX& Platform::Dx() { return dx_; }
 Window& Platform::MainWindow() { return window_; }
 Host& Platform::HostServices() { return host_; }
 Backend& Platform::GetBackend() { return *core_->backend; }
+AudioOpening Platform::OpenAudio(AudioSource& source) { return core_->backend->OpenAudio(source); }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/input.h"
@@ -41,6 +42,8 @@ class Platform {
   Window& MainWindow();
   Host& HostServices();
   Backend& GetBackend();
+  // The sound device, pulling from source on its own thread (see audio.h).
+  AudioOpening OpenAudio(AudioSource& source);
 
  private:
   std::shared_ptr<detail::Core> core_;

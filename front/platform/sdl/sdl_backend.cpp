@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/runtime_error.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/scancodes.h"
 #include "platform/sdl/x11_connection.h"
@@ -198,6 +199,8 @@ class SdlBackend final : public Backend {
   }
 
   std::string DisplayConnectionFailure() override { return sdl::X11ConnectionFailure(); }
+
+  AudioOpening OpenAudio(AudioSource& source) override { return sdl::OpenAudio(source); }
 
   bool HasFocus() override {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
