@@ -50,11 +50,12 @@ test-debug: deps
 	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target determinism_tests
 	cd $(DEBUG_BUILD) && ctest --output-on-failure -R '^determinism\.' --no-tests=error
 
-# The library's threads under ThreadSanitizer: only the test that steps on many threads.
+# The threads under ThreadSanitizer: the library's step on many threads, and the sound's mixer
+# fed by the frame while the device's thread pulls.
 test-tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARROW_TSAN=ON
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^game\.Threads\.' --no-tests=error
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests sound_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(game\.Threads|sound)\.' --no-tests=error
 
 # The full-length random-play soak under the sanitizers.
 soak: deps

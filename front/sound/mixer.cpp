@@ -27,7 +27,7 @@ constexpr float kRelease = static_cast<float>(1.0 / (0.050 * kRate));
 constexpr float kFixed = 256.0f;  // the mailbox's fixed-point scale
 
 // The loops' levels at full gain, by loop index (dig, build, push, fountain).
-constexpr std::array<float, kLoopCount> kLoopLevels = {0.45f, 0.45f, 0.6f, 0.3f};
+constexpr std::array<float, kLoopCount> kLoopLevels = {0.55f, 0.45f, 0.6f, 0.3f};
 
 uint32_t LoopBit(Effect loop) { return 1U << (Index(loop) - Index(kFirstLoop)); }
 
@@ -188,7 +188,7 @@ void Mixer::Limit(float* samples, int32_t frames) {
     right *= gain_;
     const float peak = std::max(std::abs(left), std::abs(right));
     const float needed = peak > kCeiling ? kCeiling / peak : 1.0f;
-    limiter_ = needed < limiter_ ? needed : limiter_ + (1.0f - limiter_) * kRelease;
+    limiter_ = std::min(needed, limiter_ + (1.0f - limiter_) * kRelease);
     left = std::clamp(left * limiter_, -1.0f, 1.0f);
     right = std::clamp(right * limiter_, -1.0f, 1.0f);
   }
