@@ -27,6 +27,7 @@
 #include "particle_system.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "timing.h"
 
 namespace {
@@ -227,6 +228,34 @@ void BM_Load(benchmark::State& state) {
   ReportPeak(state, before, gridBytes);
 }
 
+// The terrain's load alone: the file's headers, the grid's fresh memory and the decode into it,
+// as the program's CreateSurfaceFromFile does it, beside the same floor as the whole load's.
+void BM_Decode(benchmark::State& state) {
+  const auto width = static_cast<int32_t>(state.range(0));
+  const auto height = static_cast<int32_t>(state.range(1));
+  const WorldFolder& folder = FolderFor(width, height);
+  const size_t gridBytes = 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
+  platform::Platform platform(std::make_unique<platform::headless::HeadlessBackend>());
+  const std::shared_ptr<platform::DirectDraw> draw = platform.Dx().DirectDrawCreate("");
+  const platform::SurfaceDesc desc{platform::DDSD_CAPS, platform::DDSCAPS_OFFSCREENPLAIN, 0, 0,
+                                   0, nullptr};
+  bench::FloorComparison comparison;
+  for (auto _ : state) {
+    const bool ran = Guarded(state, [&] {
+      comparison.TimeWork(state, [&] {
+        const auto surface = draw->CreateSurfaceFromFile(folder.Terrain(), desc);
+        benchmark::DoNotOptimize(surface->Pixels().data());
+      });
+    });
+    if (!ran) return;
+    comparison.TimeFloor([&] { ReadAndWriteOnce(folder.Terrain(), gridBytes); });
+  }
+  const double loads = static_cast<double>(state.iterations());
+  state.counters["ms/load"] = comparison.WorkSeconds() * 1e3 / loads;
+  state.counters["floor ms/load"] = comparison.FloorSeconds() * 1e3 / loads;
+  state.counters["ratio"] = comparison.WorkSeconds() / comparison.FloorSeconds();
+}
+
 enum class FrameKind { Idle, Dig, Build, Refresh };
 
 // The frame's input, held for the whole run: the tools work on the ground below the fountain,
@@ -280,6 +309,8 @@ void WithDefaultSize(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_Load)->Apply(WithDefaultSize)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+BENCHMARK(BM_Decode)->Apply(WithDefaultSize)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(4);
 BENCHMARK_CAPTURE(BM_Frame, idle, FrameKind::Idle)->Apply(WithDefaultSize)->UseManualTime()
     ->Unit(benchmark::kMicrosecond)->MinTime(0.5);

@@ -113,8 +113,8 @@ int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset) {
 // be a Windows bitmap; nothing after the header is read.
 TerrainSize ReadTerrainSize(State& state) {
   constexpr size_t kHeaderBytes = 26;
-  constexpr int32_t kInfoHeaderBytes = 40;
-  constexpr int32_t kOs2HeaderBytes = 12;
+  constexpr uint32_t kInfoHeaderBytes = 40;
+  constexpr uint32_t kOs2HeaderBytes = 12;
   const std::string path = TerrainPath(state);
   const std::vector<uint8_t> bytes = state.HostServices.ReadFileBytes(path, kHeaderBytes);
   if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
@@ -124,7 +124,7 @@ TerrainSize ReadTerrainSize(State& state) {
     throw platform::RuntimeError(platform::error::kInputPastEnd,
                                  "Input past end of file: " + path + " ends within its header");
   }
-  const int32_t headerBytes = ReadInt32(bytes, 14);
+  const auto headerBytes = static_cast<uint32_t>(ReadInt32(bytes, 14));
   if (headerBytes == kOs2HeaderBytes) NotABitmap(path, "its header is an OS/2 header of 12 bytes");
   if (headerBytes < kInfoHeaderBytes) {
     NotABitmap(path, "its header has only " + std::to_string(headerBytes) + " bytes");

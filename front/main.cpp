@@ -1,6 +1,9 @@
 // The program Skarrow: reads its command line, opens the real window and devices and hands over
 // to the main window's load event, which never returns.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,21 @@
 #include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 
+namespace {
+
+// Writes the answer to --help or --version on standard output: status 0, or 1 with a line on
+// standard error when it cannot be written (a full disk, a pipe without a reader).
+int Answer(const char* option, const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return EXIT_SUCCESS;
+  const int reason = errno;
+  std::fprintf(stderr, "Skarrow: the answer to %s cannot be written: %s\n", option,
+               reason != 0 ? std::strerror(reason) : "the write failed");
+  return EXIT_FAILURE;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::PrepareProcess();
   // The answers to the command line come before any back end exists, so they go straight to
@@ -18,11 +36,9 @@ int main(int argc, char** argv) {
       skarrow::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (command.What) {
     case skarrow::CommandLine::Action::Help:
-      std::fputs(skarrow::Usage().c_str(), stdout);
-      return 0;
+      return Answer("--help", skarrow::Usage());
     case skarrow::CommandLine::Action::Version:
-      std::puts("Skarrow " SKARROW_VERSION);
-      return 0;
+      return Answer("--version", "Skarrow " SKARROW_VERSION "\n");
     case skarrow::CommandLine::Action::Failed:
       std::fprintf(stderr, "Skarrow: %s\n%s", command.Message.c_str(), skarrow::Usage().c_str());
       return skarrow::kExitUnlogged;

@@ -74,7 +74,8 @@ void MainWindow::Init() {
     StartUp();
     GameLoop();
   } catch (const platform::RuntimeError& error) {
-    state_->PendingError = error;
+    // A load given up because a signal asked the program to stop ends the run as a quit does.
+    if (error.Number() != platform::status::kAborted) state_->PendingError = error;
   }
   EndIt();
 }
@@ -293,8 +294,9 @@ void MainWindow::EndIt() {
     EndUnlogged(host, error, state_->PendingError);
   }
   if (const auto& error = state_->PendingError) {
-    host.WriteErrorLine("Skarrow: error " + std::to_string(error->Number()) + ": " +
-                        error->Description() + " (see " + LogPath(*state_) + ")");
+    // The words first, as the log has them; the number and the log's path after them.
+    host.WriteErrorLine("Skarrow: " + error->Description() + " (error " +
+                        std::to_string(error->Number()) + "; see " + LogPath(*state_) + ")");
     host.EndProcess(kExitLoggedError);
   }
   host.EndProcess(kExitQuit);

@@ -40,8 +40,10 @@ class Parser {
  public:
   explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
+  // The whole line is read before --help or --version acts, so that a bad option anywhere in
+  // it is reported; the first of the two counts.
   CommandLine Parse() {
-    while (next_ < arguments_.size() && result_.What == CommandLine::Action::Run) {
+    while (next_ < arguments_.size() && result_.What != CommandLine::Action::Failed) {
       Option(arguments_[next_++]);
     }
     return result_;
@@ -62,6 +64,7 @@ class Parser {
 
     if (name == "--help" || name == "--version") {
       if (inlineValue) return Fail("option " + Quoted(name) + " takes no value");
+      if (result_.What != CommandLine::Action::Run) return;
       result_.What = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
     } else if (name == "--terrain" || name == "--log") {
       const auto file = Value(name, inlineValue, "a file name");

@@ -35,7 +35,8 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. Each option may also be written --name=value;
-// an option given twice takes its last value.
+// an option given twice takes its last value. Help and Version only when every argument is
+// valid; the first of --help and --version decides which.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text, several lines, each ended by a line feed.

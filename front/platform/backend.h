@@ -64,6 +64,9 @@ class Backend {
   virtual std::string AppPath() = 0;
   [[noreturn]] virtual void EndProcess(int32_t status) = 0;
 
+  // True once a signal has asked the program to stop, until the next PollEvents hands that on
+  // as a Close. May be asked from any thread.
+  virtual bool StopRequested() { return false; }
   // True while the window has the input focus.
   virtual bool HasFocus() = 0;
   // True while the display cannot be drawn on (window minimised or hidden).

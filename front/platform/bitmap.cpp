@@ -1,5 +1,5 @@
-// Bitmap decoding: our own header checks, our own row decoder for uncompressed 24-bit and
-// 32-bit data, and SDL's decoder for every other encoding.
+// Bitmap decoding: our own header checks, our own row decoders for uncompressed 16-, 24- and
+// 32-bit data and for bit fields, and SDL's decoder for every other encoding.
 #include "platform/bitmap.h"
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/row_bands.h"
 #include "platform/runtime_error.h"
 
 namespace platform::detail {
@@ -18,6 +19,7 @@ namespace {
 
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kInfoHeaderBytes = 40;
+constexpr size_t kMaskBytes = 12;
 constexpr int32_t kMaxSide = 32767;
 constexpr uint32_t kUncompressed = 0;
 constexpr uint32_t kRle8 = 1;
@@ -41,9 +43,21 @@ uint64_t RowBytes(const BitmapHeader& header) {
   return (uint64_t{static_cast<uint32_t>(header.Width)} * header.BitsPerPixel + 31) / 32 * 4;
 }
 
+// 32-bit pixels with a byte a channel in the usual places: a plain copy.
+constexpr ChannelMasks kByteMasks{0x00FF0000, 0x0000FF00, 0x000000FF};
+// 16-bit uncompressed pixels: 5 bits a channel.
+constexpr ChannelMasks kFiveBitMasks{0x7C00, 0x03E0, 0x001F};
+
+bool SameMasks(const ChannelMasks& a, const ChannelMasks& b) {
+  return a.Red == b.Red && a.Green == b.Green && a.Blue == b.Blue;
+}
+
 bool ReadStraight(const BitmapHeader& header) {
+  if (header.Compression == kBitFields) {
+    return header.BitsPerPixel == 16 || header.BitsPerPixel == 32;
+  }
   return header.Compression == kUncompressed &&
-         (header.BitsPerPixel == 24 || header.BitsPerPixel == 32);
+         (header.BitsPerPixel == 16 || header.BitsPerPixel == 24 || header.BitsPerPixel == 32);
 }
 
 uint32_t LoadWord(const uint8_t* bytes) {
@@ -74,26 +88,49 @@ void Decode32(const uint8_t* row, uint32_t* out, int32_t width) {
   }
 }
 
-// Uncompressed rows, bottom row first in the file, read in chunks and decoded into place.
-void DecodeStraight(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels) {
+using RowDecoder = std::function<void(const uint8_t* row, uint32_t* out, int32_t width)>;
+
+RowDecoder ChooseRowDecoder(const BitmapHeader& header) {
+  if (header.BitsPerPixel == 24) return Decode24;
+  if (header.BitsPerPixel == 32 && SameMasks(header.Masks, kByteMasks)) return Decode32;
+  auto fields = std::make_shared<const BitFieldDecoder>(header.Masks, header.BitsPerPixel);
+  return [fields](const uint8_t* row, uint32_t* out, int32_t width) {
+    fields->DecodeRow(row, out, width);
+  };
+}
+
+[[noreturn]] void Stopped(const ReadableFile& file) {
+  throw RuntimeError(status::kAborted, file.Path() + " was left unread: the program was asked to stop");
+}
+
+// Uncompressed rows, bottom row first in the file, read in chunks and decoded into place: bands
+// of file rows on threads of their own, each with its own chunk.
+void DecodeStraight(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels,
+                    const StopCheck& stop) {
   const auto rowBytes = static_cast<size_t>(RowBytes(header));
   const size_t rowsAChunk = std::max<size_t>(1, kChunkBytes / rowBytes);
-  std::vector<uint8_t> chunk(rowsAChunk * rowBytes);
-  auto decodeRow = header.BitsPerPixel == 24 ? Decode24 : Decode32;
+  const RowDecoder decodeRow = ChooseRowDecoder(header);
   const auto width = static_cast<size_t>(header.Width);
-  for (int32_t fileRow = 0; fileRow < header.Height;) {
-    const size_t rows = std::min<size_t>(rowsAChunk, static_cast<size_t>(header.Height - fileRow));
-    const size_t wanted = rows * rowBytes;
-    const uint64_t offset =
-        header.PixelOffset + uint64_t{rowBytes} * static_cast<uint32_t>(fileRow);
-    if (file.ReadAt(offset, chunk.data(), wanted) != wanted) {
-      Refuse(file, "ended before its last row of pixels");
+  const int32_t threads = ThreadsFor(width * static_cast<size_t>(header.Height));
+  ForEachRowBand(header.Height, threads,
+                 [&](int32_t begin, int32_t end, const std::atomic<bool>& abandon) {
+    std::vector<uint8_t> chunk(rowsAChunk * rowBytes);
+    for (int32_t fileRow = begin; fileRow < end;) {
+      if (abandon) return;
+      if (stop()) Stopped(file);
+      const size_t rows = std::min<size_t>(rowsAChunk, static_cast<size_t>(end - fileRow));
+      const size_t wanted = rows * rowBytes;
+      const uint64_t offset =
+          header.PixelOffset + uint64_t{rowBytes} * static_cast<uint32_t>(fileRow);
+      if (file.ReadAt(offset, chunk.data(), wanted) != wanted) {
+        Refuse(file, "ended before its last row of pixels");
+      }
+      for (size_t i = 0; i < rows; ++i, ++fileRow) {
+        const size_t imageRow = static_cast<size_t>(header.Height - 1 - fileRow);
+        decodeRow(chunk.data() + i * rowBytes, pixels + imageRow * width, header.Width);
+      }
     }
-    for (size_t i = 0; i < rows; ++i, ++fileRow) {
-      const size_t imageRow = static_cast<size_t>(header.Height - 1 - fileRow);
-      decodeRow(chunk.data() + i * rowBytes, pixels + imageRow * width, header.Width);
-    }
-  }
+  });
 }
 
 // An SDL stream over the file, for SDL's decoder.
@@ -179,7 +216,9 @@ void DecodeWithSdl(ReadableFile& file, const BitmapHeader& header, uint32_t* pix
 }  // namespace
 
 BitmapHeader ReadBitmapHeader(ReadableFile& file) {
-  uint8_t bytes[kFileHeaderBytes + kInfoHeaderBytes];
+  // The info header and the three masks of bit fields that follow it (or lie in its longer
+  // forms at the same place).
+  uint8_t bytes[kFileHeaderBytes + kInfoHeaderBytes + kMaskBytes] = {};
   const size_t got = file.ReadAt(0, bytes, sizeof bytes);
   if (got < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
     Refuse(file, "is not a Windows bitmap (it does not begin with \"BM\")");
@@ -190,7 +229,11 @@ BitmapHeader ReadBitmapHeader(ReadableFile& file) {
     Refuse(file, "has a header of " + std::to_string(infoBytes) +
                      " bytes, which is not a Windows bitmap's");
   }
-  if (got < sizeof bytes) Refuse(file, "ends within its header");
+  if (got < kFileHeaderBytes + kInfoHeaderBytes) Refuse(file, "ends within its header");
+  if (kFileHeaderBytes + uint64_t{infoBytes} > file.Size()) {
+    Refuse(file, "has a header of " + std::to_string(infoBytes) + " bytes, longer than the file (" +
+                     std::to_string(file.Size()) + " bytes)");
+  }
 
   BitmapHeader header;
   header.PixelOffset = ReadU32(bytes + 10);
@@ -217,6 +260,15 @@ BitmapHeader ReadBitmapHeader(ReadableFile& file) {
     Refuse(file, "uses compression " + std::to_string(header.Compression) +
                      ", which is not supported");
   }
+  if (header.Compression == kBitFields) {
+    if (got < sizeof bytes) Refuse(file, "ends within its bit fields");
+    header.Masks = {ReadU32(bytes + 54), ReadU32(bytes + 58), ReadU32(bytes + 62)};
+  } else {
+    header.Masks = header.BitsPerPixel == 16 ? kFiveBitMasks : kByteMasks;
+  }
+  if (ReadStraight(header)) {
+    if (const auto fault = CheckChannelMasks(header.Masks, header.BitsPerPixel)) Refuse(file, *fault);
+  }
   if (header.Compression == kUncompressed || header.Compression == kBitFields) {
     const uint64_t end =
         header.PixelOffset + RowBytes(header) * static_cast<uint32_t>(header.Height);
@@ -228,9 +280,10 @@ BitmapHeader ReadBitmapHeader(ReadableFile& file) {
   return header;
 }
 
-void DecodeBitmap(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels) {
+void DecodeBitmap(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels,
+                  const StopCheck& stop) {
   if (ReadStraight(header)) {
-    DecodeStraight(file, header, pixels);
+    DecodeStraight(file, header, pixels, stop);
   } else {
     DecodeWithSdl(file, header, pixels);
   }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "platform/bit_fields.h"
 #include "platform/files.h"
 
 namespace platform::detail {
@@ -14,17 +16,26 @@ struct BitmapHeader {
   uint16_t BitsPerPixel = 0;
   uint32_t Compression = 0;
   uint32_t PixelOffset = 0;  // where the pixel data starts in the file
+  // The channels of 16-bit and 32-bit pixels: the file's bit fields, or the fixed layouts of
+  // uncompressed ones (5 bits each, or a byte each).
+  ChannelMasks Masks;
 };
 
+// True once the program has been asked to stop; may be asked from any thread.
+using StopCheck = std::function<bool()>;
+
 // Reads and checks the file's headers: a Windows bitmap, stored bottom-up, of positive size at
-// most 32767 a side, of a bit depth and compression that decode, and for uncompressed data
-// with every row in the file. A refusal throws RuntimeError kInvalidArgument, in words that
+// most 32767 a side, of a bit depth and compression that decode, with bit fields that describe
+// its pixels, and for uncompressed data with every row in the file. A refusal throws RuntimeError kInvalidArgument, in words that
 // name the file.
 BitmapHeader ReadBitmapHeader(ReadableFile& file);
 
 // Decodes the pixels of a file whose header was checked into pixels, Width x Height words with
-// the top row first. Uncompressed 24-bit and 32-bit rows are read straight into place; every
-// other encoding goes through SDL's decoder. Error 7 when the decoder's memory cannot be had.
-void DecodeBitmap(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels);
+// the top row first. Uncompressed 16-, 24- and 32-bit rows and 16- and 32-bit bit fields are
+// read straight into place, a large picture on several threads, each writing its own rows
+// first; every other encoding goes through SDL's decoder. Error 7 when the decoder's memory
+// cannot be had; status::kAborted, with the pixels half written, when stop turns true.
+void DecodeBitmap(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels,
+                  const StopCheck& stop);
 
 }  // namespace platform::detail

@@ -277,7 +277,9 @@ std::shared_ptr<Surface> DirectDraw::CreateSurfaceFromFile(const std::string& pa
   }
   auto surface = MakeSurface(core_, header.Width, header.Height, kOperation,
                              "the picture of " + path);
-  detail::DecodeBitmap(file, header, surface->memory_->Data());
+  Backend* backend = core_->backend.get();
+  detail::DecodeBitmap(file, header, surface->memory_->Data(),
+                       [backend] { return backend->StopRequested(); });
   return surface;
 }
 

@@ -43,6 +43,8 @@ inline constexpr int32_t kInvalidRect = static_cast<int32_t>(0x88760096);
 inline constexpr int32_t kNotLocked = static_cast<int32_t>(0x887601E6);
 // Display: connection lost.
 inline constexpr int32_t kConnectionLost = static_cast<int32_t>(0x800704D4);
+// A long operation given up because the program was asked to stop (a signal): no failure.
+inline constexpr int32_t kAborted = static_cast<int32_t>(0x80004004);
 }  // namespace status
 
 // Classic run-time error numbers of the program.

@@ -2,8 +2,9 @@
 # command_line.sh BIN_DIR VERSION
 #
 # The program's own answer to its command line, before anything starts: --help and --version on
-# standard output with status 0; a bad option or value as one line naming it, then the usage, on
-# standard error with status 2, and no log, no window, no terrain read. Needs no display.
+# standard output with status 0 (1 with a line on standard error when that output fails); a bad
+# option or value as one line naming it, then the usage, on standard error with status 2, and no
+# log, no window, no terrain read. Needs no display.
 set -euo pipefail
 
 bin_dir=$1
@@ -42,12 +43,36 @@ expect 0 stdout "Usage: Skarrow [OPTION]..." --help
 expect 0 stdout "Skarrow $version" --version
 expect 2 stderr "Skarrow: unknown option '--speed'" --speed 2
 expect 2 stderr "Skarrow: unexpected argument 'mine.bmp'" mine.bmp
+# The whole line is checked before --help or --version acts.
+expect 2 stderr "Skarrow: unknown option '--bogus'" --help --bogus
+expect 2 stderr "Skarrow: unknown option '--bogus'" --bogus --version
 expect 2 stderr "Skarrow: option '--terrain' needs a file name" --terrain
 expect 2 stderr "Skarrow: option '--fps' needs a whole number from 0 to 1000, not 'fast'" \
   --fps fast
 expect 2 stderr \
   "Skarrow: option '--window' needs a size WIDTHxHEIGHT from 64x64 to 16384x16384, not '0x0'" \
   --window 0x0
+
+# An answer that cannot be written (a full disk, a pipe without a reader) is a failure:
+# status 1 and a line on standard error that says which answer and why.
+for option in --help --version; do
+  got=0
+  (cd "$work" && DISPLAY= ./Skarrow "$option" >/dev/full 2>"$work/err") || got=$?
+  [ "$got" -eq 1 ] || fail "Skarrow $option >/dev/full: status $got, expected 1"
+  [ "$(cat "$work/err")" = "Skarrow: the answer to $option cannot be written: No space left on device" ] ||
+    fail "Skarrow $option >/dev/full: standard error '$(cat "$work/err")'"
+  got=0
+  (cd "$work" && DISPLAY= python3 -c '
+import os, signal, sys
+reader, writer = os.pipe()
+os.close(reader)
+os.dup2(writer, 1)
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])' ./Skarrow "$option" 2>"$work/err") || got=$?
+  [ "$got" -eq 1 ] || fail "Skarrow $option into a closed pipe: status $got, expected 1"
+  [ "$(cat "$work/err")" = "Skarrow: the answer to $option cannot be written: Broken pipe" ] ||
+    fail "Skarrow $option into a closed pipe: standard error '$(cat "$work/err")'"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: the command line's answers"

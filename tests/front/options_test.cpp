@@ -43,8 +43,9 @@ TEST(CommandLine, ReadsEachOptionAndItsValue) {
       {{"--mute", "--no-fountain-sound"}, Action::Run, {.Muted = true, .FountainSound = false}},
       {{"--help"}, Action::Help, {}},
       {{"--fps", "60", "--version"}, Action::Version, {.FramesPerSecond = 60}},
-      // What follows --help is not read.
-      {{"--help", "--no-such-option"}, Action::Help, {}},
+      // The whole line is read before --help or --version acts; the first of them counts.
+      {{"--help", "--fps", "30"}, Action::Help, {.FramesPerSecond = 30}},
+      {{"--version", "--help"}, Action::Version, {}},
   };
   // clang-format on
   for (const Accepted& c : cases) {
@@ -99,6 +100,10 @@ TEST(CommandLine, NamesTheBadOptionOrValue) {
       {{"--mute=yes"}, "option '--mute' takes no value"},
       {{"--help=yes"}, "option '--help' takes no value"},
       {{"--version="}, "option '--version' takes no value"},
+      // A bad option or value anywhere in the line wins over --help and --version.
+      {{"--help", "--no-such-option"}, "unknown option '--no-such-option'"},
+      {{"--version", "--fps", "fast"}, fpsRange + "'fast'"},
+      {{"--help", "--terrain"}, "option '--terrain' needs a file name"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));

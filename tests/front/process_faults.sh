@@ -50,6 +50,31 @@ for signal in TERM INT HUP; do
   echo "ok: SIG$signal: status 0 and the whole log"
 done
 
+# SIGTERM in the middle of the largest terrain's load (32767 x 32767, a sparse file of 3.2 GB
+# that takes no disk): the load is given up at once, not after its seconds of reading, and the
+# run shuts down as after a quit, with status 0 and the whole log.
+rm -f "$log"
+python3 -c '
+import struct, sys
+side = 32767
+row = (side * 3 + 3) // 4 * 4
+with open(sys.argv[1], "wb") as f:
+    f.write(b"BM" + struct.pack("<IHHI", 0, 0, 0, 54) +
+            struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, 0, 0, 0, 0, 0))
+    f.truncate(54 + row * side)' "$work/huge.bmp"
+loading() { grep -q "Creating Terrain surface from bitmap.." "$log" 2>/dev/null; }
+SDL_VIDEODRIVER=offscreen "$game/Skarrow" --terrain "$work/huge.bmp" 2>"$work/stderr" &
+game_pid=$!
+wait_for 20 loading || fail "SIGTERM in a load: the load did not start: $(cat "$work/stderr")"
+kill -s TERM "$game_pid"
+signalled=$(date +%s%N)
+finish "SIGTERM in a load" 0
+echo "SIGTERM in a load: ended $(( ($(date +%s%N) - signalled) / 1000000 )) ms after the signal"
+diff <(log_body | sed -n '/^Creating Terrain surface from bitmap..$/,$p') \
+  <(printf 'Creating Terrain surface from bitmap..\n%s\n' "$shutdown_lines") ||
+  fail "SIGTERM in a load: the load went on, or the shutdown lines differ"
+echo "ok: SIGTERM in a load: given up, status 0 and the whole log"
+
 # A file-size limit below the log's length: the failing write is an error the program reports,
 # never a SIGXFSZ that kills it.
 rm -f "$log"

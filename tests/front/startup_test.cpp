@@ -118,6 +118,17 @@ TEST(Run, ClosingTheWindowEndsLikeTheQuitKey) {
   ExpectLog(program.Log(), kStartupLines.size());
 }
 
+TEST(Run, AStopAskedForDuringTheLoadEndsLikeTheQuitKey) {
+  Program program(Black());
+  // Asked for before the terrain's pixels are read, as a SIGTERM in the middle of a long load:
+  // the load is given up and the shutdown is the quit's, with no error and no first frame.
+  program.Machine().RequestStop();
+  EXPECT_EQ(program.Run(), kExitQuit);
+  EXPECT_EQ(program.StandardError(), "");
+  ExpectLog(program.Log(), 14);  // through "Creating Terrain surface from bitmap.."
+  EXPECT_EQ(program.Machine().FlipCount(), 0);
+}
+
 TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   Program program(Black());
   auto& machine = program.Machine();
@@ -239,6 +250,9 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
       {"a PNG file", [] { return Starting(Black(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); },
        Library::Copy(), {}, 13, platform::error::kInvalidFileFormat,
        "Invalid file format: {terrain} is not a Windows bitmap (it does not begin with \"BM\")"},
+      {"a header of 0xFFFFFFFF bytes", [] { return WithField(Black(), 14, 0xFFFFFFFF); },
+       Library::Copy(), {}, 14, platform::status::kInvalidArgument,
+       "{terrain} has a header of 4294967295 bytes, longer than the file (921654 bytes)"},
       {"an OS/2 bitmap", [] { return WithField(Black(), 14, 12); }, Library::Copy(), {},
        13, platform::error::kInvalidFileFormat,
        "Invalid file format: {terrain} is not a Windows bitmap (its header is an OS/2 header "
@@ -313,14 +327,16 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
     }
 
     const int32_t status = program.Run();
-    const std::string errorOutput = program.StandardError();
     EXPECT_EQ(status, kExitLoggedError);
-    EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
     const std::vector<std::string> log = program.Log();
     ExpectLog(log, c.startupLines, {"Error no: " + std::to_string(c.number), description});
     if (log.size() > c.startupLines + 2) {
-      EXPECT_NE(log[c.startupLines + 2].find(c.mentions), std::string::npos)
-          << log[c.startupLines + 2];
+      const std::string& logged = log[c.startupLines + 2];
+      EXPECT_NE(logged.find(c.mentions), std::string::npos) << logged;
+      // The terminal's one line: the description in words first, the number after it.
+      EXPECT_EQ(program.StandardError(), "Skarrow: " + logged + " (error " +
+                                             std::to_string(c.number) + "; see " +
+                                             program.Folder() + "/Error.log)\n");
     }
   }
 }
@@ -398,7 +414,7 @@ TEST(RunDeathTest, ATerrainLargerThanTheMemoryLeftIsRefusedBeforeItsPixelsAreRea
       std::_Exit(status);
     };
     EXPECT_EXIT(runWithLittleMemory(), ::testing::ExitedWithCode(kExitLoggedError),
-                "error 7: Out of memory: the picture of");
+                "Skarrow: Out of memory: the picture of .* \\(error 7; see ");
     ExpectLog(program.Log(), 14, {"Error no: 7", description});
   }
 }
@@ -457,7 +473,7 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
       continue;
     }
     // The terminal's line points at the log.
-    EXPECT_NE(errorOutput.find("(see " + program.Folder() + "/Error.log)"), std::string::npos)
+    EXPECT_NE(errorOutput.find("; see " + program.Folder() + "/Error.log)"), std::string::npos)
         << errorOutput;
     const std::vector<std::string> log = program.Log();
     ASSERT_GT(log.size(), c.startupLines + 2);

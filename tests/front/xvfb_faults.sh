@@ -32,7 +32,8 @@ expect_lost() {
   diff <(log_body | sed -n '/^Error no: /,$p' | sed '2s/^\(The display connection was lost\): .*/\1/') \
     <(printf 'Error no: %s\nThe display connection was lost\n%s\n' "$connection_lost" \
         "$shutdown_lines") || fail "$1: the error and shutdown lines differ"
-  grep -q "error $connection_lost: The display connection was lost" "$work/stderr" ||
+  grep -q "^Skarrow: The display connection was lost: .* (error $connection_lost; see $log)$" \
+    "$work/stderr" ||
     fail "$1: standard error: $(cat "$work/stderr")"
   echo "ok: $1: status 1, $(log_body | grep '^The display connection was lost')"
 }

@@ -111,6 +111,117 @@ std::vector<uint8_t> WithLongHeader(std::vector<uint8_t> file) {
   return file;
 }
 
+// A one-row bit-field file of 16-bit or 32-bit pixels (compression 3, the masks after the
+// 40-byte header), or an uncompressed one when masks is empty.
+std::vector<uint8_t> BitFieldRow(uint16_t bitsPerPixel, const std::vector<uint32_t>& masks,
+                                 const std::vector<uint32_t>& pixels) {
+  std::vector<uint8_t> row;
+  for (const uint32_t pixel : pixels) {
+    for (int byte = 0; byte < bitsPerPixel / 8; ++byte) row.push_back((pixel >> 8 * byte) & 0xFF);
+  }
+  std::vector<uint8_t> file = Bitmap(static_cast<int32_t>(pixels.size()), 1, bitsPerPixel, {row},
+                                     masks);
+  if (!masks.empty()) Put32(file, 30, 3);
+  Put32(file, 46, 0);
+  return file;
+}
+
+TEST_F(Bitmaps, BitFieldsScaleEachChannelToEightBits) {
+  struct Case {
+    const char* name;
+    uint16_t bits;
+    std::vector<uint32_t> masks;  // red, green, blue; empty: uncompressed
+    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> expected;  // 0x00RRGGBB
+  };
+  const Case cases[] = {
+      {"32 bits, red at the top, green in the middle, blue in the third byte",
+       32, {0xFF000000, 0x00000FF0, 0x00FF0000},
+       {0xFF000000, 0x00000FF0, 0x00FF0000, 0x12345670, 0x0000000F},
+       {0xFF0000, 0x00FF00, 0x0000FF, 0x126734, 0x000000}},
+      {"16 bits, 5-6-5", 16, {0xF800, 0x07E0, 0x001F},
+       {0xFFFF, 0x0000, 0x8000, 0x0020, 0x001F},
+       // 16 of 31 is 131.6, 1 of 63 is 4.05
+       {0xFFFFFF, 0x000000, 0x840000, 0x000400, 0x0000FF}},
+      {"16 bits uncompressed: 5-5-5", 16, {}, {0x7FFF, 0x0001, 0x0400, 0x8000},
+       {0xFFFFFF, 0x000008, 0x080000, 0x000000}},
+      {"16 bits, 4-4-4 in the low bits", 16, {0x0F00, 0x00F0, 0x000F},
+       {0x0F00, 0x0080, 0x0003, 0xF000},
+       // 8 of 15 is 136, 3 of 15 is 51; the top four bits are no channel's
+       {0xFF0000, 0x008800, 0x000033, 0x000000}},
+      {"32 bits, 10-10-10: a dark pixel scales to black", 32,
+       {0x3FF00000, 0x000FFC00, 0x000003FF},
+       {0x3FF00000, 0x00080000, 0x00000001, 0xC0000000},
+       // 512 of 1023 is 127.6; 1 of 1023 is 0.25
+       {0xFF0000, 0x008000, 0x000000, 0x000000}},
+      {"32 bits, a 24-bit red and 1-bit green and blue", 32,
+       {0x00FFFFFF, 0x01000000, 0x80000000},
+       {0x00800000, 0x01000000, 0x80000000, 0x00000001},
+       // 2^23 of 2^24 - 1 is 127.5000076
+       {0x800000, 0x00FF00, 0x0000FF, 0x000000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto width = static_cast<int32_t>(c.pixels.size());
+    auto surface = Load(Write("fields.bmp", BitFieldRow(c.bits, c.masks, c.pixels)), width, 1);
+    const std::span<const uint32_t> pixels = surface->Pixels();
+    EXPECT_EQ(std::vector<uint32_t>(pixels.begin(), pixels.end()), c.expected);
+  }
+}
+
+TEST_F(Bitmaps, BitFieldsThatDescribeNoPixelAreRefusedInWords) {
+  struct Case {
+    uint16_t bits;
+    std::vector<uint32_t> masks;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {32, {0x00FF0000, 0, 0x000000FF}, "its green bit field is empty (mask 0)"},
+      {32, {0x00FF0000, 0x00FFFF00, 0x000000FF},
+       "its red and green bit fields overlap (0x00FF0000 and 0x00FFFF00)"},
+      {16, {0x7C00, 0x03E0, 0x001F0000}, "its blue bit field 0x001F0000 lies beyond its 16 bits a pixel"},
+      {32, {0x00FF0000, 0x0000F0F0, 0x0000000F}, "its green bit field 0x0000F0F0 is not one run of bits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::string path = Write("fields.bmp", BitFieldRow(c.bits, c.masks, {0, 0}));
+    try {
+      Load(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.Number(), status::kInvalidArgument);
+      EXPECT_EQ(error.Description(), path + " " + c.reason);
+    }
+  }
+}
+
+// Big enough for several threads: every row must land in its own place, whichever thread
+// decodes it.
+TEST_F(Bitmaps, LargePicturesDecodeEveryRowInItsPlace) {
+  constexpr int32_t kWidth = 1500, kHeight = 2100;
+  auto colour = [](int32_t x, int32_t y) { return uint32_t(x * 7 + y * 131) & 0x00FFFFFF; };
+  std::vector<std::vector<uint8_t>> rows(kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      for (int byte = 0; byte < 3; ++byte) rows[y].push_back((colour(x, y) >> 8 * byte) & 0xFF);
+    }
+  }
+  auto surface = Load(Write("large.bmp", Bitmap(kWidth, kHeight, 24, rows)));
+  const std::span<const uint32_t> pixels = surface->Pixels();
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(pixels[size_t(y) * kWidth + x], colour(x, y)) << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(Bitmaps, AStopAskedForGivesTheLoadUp) {
+  const auto path = Write("good.bmp", Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0},
+                                                        {1, 1, 1, 2, 2, 2, 3, 3, 3}}));
+  machine.backend.RequestStop();
+  EXPECT_EQ(StatusOf([&] { Load(path); }), status::kAborted);
+}
+
 TEST_F(Bitmaps, EncodingsDecodeToTheSamePixels) {
   struct Case {
     const char* name;
@@ -168,6 +279,8 @@ TEST_F(Bitmaps, BadFilesFailCleanly) {
   const std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 30);
   auto notABitmap = good;
   notABitmap[0] = 'X';
+  auto hugeHeader = good;
+  Put32(hugeHeader, 14, 0xFFFFFFFF);
 
   struct Case {
     const char* name;
@@ -176,7 +289,7 @@ TEST_F(Bitmaps, BadFilesFailCleanly) {
   const Case cases[] = {{"top-down", topDown},       {"zero width", zeroWidth},
                         {"zero height", zeroHeight}, {"truncated pixels", truncated},
                         {"truncated header", headerOnly}, {"not a bitmap", notABitmap},
-                        {"empty", {}}};
+                        {"empty", {}}, {"a header longer than the file", hugeHeader}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = Write("bad.bmp", c.file);

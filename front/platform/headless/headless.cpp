@@ -76,6 +76,9 @@ void HeadlessBackend::Paint(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::Pain
 void HeadlessBackend::ConnectionLostAt(uint32_t timeMs) { connectionLostAt_ = timeMs; }
 void HeadlessBackend::Close(uint32_t timeMs) { Schedule(timeMs, Plain(Kind::Close)); }
 
+void HeadlessBackend::RequestStop() { stopRequested_ = true; }
+bool HeadlessBackend::StopRequested() { return stopRequested_; }
+
 size_t HeadlessBackend::PendingEvents() const { return script_.size(); }
 
 void HeadlessBackend::SetTime(uint32_t ms) { now_ = ms; }
@@ -169,6 +172,7 @@ void HeadlessBackend::PollEvents(std::vector<BackendEvent>& events) {
     events.push_back(event->Event);
   }
   script_.erase(script_.begin(), due);
+  if (stopRequested_.exchange(false)) events.push_back(Plain(Kind::Close));
   CountIdleStep();
 }
 

@@ -12,6 +12,7 @@
 //   try { RunProgram(platform); } catch (const platform::headless::ProcessEnded& end) { ... }
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -69,6 +70,9 @@ class HeadlessBackend : public Backend {
   void Close(uint32_t timeMs);
   // The connection to the display fails for good at this time: every later pump reports it.
   void ConnectionLostAt(uint32_t timeMs);
+  // A stop asked for now, as a signal would: StopRequested() is true until the next pump hands
+  // it on as a Close.
+  void RequestStop();
   // Events not yet delivered.
   size_t PendingEvents() const;
 
@@ -144,6 +148,7 @@ class HeadlessBackend : public Backend {
   void WriteErrorLine(const std::string& text) override;
   std::string AppPath() override;
   [[noreturn]] void EndProcess(int32_t status) override;
+  bool StopRequested() override;
   bool HasFocus() override;
   bool DisplayLost() override;
   std::string DisplayConnectionFailure() override;
@@ -185,6 +190,8 @@ class HeadlessBackend : public Backend {
   bool shown_ = false;
   bool focused_ = true;
   bool displayLost_ = false;
+  // Read by the load's threads while the program's thread waits for them.
+  std::atomic<bool> stopRequested_ = false;
   std::optional<uint32_t> connectionLostAt_;
   int32_t pumps_ = 0;
   HeadlessAudio audio_;

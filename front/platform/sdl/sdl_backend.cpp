@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -41,10 +42,13 @@ namespace {
                      std::string(operation) + ": " + what + ": " + SDL_GetError());
 }
 
-// Set by SIGHUP (the terminal closed); the next pump turns it into a close of the window.
-volatile std::sig_atomic_t hangUp = 0;
+// Set by SIGINT, SIGTERM and SIGHUP (the terminal closed); a long load polls it from its
+// threads, and the next pump takes it and turns it into a close of the window. Lock-free, so
+// that the signal handler may set it.
+std::atomic<bool> stopSignalled = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void OnHangUp(int) { hangUp = 1; }
+void OnStopSignal(int) { stopSignalled = true; }
 
 // SDL's drivers that show nothing on any screen.
 bool ShowsNothing(const char* driver) {
@@ -69,12 +73,14 @@ std::string NoDisplayReason() {
 class SdlBackend final : public Backend {
  public:
   explicit SdlBackend(const WindowMode& mode) : mode_(mode), programFolder_(FindProgramFolder()) {
-    // Events first: SDL turns SIGINT and SIGTERM into a quit event; SIGHUP is made one too.
+    // Events first. The signals that end a run are the program's own, not SDL's quit event,
+    // so that work between two pumps (the terrain's load) sees them too.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("CreateSdlBackend", "cannot start events");
-    struct sigaction hangUpAction {};
-    hangUpAction.sa_handler = OnHangUp;
-    sigemptyset(&hangUpAction.sa_mask);
-    sigaction(SIGHUP, &hangUpAction, nullptr);
+    struct sigaction stopAction {};
+    stopAction.sa_handler = OnStopSignal;
+    sigemptyset(&stopAction.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stopAction, nullptr);
   }
 
   ~SdlBackend() override {
@@ -127,8 +133,7 @@ class SdlBackend final : public Backend {
       Take(sdlEvent, events);
     }
     while (Connected() && SDL_PollEvent(&sdlEvent)) Take(sdlEvent, events);
-    if (hangUp) {
-      hangUp = 0;
+    if (stopSignalled.exchange(false)) {
       events.push_back(BackendEvent{.Type = BackendEvent::Kind::Close});
     }
   }
@@ -201,6 +206,8 @@ class SdlBackend final : public Backend {
   std::string DisplayConnectionFailure() override { return sdl::X11ConnectionFailure(); }
 
   AudioOpening OpenAudio(AudioSource& source) override { return sdl::OpenAudio(source); }
+
+  bool StopRequested() override { return stopSignalled; }
 
   bool HasFocus() override {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
