@@ -72,23 +72,10 @@ class Parser {
       if (file->empty()) return Fail("option " + Quoted(name) + " needs a file name, not ''");
       (name == "--terrain" ? result_.Settings.TerrainFile : result_.Settings.LogFile) = *file;
     } else if (name == "--fps") {
-      const auto text = Value(name, inlineValue, "a number of frames a second");
-      if (!text) return;
-      const auto fps = ParseNumber(*text, 0, kMaxFramesPerSecond);
-      if (!fps) {
-        return Fail("option '--fps' needs a whole number from 0 to " +
-                    std::to_string(kMaxFramesPerSecond) + ", not " + Quoted(*text));
-      }
-      result_.Settings.FramesPerSecond = *fps;
+      Number(name, inlineValue, "a number of frames a second", kMaxFramesPerSecond,
+             result_.Settings.FramesPerSecond);
     } else if (name == "--volume") {
-      const auto text = Value(name, inlineValue, "a volume");
-      if (!text) return;
-      const auto volume = ParseNumber(*text, 0, kMaxVolume);
-      if (!volume) {
-        return Fail("option '--volume' needs a whole number from 0 to " +
-                    std::to_string(kMaxVolume) + ", not " + Quoted(*text));
-      }
-      result_.Settings.Volume = *volume;
+      Number(name, inlineValue, "a volume", kMaxVolume, result_.Settings.Volume);
     } else if (name == "--mute" || name == "--no-fountain-sound") {
       if (inlineValue) return Fail("option " + Quoted(name) + " takes no value");
       (name == "--mute" ? result_.Settings.Muted : result_.Settings.FountainSound) =
@@ -119,6 +106,19 @@ class Parser {
     }
     settings.WindowWidth = size->Width;
     settings.WindowHeight = size->Height;
+  }
+
+  // A whole number from 0 to highest as the option's value, into setting.
+  void Number(std::string_view name, std::optional<std::string_view> inlineValue,
+              const char* what, int32_t highest, int32_t& setting) {
+    const auto text = Value(name, inlineValue, what);
+    if (!text) return;
+    const auto number = ParseNumber(*text, 0, highest);
+    if (!number) {
+      return Fail("option " + Quoted(name) + " needs a whole number from 0 to " +
+                  std::to_string(highest) + ", not " + Quoted(*text));
+    }
+    setting = *number;
   }
 
   // The option's value: after its '=', or the next argument.
