@@ -1,10 +1,18 @@
 // A whole frame of the program on the headless back end at a full pool: input, the step, the
 // player, both emitters, the crater updates, the render with its read-outs and the flip. The
 // floor copies the frame's two full pictures (the view into a back buffer and that into a
-// presenter) with memcpy.
+// presenter) with memcpy. BM_FrameWithSound is the same frame with SDL's sound device open (its
+// disk driver, writing to /dev/null on its own thread at the device's pace), and BM_ShotLatency
+// times a shot from its frame to the device's pull that carries it, at 60 frames a second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +21,7 @@
 #include "main_window.h"
 #include "particle_system.h"
 #include "platform/headless/headless.h"
+#include "platform/sdl/audio.h"
 #include "program_folder.h"
 #include "timing.h"
 
@@ -29,12 +38,22 @@ void TopUp(skarrow::State& s, int32_t live) {
   while (s.Game.ReturnParticlesUsed() < live) skarrow::EmitFountain(s);
 }
 
-void BM_Frame(benchmark::State& state) {
+// SDL's disk driver: a real device thread that pulls at the device's pace and plays nowhere.
+void UseSdlDiskAudio(platform::headless::HeadlessBackend& machine) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  machine.Audio().Attach([](platform::AudioSource& source) {
+    return platform::sdl::OpenAudio(source);
+  });
+}
+
+void Frames(benchmark::State& state, bool sound) {
   const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   platform::headless::HeadlessBackend& machine = *owned;
   machine.SetAppPath(folder.Path());
   machine.SetIdleLimit(0);
+  if (sound) UseSdlDiskAudio(machine);
   machine.KeyDown(0, kLeftCtrl);  // the weapon fires from the first frame on
   platform::Platform platform(std::move(owned));
   skarrow::MainWindow window(platform);
@@ -80,6 +99,7 @@ void BM_Frame(benchmark::State& state) {
     state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
     return;
   }
+  if (sound && !window.Sound().Listening()) state.SkipWithError("no sound device");
   const double frames = static_cast<double>(state.iterations());
   state.counters["fps"] = frames / comparison.WorkSeconds();
   state.counters["us/frame"] = comparison.WorkSeconds() * 1e6 / frames;
@@ -88,6 +108,128 @@ void BM_Frame(benchmark::State& state) {
   state.counters["particles"] = particles / frames;
   state.counters["forces"] = forces / frames;
 }
+void BM_Frame(benchmark::State& state) { Frames(state, false); }
+void BM_FrameWithSound(benchmark::State& state) { Frames(state, true); }
 BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithSound)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Sits between the device and the program's mixer and notes the first pull, after it is armed,
+// that carries a loud sample: when it ran and where in its buffer the sample lies.
+class Ear final : public platform::AudioSource {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit Ear(platform::AudioSource& mixer) : mixer_(mixer) {}
+
+  void Fill(float* samples, int32_t frames) override {
+    mixer_.Fill(samples, frames);
+    if (!armed_.load()) return;
+    for (int32_t i = 0; i < frames * platform::kAudioChannels; ++i) {
+      if (std::abs(samples[i]) > 0.05f) {
+        heardAfter_.store(Clock::now().time_since_epoch().count());
+        heardFrame_.store(i / platform::kAudioChannels);
+        armed_.store(false);
+        return;
+      }
+    }
+  }
+  void Arm() {
+    heardAfter_.store(0);
+    armed_.store(true);
+  }
+  // When the loud sample's pull ran, in the clock's ticks, and the sample's frame in it; 0 and
+  // -1 until then.
+  int64_t HeardAt() const { return heardAfter_.load(); }
+  int32_t HeardFrame() const { return heardFrame_.load(); }
+
+ private:
+  platform::AudioSource& mixer_;
+  std::atomic<bool> armed_{false};
+  std::atomic<int64_t> heardAfter_{0};
+  std::atomic<int32_t> heardFrame_{-1};
+};
+
+// Whether the weapon fired in the frame just run: its particles are the ones still at their
+// first life, the step having not yet aged them.
+bool FiredThisFrame(const skarrow::State& s) {
+  return std::any_of(s.ParticlePool.begin(), s.ParticlePool.end(), [](const Particle& p) {
+    return p.Explosive == 1 && p.Life == 400;
+  });
+}
+
+// One shot an iteration, fired from quiet play at a steady 60 frames a second (the frames sleep
+// until they are due, as --fps 60 does). Counters: the time from the end of the frame that fired
+// to the pull that carries the burst's first loud sample, plus that sample's place in the pull;
+// and the same plus the device's own buffer, which plays out before the pull's: the most it can
+// take to reach the speaker with SDL's callback devices.
+void BM_ShotLatency(benchmark::State& state) {
+  using Clock = Ear::Clock;
+  const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
+  auto owned = std::make_unique<platform::headless::HeadlessBackend>();
+  platform::headless::HeadlessBackend& machine = *owned;
+  machine.SetAppPath(folder.Path());
+  machine.SetIdleLimit(0);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  std::unique_ptr<Ear> ear;
+  int32_t bufferFrames = 0;
+  machine.Audio().Attach([&](platform::AudioSource& mixer) {
+    ear = std::make_unique<Ear>(mixer);
+    platform::AudioOpening opening = platform::sdl::OpenAudio(*ear);
+    if (opening.Output) bufferFrames = opening.Output->BufferFrames();
+    return opening;
+  });
+  platform::Platform platform(std::move(owned));
+  skarrow::MainWindow window(platform, skarrow::Options{.FountainSound = false});
+  skarrow::State& s = window.Shared();
+
+  const auto period = std::chrono::microseconds(1000000 / 60);
+  auto due = Clock::now();
+  auto frame = [&] {
+    window.RunFrame();
+    due += period;
+    std::this_thread::sleep_until(due);
+  };
+  std::vector<double> latencies;
+  try {
+    skarrow::StartLog(s);
+    window.StartUp();
+    window.BeginLoop();
+    if (!window.Sound().Listening()) return state.SkipWithError("no sound device");
+    for (int32_t i = 0; i < 120; ++i) frame();  // the player lands; its thud fades
+    for (auto _ : state) {
+      for (int32_t i = 0; i < 30; ++i) frame();  // the last shot's craters fade
+      ear->Arm();
+      s.FireKeyDown = skarrow::kTrue;
+      Clock::time_point fired{};
+      while (fired == Clock::time_point{}) {
+        window.RunFrame();
+        if (FiredThisFrame(s)) fired = Clock::now();
+        due += period;
+        std::this_thread::sleep_until(due);
+      }
+      s.FireKeyDown = skarrow::kFalse;
+      while (ear->HeardAt() == 0) frame();
+      const Clock::time_point heard{Clock::duration(ear->HeardAt())};
+      latencies.push_back(std::chrono::duration<double, std::milli>(heard - fired).count() +
+                          1000.0 * ear->HeardFrame() / platform::kAudioRate);
+    }
+  } catch (const platform::RuntimeError& error) {
+    state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
+                         error.Description()).c_str());
+    return;
+  } catch (const platform::headless::ProcessEnded& end) {
+    state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
+    return;
+  }
+  if (latencies.empty()) return;
+  const double buffer = 1000.0 * bufferFrames / platform::kAudioRate;
+  double sum = 0;
+  for (double latency : latencies) sum += latency;
+  const double worst = *std::max_element(latencies.begin(), latencies.end());
+  state.counters["ms to pull"] = sum / static_cast<double>(latencies.size());
+  state.counters["worst ms to pull"] = worst;
+  state.counters["worst ms to speaker"] = worst + buffer;
+}
+BENCHMARK(BM_ShotLatency)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

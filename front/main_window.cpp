@@ -135,6 +135,8 @@ void MainWindow::StartUp() {
   s.CameraX = round32(s.PlayerX - s.ViewWidth / 2.0);
   s.CameraY = round32(s.PlayerY - s.ViewHeight / 2.0);
 
+  // Silent in the log: a game without sound starts as any other.
+  sound_.Open(s.Platform, s.HostServices);
   LogLine(s, "Starting game!");
 }
 
@@ -155,7 +157,6 @@ void MainWindow::BeginLoop() {
   loop_.Push.Kind = ForcePoint;
   loop_.Push.Strength = -300.0f;
   if (s.Settings.FramesPerSecond != 0) loop_.PaceStart = s.HostServices.timeGetTime();
-  sound_.Open(s.Platform, s.HostServices);
 }
 
 void MainWindow::RunFrame() {

@@ -127,6 +127,7 @@ class SdlBackend final : public Backend {
   }
 
   void PollEvents(std::vector<BackendEvent>& events) override {
+    sdl::ProbeX11Connection();
     SDL_Event sdlEvent;
     // A program waiting for a lost display pumps without pause: let it sleep a little instead.
     if (Connected() && DisplayLost() && SDL_WaitEventTimeout(&sdlEvent, kLostDisplayWaitMs)) {

@@ -17,5 +17,9 @@ void WatchX11Connection(SDL_Window* window);
 
 // Empty while the connection is usable; else what made it unusable, in words.
 std::string X11ConnectionFailure();
+// Notices a connection that the X server has closed since the last call, before SDL's event
+// pump meets it: that pump does not expect the empty answers of a dead connection and may follow
+// a null pointer in them.
+void ProbeX11Connection();
 
 }  // namespace platform::sdl
