@@ -38,7 +38,13 @@ float Glide(float value, float target) {
 
 }  // namespace
 
-Mixer::Mixer(EffectBank effects) : effects_(std::move(effects)) {}
+Mixer::Mixer() = default;
+
+void Mixer::SetEffects(EffectBank effects) {
+  if (ready_.load()) return;
+  effects_ = std::move(effects);
+  ready_.store(true, std::memory_order_release);
+}
 
 void Mixer::Post(const FrameSounds& heard) {
   Mailbox& box = mailbox_;
@@ -72,6 +78,7 @@ void Mixer::Tick() { mailbox_.Ticks.fetch_add(1); }
 
 void Mixer::Fill(float* samples, int32_t frames) {
   std::memset(samples, 0, sizeof(float) * platform::kAudioChannels * static_cast<size_t>(frames));
+  if (!ready_.load(std::memory_order_acquire)) return;
   Collect();
   MixVoices(samples, frames);
   MixLoops(samples, frames);

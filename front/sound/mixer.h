@@ -32,9 +32,12 @@ class Mixer final : public platform::AudioSource {
   // its end.
   static constexpr int32_t kVoices = 16;
 
-  explicit Mixer(EffectBank effects);
+  // Silent until it has its effects, so that a device can be opened before they are made.
+  Mixer();
 
-  // --- The frame's thread. Neither waits for the device.
+  // --- The frame's thread. None waits for the device.
+  // Once, before anything is posted.
+  void SetEffects(EffectBank effects);
   void Post(const FrameSounds& heard);
   // Linear gain from 0 (silent) to 1.
   void SetGain(float gain);
@@ -79,7 +82,8 @@ class Mixer final : public platform::AudioSource {
   void MixLoops(float* samples, int32_t frames);
   void Limit(float* samples, int32_t frames);
 
-  const EffectBank effects_;
+  EffectBank effects_;  // written once, before ready_; read by the device only after it
+  std::atomic<bool> ready_{false};
   Mailbox mailbox_;
 
   // The device's own state from here on.

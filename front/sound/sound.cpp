@@ -56,14 +56,17 @@ Sound::~Sound() { Close(); }
 void Sound::Open(platform::Platform& platform, platform::Host& host) {
   if (output_) return;
   host_ = &host;
-  mixer_ = std::make_unique<Mixer>(SynthesizeEffects());
-  ApplyVolume();
+  mixer_ = std::make_unique<Mixer>();
   platform::AudioOpening opening = platform.OpenAudio(*mixer_);
   output_ = std::move(opening.Output);
   if (!output_) {
     mixer_.reset();
     if (!opening.Failure.empty()) host.WriteErrorLine("Skarrow: no sound: " + opening.Failure);
+    return;
   }
+  // Made only for a device that plays them: the machine without one starts no slower.
+  mixer_->SetEffects(SynthesizeEffects());
+  ApplyVolume();
 }
 
 void Sound::Close() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <chrono>
 #include <thread>
 
 #include "sound/effects.h"
@@ -52,7 +53,8 @@ std::vector<float> Play(Mixer& mixer, double seconds) {
 }
 
 std::unique_ptr<Mixer> LoudMixer() {
-  auto mixer = std::make_unique<Mixer>(Effects());
+  auto mixer = std::make_unique<Mixer>();
+  mixer->SetEffects(Effects());
   mixer->SetGain(1.0f);
   return mixer;
 }
@@ -81,10 +83,16 @@ TEST(SoundEffects, AreTheSameEveryRunWithinRangeAndLoopWithoutAClick) {
 }
 
 TEST(SoundMixer, IsSilentUntilSomethingHappensAndAtGainZero) {
+  Mixer unready;
+  unready.SetGain(1.0f);
+  unready.Post(FrameSounds{.Shots = 1});
+  EXPECT_EQ(Measure(Play(unready, 0.1)).Peak, 0.0f) << "heard before its effects were made";
+
   auto mixer = LoudMixer();
   EXPECT_EQ(Measure(Play(*mixer, 0.2)).Peak, 0.0f);
 
-  Mixer muted(Effects());
+  Mixer muted;
+  muted.SetEffects(Effects());
   muted.SetGain(0.0f);
   FrameSounds everything{.Shots = 2, .Craters = 5, .Landing = 6, .Jumped = true,
                          .Digging = true, .Building = true, .Pushing = true, .Fountain = 1};
@@ -154,9 +162,11 @@ TEST(SoundMixer, HeldLoopsFollowTheFramesAndStopWithThem) {
   EXPECT_EQ(Measure(Play(*mixer, 0.05)).Peak, 0.0f) << "a stopped game still pushing";
 }
 
-// Under ThreadSanitizer too: the frame posts while the device pulls, neither waits.
+// Under ThreadSanitizer too: the device pulls from the moment it opens, before the effects are
+// made; then the frame posts while the device pulls, and neither waits.
 TEST(SoundMixer, TheFramePostsWhileTheDevicePulls) {
-  auto mixer = LoudMixer();
+  auto mixer = std::make_unique<Mixer>();
+  mixer->SetGain(1.0f);
   std::atomic<bool> done{false};
   std::thread device([&] {
     std::vector<float> samples(2 * kPull);
@@ -165,6 +175,8 @@ TEST(SoundMixer, TheFramePostsWhileTheDevicePulls) {
       for (float sample : samples) ASSERT_LE(std::abs(sample), 1.0f);
     }
   });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  mixer->SetEffects(Effects());
   for (int frame = 0; frame < 20000; ++frame) {
     mixer->Post(FrameSounds{.Shots = frame % 2, .Craters = frame % 5, .Landing = 3,
                             .Jumped = frame % 11 == 0, .Digging = frame % 3 == 0});
