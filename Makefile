@@ -16,44 +16,58 @@ SANITIZE_ENV = \
   ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The test builds treat every compiler warning as an error, so that a new one fails the run.
+WARNINGS_FAIL = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+RELEASE_CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSKARROW_TESTS=ON \
+  $(WARNINGS_FAIL)
 SANITIZE_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARROW_SANITIZE=ON
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARROW_SANITIZE=ON $(WARNINGS_FAIL)
+# Runs the named stages quietly: each one's output goes to $(BUILD)/make-test-STAGE.log.
+RUN_TESTS = MAKE="$(MAKE)" tools/run-tests.sh $(BUILD)
 
-.PHONY: deps configure build test test-release test-sanitize test-debug test-tsan soak run bench
+.PHONY: deps configure build test test-release test-sanitize test-debug test-tsan soak run bench \
+  stage-release stage-sanitize stage-debug stage-tsan
 
 deps:
 	@tools/install-deps.sh all
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSKARROW_TESTS=ON
+	$(RELEASE_CONFIGURE)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The whole suite in the Release build, then again under the sanitizers, then the pinned
-# determinism run in a Debug build and the step on many threads under ThreadSanitizer.
-test: test-release test-sanitize
-	$(MAKE) --no-print-directory test-debug
-	$(MAKE) --no-print-directory test-tsan
+# determinism run in a Debug build and the step on many threads under ThreadSanitizer: a line
+# a stage, the failures of a failed one, and the whole run's counts last.
+test:
+	@$(RUN_TESTS) release sanitize debug tsan
 
-test-release: build
+test-release test-sanitize test-debug test-tsan:
+	@$(RUN_TESTS) $(@:test-%=%)
+
+# The stages, as tools/run-tests.sh runs them once the packages are in place.
+stage-release:
+	$(RELEASE_CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize: deps
+stage-sanitize:
 	$(SANITIZE_CONFIGURE)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 # GCC without optimisation must reach the same pinned state as the other two builds.
-test-debug: deps
-	CC=gcc CXX=g++ cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug
+stage-debug:
+	CC=gcc CXX=g++ cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug $(WARNINGS_FAIL)
 	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target determinism_tests
 	cd $(DEBUG_BUILD) && ctest --output-on-failure -R '^determinism\.' --no-tests=error
 
 # The threads under ThreadSanitizer: the library's step on many threads, and the sound's mixer
 # fed by the frame while the device's thread pulls.
-test-tsan: deps
-	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARROW_TSAN=ON
+stage-tsan:
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSKARROW_TSAN=ON $(WARNINGS_FAIL)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests sound_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^(game\.Threads|sound)\.' --no-tests=error
 

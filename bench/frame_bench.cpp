@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int32_t kLeftCtrl = 29;
 constexpr int32_t kWarmUpFrames = 300;
 // The pool is topped up between frames to this many particles, which leaves the weapon room
 // for its bursts of at most two.
@@ -54,7 +53,7 @@ void Frames(benchmark::State& state, bool sound) {
   machine.SetAppPath(folder.Path());
   machine.SetIdleLimit(0);
   if (sound) UseSdlDiskAudio(machine);
-  machine.KeyDown(0, kLeftCtrl);  // the weapon fires from the first frame on
+  machine.KeyDown(0, platform::Key::LeftCtrl);  // the weapon fires from the first frame on
   platform::Platform platform(std::move(owned));
   skarrow::MainWindow window(platform);
   skarrow::State& s = window.Shared();
@@ -94,9 +93,6 @@ void Frames(benchmark::State& state, bool sound) {
   } catch (const platform::RuntimeError& error) {
     state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
                          error.Description()).c_str());
-    return;
-  } catch (const platform::headless::ProcessEnded& end) {
-    state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
     return;
   }
   if (sound && !window.Sound().Listening()) state.SkipWithError("no sound device");
@@ -199,7 +195,7 @@ void BM_ShotLatency(benchmark::State& state) {
     for (auto _ : state) {
       for (int32_t i = 0; i < 30; ++i) frame();  // the last shot's craters fade
       ear->Arm();
-      s.FireKeyDown = skarrow::kTrue;
+      s.Controls.Fire = true;
       Clock::time_point fired{};
       while (fired == Clock::time_point{}) {
         window.RunFrame();
@@ -207,7 +203,7 @@ void BM_ShotLatency(benchmark::State& state) {
         due += period;
         std::this_thread::sleep_until(due);
       }
-      s.FireKeyDown = skarrow::kFalse;
+      s.Controls.Fire = false;
       while (ear->HeardAt() == 0) frame();
       const Clock::time_point heard{Clock::duration(ear->HeardAt())};
       latencies.push_back(std::chrono::duration<double, std::milli>(heard - fired).count() +
@@ -216,9 +212,6 @@ void BM_ShotLatency(benchmark::State& state) {
   } catch (const platform::RuntimeError& error) {
     state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
                          error.Description()).c_str());
-    return;
-  } catch (const platform::headless::ProcessEnded& end) {
-    state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
     return;
   }
   if (latencies.empty()) return;

@@ -177,8 +177,6 @@ bool Guarded(benchmark::State& state, Body body) {
   } catch (const platform::RuntimeError& error) {
     state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
                          error.Description()).c_str());
-  } catch (const platform::headless::ProcessEnded& end) {
-    state.SkipWithError(("the program ended with status " + std::to_string(end.Status)).c_str());
   }
   return false;
 }
@@ -261,11 +259,11 @@ enum class FrameKind { Idle, Dig, Build, Refresh };
 // The frame's input, held for the whole run: the tools work on the ground below the fountain,
 // away from the player, so the player's own run is the same in every kind.
 void Hold(skarrow::State& s, FrameKind kind) {
-  s.CursorX = 500.0f;
-  s.CursorY = static_cast<float>(kGroundRow + 20);
-  s.LeftButtonDown = kind == FrameKind::Dig ? skarrow::kTrue : skarrow::kFalse;
-  s.RightButtonDown = kind == FrameKind::Build ? skarrow::kTrue : skarrow::kFalse;
-  s.RefreshAlways = kind == FrameKind::Refresh ? skarrow::kTrue : skarrow::kFalse;
+  s.Controls.CursorX = 500.0f;
+  s.Controls.CursorY = static_cast<float>(kGroundRow + 20);
+  s.Controls.LeftButton = kind == FrameKind::Dig ? true : false;
+  s.Controls.RightButton = kind == FrameKind::Build ? true : false;
+  s.Controls.RefreshAlways = kind == FrameKind::Refresh ? true : false;
 }
 
 void BM_Frame(benchmark::State& state, FrameKind kind) {

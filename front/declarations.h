@@ -10,15 +10,11 @@
 #include <vector>
 
 #include "game/game.h"
+#include "input.h"
 #include "options.h"
 #include "platform/platform.h"
 
 namespace skarrow {
-
-// Flags hold 0 for false and -1 for true.
-using Flag = int16_t;
-inline constexpr Flag kTrue = -1;
-inline constexpr Flag kFalse = 0;
 
 // Float-to-integer conversions: nearest, halves to even, error 6 when the result does not fit.
 int16_t round16(double value);
@@ -175,12 +171,6 @@ struct State {
   const Options Settings;  // from the command line
   GameLibrary Game;
 
-  // The window's own flags.
-  Flag FireKeyDown = kFalse;
-  Flag PushKeyDown = kFalse;
-  Flag RefreshAlways = kFalse;
-  Flag InertShots = kFalse;
-
   // Player, aim, cursor and view.
   float PlayerX = 0, PlayerY = 0, PlayerVX = 0, PlayerVY = 0;
   int16_t PlayerHalfWidth = 0, PlayerHalfHeight = 0;
@@ -188,32 +178,15 @@ struct State {
   float AimAngle = 0;
   float AimStep = 0;
   int32_t AimX = 0, AimY = 0;
-  float CursorX = 0, CursorY = 0;
   int32_t CameraX = 0, CameraY = 0;
   int32_t ViewWidth = 0, ViewHeight = 0;
-  uint32_t FlipFlags = 0;
   int32_t FrameRate = 0;
-  Flag GameRunning = kFalse;
+  bool GameRunning = false;
   int32_t FountainOn = 0;
   float Gravity = 0;
 
-  // Input flags, written by the input handler and read once a frame.
-  Flag JumpRequested = kFalse;
-  Flag WalkLeft = kFalse, WalkRight = kFalse;
-  Flag AimUp = kFalse, AimDown = kFalse;
-  Flag LeftButtonDown = kFalse, RightButtonDown = kFalse;
-
-  // The input handler's own memory between callbacks.
-  platform::KeyboardState KeyState;
-  Flag JumpLatch = kFalse;
-  float LastDX = 0, LastDY = 0, PrevDX = 0, PrevDY = 0;
-
-  // Input objects; an event handle of 0 means none.
-  std::shared_ptr<platform::DirectInput> Input;
-  std::shared_ptr<platform::InputDevice> Keyboard;
-  std::shared_ptr<platform::InputDevice> Mouse;
-  int32_t KeyboardEvent = 0;
-  int32_t MouseEvent = 0;
+  // The controls, written only by the input handler at the pump points.
+  skarrow::Controls Controls;
 
   // Display objects and the terrain.
   std::shared_ptr<platform::DirectDraw> Display;

@@ -84,12 +84,6 @@ void RefreshTerrainRect(State& state, const CellRect& rect) {
   });
 }
 
-// The terrain given on the command line, or black.bmp in the program's folder.
-std::string TerrainPath(State& state) {
-  const std::string& given = state.Settings.TerrainFile;
-  return given.empty() ? state.HostServices.AppPath() + "/" + kTerrainFile : given;
-}
-
 // The terrain's name in messages: as the player gave it, or the file's own name.
 std::string TerrainName(const State& state) {
   const std::string& given = state.Settings.TerrainFile;
@@ -103,34 +97,23 @@ int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset) {
                               static_cast<uint32_t>(bytes[offset + 3]) << 24);
 }
 
-[[noreturn]] void NotABitmap(const std::string& path, const std::string& why) {
-  throw platform::RuntimeError(platform::error::kInvalidFileFormat,
-                               "Invalid file format: " + path + " is not a Windows bitmap (" +
-                                   why + ")");
+uint32_t ReadBigEndian32(const std::vector<uint8_t>& bytes, size_t offset) {
+  return static_cast<uint32_t>(bytes[offset]) << 24 | static_cast<uint32_t>(bytes[offset + 1]) << 16 |
+         static_cast<uint32_t>(bytes[offset + 2]) << 8 | static_cast<uint32_t>(bytes[offset + 3]);
 }
 
-// The bitmap's width and height from its info header, bytes 18 to 25, once the file is known to
-// be a Windows bitmap; nothing after the header is read.
-TerrainSize ReadTerrainSize(State& state) {
-  constexpr size_t kHeaderBytes = 26;
-  constexpr uint32_t kInfoHeaderBytes = 40;
-  constexpr uint32_t kOs2HeaderBytes = 12;
-  const std::string path = TerrainPath(state);
-  const std::vector<uint8_t> bytes = state.HostServices.ReadFileBytes(path, kHeaderBytes);
-  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
-    NotABitmap(path, "it does not begin with \"BM\"");
-  }
-  if (bytes.size() < kHeaderBytes) {
-    throw platform::RuntimeError(platform::error::kInputPastEnd,
-                                 "Input past end of file: " + path + " ends within its header");
-  }
-  const auto headerBytes = static_cast<uint32_t>(ReadInt32(bytes, 14));
-  if (headerBytes == kOs2HeaderBytes) NotABitmap(path, "its header is an OS/2 header of 12 bytes");
-  if (headerBytes < kInfoHeaderBytes) {
-    NotABitmap(path, "its header has only " + std::to_string(headerBytes) + " bytes");
-  }
-  const int32_t width = ReadInt32(bytes, 18);
-  const int32_t height = ReadInt32(bytes, 22);
+[[noreturn]] void NotA(const char* format, const std::string& path, const std::string& why) {
+  throw platform::RuntimeError(platform::error::kInvalidFileFormat, "Invalid file format: " +
+                                                                        path + " is not a " +
+                                                                        format + " (" + why + ")");
+}
+
+[[noreturn]] void EndsWithinItsHeader(const std::string& path) {
+  throw platform::RuntimeError(platform::error::kInputPastEnd,
+                               "Input past end of file: " + path + " ends within its header");
+}
+
+TerrainSize CheckedTerrainSize(const std::string& path, int64_t width, int64_t height) {
   try {
     return TerrainSize{checked16(width), checked16(height)};
   } catch (const platform::RuntimeError&) {
@@ -138,6 +121,47 @@ TerrainSize ReadTerrainSize(State& state) {
                                  "Overflow: " + path + " is " + std::to_string(width) + " x " +
                                      std::to_string(height) + " pixels; a side is at most 32767");
   }
+}
+
+bool IsPng(const std::vector<uint8_t>& bytes) {
+  constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  return bytes.size() >= sizeof kSignature &&
+         std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+}
+
+// A PNG's width and height from its first chunk, which must be its header: bytes 16 to 23,
+// big-endian.
+TerrainSize ReadPngSize(const std::string& path, const std::vector<uint8_t>& bytes) {
+  constexpr size_t kHeaderBytes = 24;
+  if (bytes.size() < kHeaderBytes) EndsWithinItsHeader(path);
+  if (!std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) {
+    NotA("PNG", path, "its first chunk is not its header");
+  }
+  return CheckedTerrainSize(path, ReadBigEndian32(bytes, 16), ReadBigEndian32(bytes, 20));
+}
+
+// The terrain's width and height: a bitmap's from its info header, bytes 18 to 25, or a PNG's
+// from its own header, once the file is known to be one of them; nothing after the header is
+// read.
+TerrainSize ReadTerrainSize(State& state) {
+  constexpr size_t kHeaderBytes = 26;
+  constexpr uint32_t kInfoHeaderBytes = 40;
+  constexpr uint32_t kOs2HeaderBytes = 12;
+  const std::string path = TerrainPath(state);
+  const std::vector<uint8_t> bytes = state.HostServices.ReadFileBytes(path, kHeaderBytes);
+  if (IsPng(bytes)) return ReadPngSize(path, bytes);
+  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
+    NotA("Windows bitmap or a PNG", path, "it begins with neither \"BM\" nor the PNG signature");
+  }
+  if (bytes.size() < kHeaderBytes) EndsWithinItsHeader(path);
+  const auto headerBytes = static_cast<uint32_t>(ReadInt32(bytes, 14));
+  if (headerBytes == kOs2HeaderBytes) {
+    NotA("Windows bitmap", path, "its header is an OS/2 header of 12 bytes");
+  }
+  if (headerBytes < kInfoHeaderBytes) {
+    NotA("Windows bitmap", path, "its header has only " + std::to_string(headerBytes) + " bytes");
+  }
+  return CheckedTerrainSize(path, ReadInt32(bytes, 18), ReadInt32(bytes, 22));
 }
 
 void CreateSpriteSurface(State& state) {
@@ -247,16 +271,21 @@ void DrawReadouts(State& state) {
 // True exactly when the display can be drawn on.
 bool DisplayReady(State& state) { return Existing(state.Display).TestCooperativeLevel() == 0; }
 
+uint32_t FlipFlags(const State& state) {
+  return state.Controls.Vsync ? platform::DDFLIP_WAIT : platform::DDFLIP_NOVSYNC;
+}
+
 void DrawFrame(State& state) {
   if (!state.GameRunning) return;
-  platform::Window& window = state.Platform.MainWindow();
 
   bool displayLost = false;
   while (!DisplayReady(state)) {
-    window.DoEvents();
+    Pump(state);
+    if (state.Controls.QuitRequested) return;
     displayLost = true;
   }
-  window.DoEvents();
+  Pump(state);
+  if (state.Controls.QuitRequested) return;
   if (displayLost) RebuildSurfaces(state);
 
   const ViewOrigin view = ClampView(state);
@@ -268,29 +297,32 @@ void DrawFrame(State& state) {
 
   BltMarker(state, round32(double{state.PlayerX} - state.PlayerHalfWidth - view.Left),
             round32(double{state.PlayerY} - state.PlayerHalfHeight - view.Top), 6, 10);
-  BltMarker(state, round32(double{state.CursorX} - view.Left),
-            round32(double{state.CursorY} - view.Top), 3, 3);
+  BltMarker(state, round32(double{state.Controls.CursorX} - view.Left),
+            round32(double{state.Controls.CursorY} - view.Top), 3, 3);
   BltMarker(state, checked32(int64_t{state.AimX} - view.Left),
             checked32(int64_t{state.AimY} - view.Top), 3, 3);
 
   DrawParticles(state, view);
   DrawReadouts(state);
-  Existing(state.PrimarySurface).Flip(nullptr, state.FlipFlags);
+  Existing(state.PrimarySurface).Flip(nullptr, FlipFlags(state));
 }
 
 }  // namespace
 
-void InitDisplay(State& state) {
-  platform::Window& window = state.Platform.MainWindow();
+std::string TerrainPath(State& state) {
+  const std::string& given = state.Settings.TerrainFile;
+  return given.empty() ? state.HostServices.AppPath() + "/" + kTerrainFile : given;
+}
 
+void InitDisplay(State& state) {
   LogLine(state, "Starting DirectDraw..");
   state.Display = state.Platform.Dx().DirectDrawCreate("");
   platform::DirectDraw& display = Existing(state.Display);
-  window.Show();
+  display.ShowWindow();
   LogLine(state, kDone);
 
   LogLine(state, "Setting fullscreen..");
-  display.SetCooperativeLevel(window.Handle(), platform::DDSCL_FULLSCREEN |
+  display.SetCooperativeLevel(platform::kMainWindow, platform::DDSCL_FULLSCREEN |
                                                    platform::DDSCL_EXCLUSIVE |
                                                    platform::DDSCL_ALLOWMODEX);
   LogLine(state, kDone);
@@ -332,8 +364,22 @@ void RestoreDisplayMode(State& state) {
 
 void ResetCooperativeLevel(State& state) {
   if (state.Display) {
-    state.Display->SetCooperativeLevel(state.Platform.MainWindow().Handle(),
-                                       platform::DDSCL_NORMAL);
+    state.Display->SetCooperativeLevel(platform::kMainWindow, platform::DDSCL_NORMAL);
+  }
+}
+
+void Pump(State& state) {
+  const platform::InputSnapshot& snapshot = state.Platform.Input().Poll();
+  ReadControls(state.Controls, snapshot);
+  for (int32_t i = 0; i < snapshot.Redraws; ++i) Redraw(state);
+}
+
+void Redraw(State& state) {
+  if (!state.PrimarySurface) return;
+  try {
+    state.PrimarySurface->ShowAgain(FlipFlags(state));
+  } catch (const platform::RuntimeError&) {
+    // Nothing to show it on: the next frame shows a new picture.
   }
 }
 
@@ -358,8 +404,8 @@ void ApplyMouseTools(State& state) {
     const float bottom = static_cast<float>(state.GridSize.Height - 1);
     for (int32_t i = 0; i < kToolSize; ++i) {
       for (int32_t j = 0; j < kToolSize; ++j) {
-        const float x = state.CursorX + static_cast<float>(i);
-        const float y = state.CursorY + static_cast<float>(j);
+        const float x = state.Controls.CursorX + static_cast<float>(i);
+        const float y = state.Controls.CursorY + static_cast<float>(j);
         if (x >= 0 && x <= right && y >= 0 && y <= bottom) {
           const int32_t column = round32(x);
           const int32_t row = round32(y);
@@ -371,11 +417,11 @@ void ApplyMouseTools(State& state) {
       }
     }
   };
-  if (state.LeftButtonDown) {
+  if (state.Controls.LeftButton) {
     applyTool([](uint8_t* cell) { cell[0] = cell[1] = cell[2] = cell[3] = 0; });
   }
-  if (state.RightButtonDown) applyTool([](uint8_t* cell) { cell[0] = 255; });
-  if (state.RefreshAlways) {
+  if (state.Controls.RightButton) applyTool([](uint8_t* cell) { cell[0] = 255; });
+  if (state.Controls.RefreshAlways) {
     RefreshTerrainSurface(state);
   } else if (!changed.Empty()) {
     RefreshTerrainRect(state, changed);
@@ -408,7 +454,7 @@ ViewOrigin ClampView(const State& state) {
 
 std::array<std::string, 4> Readouts(State& state) {
   return {"FPS: " + std::to_string(state.FrameRate),
-          state.FlipFlags == platform::DDFLIP_NOVSYNC ? "VSYNC OFF" : "VSYNC ON",
+          state.Controls.Vsync ? "VSYNC ON" : "VSYNC OFF",
           SignedText(state.Game.ReturnParticlesUsed()), SignedText(state.Game.ReturnForcesUsed())};
 }
 

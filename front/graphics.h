@@ -12,6 +12,9 @@ namespace skarrow {
 
 inline constexpr const char* kTerrainFile = "black.bmp";
 
+// The terrain given on the command line, or black.bmp in the program's folder.
+std::string TerrainPath(State& state);
+
 // Takes the screen at 640 x 480 x 32, creates the primary surface and its back buffer, then
 // creates the sprite and terrain surfaces and fills the terrain grid from black.bmp. A terrain
 // smaller than the view is refused: it could never be drawn.
@@ -24,8 +27,13 @@ void RestoreDisplayMode(State& state);
 void ResetCooperativeLevel(State& state);
 
 // Draws and flips one frame; a failure drops the rest of the frame silently. Waits (pumping
-// the window) while the display is lost, then rebuilds the surfaces from the terrain grid.
+// the window) while the display is lost, then rebuilds the surfaces from the terrain grid. A
+// quit that a pump brought ends it there.
 void RenderFrame(State& state);
+// A pump point: the input snapshot goes to the controls, and a window that asks for its
+// picture again gets the last one shown.
+void Pump(State& state);
+void Redraw(State& state);
 // Copies the whole terrain grid into TerrainSurface.
 void RefreshTerrainSurface(State& state);
 // The mouse tools at the cursor, in the terrain grid: the left button digs a 10 x 10 hole and

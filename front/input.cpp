@@ -1,177 +1,106 @@
-// Input: sets up both devices and reads them in the input handler; the mouse's movement is
-// smoothed over its last three deltas.
+// Input: the keys' actions and the mouse's items of each read; the mouse's movement is smoothed
+// over its last three deltas.
 #include "input.h"
 
 #include <span>
+#include <string>
+
+#include "platform/runtime_error.h"
 
 namespace skarrow {
 
 namespace {
 
-using platform::RuntimeError;
-
-Flag ToFlag(bool value) { return value ? kTrue : kFalse; }
-
-// Runs a step whose failure the handler skips.
-template <typename Step>
-void Skipping(Step step) {
-  try {
-    step();
-  } catch (const RuntimeError&) {
-  }
+// Counts a press: the key seen down now and not at the read before.
+void CountPress(bool down, bool& latch, int32_t& presses) {
+  if (down && !latch) ++presses;
+  latch = down;
 }
 
-// Reads the whole keyboard; after a failed read KeyState keeps what it held.
-void ReadKeyboard(State& state) {
-  try {
-    platform::KeyboardState fresh;
-    state.Keyboard->GetDeviceStateKeyboard(fresh);
-    state.KeyState = fresh;
-  } catch (const RuntimeError& error) {
-    if (error.Number() == platform::status::kNotAcquired)
-      Skipping([&] { state.Keyboard->Acquire(); });
+// A toggle acts at every read that sees its key down; the quit key ends the read at once.
+void ApplyKeys(Controls& controls, const platform::KeySet& keys) {
+  auto down = [&](Action action) { return keys.Down(controls.Keys[static_cast<size_t>(action)]); };
+  if (down(Action::Quit)) {
+    controls.QuitRequested = true;
+    return;
   }
-}
-
-void ApplyKeys(State& state, WindowProcedures& window) {
-  auto down = [&](int code) { return state.KeyState.Key[code] != 0; };
-  if (down(key::kQ)) window.EndIt();
-  if (down(key::kLeftAlt) && !state.JumpLatch) {
-    state.JumpRequested = kTrue;
-    state.JumpLatch = kTrue;
+  if (down(Action::Jump) && !controls.JumpLatch) {
+    controls.JumpRequested = true;
+    controls.JumpLatch = true;
   }
-  if (!down(key::kLeftAlt)) state.JumpLatch = kFalse;
-  state.AimUp = ToFlag(down(key::kR));
-  state.WalkRight = ToFlag(down(key::kG));
-  state.WalkLeft = ToFlag(down(key::kD));
-  state.AimDown = ToFlag(down(key::kF));
-  if (down(key::kV)) window.ToggleVsync();
-  state.FireKeyDown = ToFlag(down(key::kLeftCtrl));
-  state.PushKeyDown = ToFlag(down(key::kSpace));
-  if (down(key::kC)) window.ToggleRefresh();
-  if (down(key::kB)) window.ToggleInertShots();
+  if (!down(Action::Jump)) controls.JumpLatch = false;
+  controls.AimUp = down(Action::AimUp);
+  controls.WalkRight = down(Action::WalkRight);
+  controls.WalkLeft = down(Action::WalkLeft);
+  controls.AimDown = down(Action::AimDown);
+  if (down(Action::ToggleVsync)) controls.Vsync = !controls.Vsync;
+  controls.Fire = down(Action::Fire);
+  controls.Push = down(Action::Push);
+  if (down(Action::ToggleRefresh)) controls.RefreshAlways = !controls.RefreshAlways;
+  if (down(Action::ToggleInertShots)) controls.InertShots = !controls.InertShots;
+  CountPress(down(Action::VolumeDown), controls.VolumeDownLatch, controls.Sound.VolumeDown);
+  CountPress(down(Action::VolumeUp), controls.VolumeUpLatch, controls.Sound.VolumeUp);
+  CountPress(down(Action::Mute), controls.MuteLatch, controls.Sound.Mute);
 }
 
 // Every item ages the smoothing history once, whatever it carries; an axis that no item of
-// this callback has moved records 0.
-void ApplyMouseItems(State& state, std::span<const platform::DeviceItem> items) {
+// this read has moved records 0.
+void ApplyMouseItems(Controls& controls, std::span<const platform::MouseItem> items) {
+  using Kind = platform::MouseItem::Kind;
   float dx = 0.0f;
   float dy = 0.0f;
-  for (const platform::DeviceItem& item : items) {
-    switch (item.Offset) {
-      case platform::DIMOFS_X:
-        dx = static_cast<float>(item.Data);
-        state.CursorX = state.CursorX + (dx + state.LastDX + state.PrevDX) / 3;
+  for (const platform::MouseItem& item : items) {
+    switch (item.What) {
+      case Kind::MoveX:
+        dx = static_cast<float>(item.Value);
+        controls.CursorX = controls.CursorX + (dx + controls.LastDX + controls.PrevDX) / 3;
         break;
-      case platform::DIMOFS_Y:
-        dy = static_cast<float>(item.Data);
-        state.CursorY = state.CursorY + (dy + state.LastDY + state.PrevDY) / 3;
+      case Kind::MoveY:
+        dy = static_cast<float>(item.Value);
+        controls.CursorY = controls.CursorY + (dy + controls.LastDY + controls.PrevDY) / 3;
         break;
-      case platform::DIMOFS_BUTTON0:
-        state.LeftButtonDown = ToFlag(item.Data != 0);
+      case Kind::LeftButton:
+        controls.LeftButton = item.Value != 0;
         break;
-      case platform::DIMOFS_BUTTON1:
-        state.RightButtonDown = ToFlag(item.Data != 0);
-        break;
-      default:
+      case Kind::RightButton:
+        controls.RightButton = item.Value != 0;
         break;
     }
-    state.PrevDX = state.LastDX;
-    state.PrevDY = state.LastDY;
-    state.LastDX = dx;
-    state.LastDY = dy;
+    controls.PrevDX = controls.LastDX;
+    controls.PrevDY = controls.LastDY;
+    controls.LastDX = dx;
+    controls.LastDY = dy;
   }
 }
 
 }  // namespace
 
-void InitKeyboard(State& state, platform::DirectXEvent& callback) {
-  platform::DirectX& dx = state.Platform.Dx();
+bool InitKeyboard(platform::Input& input, platform::Host& host) {
   try {
-    state.Input = dx.DirectInputCreate();
-  } catch (const RuntimeError&) {
-    state.Input.reset();
+    input.Open();
+  } catch (const platform::RuntimeError&) {
+    host.MessageBox(kInputMissingText);
+    host.WriteErrorLine(std::string("Skarrow: ") + kInputMissingText);
+    return false;
   }
-  if (!state.Input) {
-    state.HostServices.MessageBox(kInputMissingText);
-    state.HostServices.WriteErrorLine(std::string("Skarrow: ") + kInputMissingText);
-    state.HostServices.EndProcess(kExitUnlogged);
+  input.OpenKeyboard();
+  return true;
+}
+
+void InitMouse(platform::Input& input) { input.OpenMouse(); }
+
+void CloseInput(platform::Input& input) { input.Close(); }
+
+void ReadControls(Controls& controls, const platform::InputSnapshot& snapshot) {
+  for (const platform::ControlsRead& read : snapshot.Reads) {
+    if (controls.QuitRequested) return;
+    // While the mouse was away its buttons were not heard: their state is unknown.
+    if (read.FocusRegained) controls.LeftButton = controls.RightButton = false;
+    ApplyKeys(controls, read.Keys);
+    if (controls.QuitRequested) return;
+    ApplyMouseItems(controls, std::span(read.Items).first(read.ItemCount));
   }
-
-  state.Keyboard = state.Input->CreateDevice("GUID_SysKeyboard");
-  platform::InputDevice& keyboard = *state.Keyboard;
-  keyboard.SetCommonDataFormat(platform::DIFORMAT_KEYBOARD);
-  keyboard.SetCooperativeLevel(state.Platform.MainWindow().Handle(),
-                               platform::DISCL_NONEXCLUSIVE | platform::DISCL_BACKGROUND);
-  state.KeyboardEvent = dx.CreateEvent(&callback);
-  keyboard.SetEventNotification(state.KeyboardEvent);
-  keyboard.Acquire();
-}
-
-void InitMouse(State& state, platform::DirectXEvent& callback) {
-  platform::DirectX& dx = state.Platform.Dx();
-  state.Input = dx.DirectInputCreate();
-  state.Mouse = Existing(state.Input).CreateDevice("GUID_SYSMOUSE");
-  platform::InputDevice& mouse = Existing(state.Mouse);
-  mouse.SetCommonDataFormat(platform::DIFORMAT_MOUSE);
-  mouse.SetCooperativeLevel(state.Platform.MainWindow().Handle(),
-                            platform::DISCL_EXCLUSIVE | platform::DISCL_FOREGROUND);
-  // The record's size in bytes, no header, the whole device (no object, no how), then the
-  // buffer size in items.
-  const platform::PropDword bufferSize{20, 0, 0, 0, kMouseBufferItems};
-  mouse.SetProperty("DIPROP_BUFFERSIZE", bufferSize);
-  state.MouseEvent = dx.CreateEvent(&callback);
-  mouse.SetEventNotification(state.MouseEvent);
-  AcquireMouse(state);
-}
-
-void CloseInput(State& state) {
-  platform::DirectX& dx = state.Platform.Dx();
-  if (state.KeyboardEvent != 0) dx.DestroyEvent(state.KeyboardEvent);
-  if (state.Keyboard) state.Keyboard->Unacquire();
-  if (state.Mouse) state.Mouse->Unacquire();
-  ReleaseMouse(state);
-  if (state.MouseEvent != 0) dx.DestroyEvent(state.MouseEvent);
-}
-
-void AcquireMouse(State& state) {
-  if (!state.Mouse) return;
-  Skipping([&] { state.Mouse->Acquire(); });
-}
-
-void ReleaseMouse(State& state) {
-  if (state.Mouse) state.Mouse->Unacquire();
-  platform::Host& host = state.HostServices;
-  host.SetCursorPos(host.ScreenWidth() / 2, host.ScreenHeight() / 2);
-}
-
-void RegainInput(State& state, WindowProcedures& window) {
-  state.LeftButtonDown = kFalse;
-  state.RightButtonDown = kFalse;
-  AcquireMouse(state);
-  HandleInput(state, window);
-}
-
-void HandleInput(State& state, WindowProcedures& window) {
-  if (!state.Mouse) return;
-  std::array<platform::DeviceItem, kMouseBufferItems> items{};
-  int16_t count = 0;
-  try {
-    count = checked16(state.Mouse->GetDeviceData(items, 0));
-  } catch (const RuntimeError& error) {
-    // A mouse lost to another window is let go; the keyboard is read all the same, so that
-    // every key, the quit key too, works while the mouse cannot be read.
-    if (error.Number() == platform::status::kInputLost ||
-        error.Number() == platform::status::kNotAcquired) {
-      Skipping([&] { ReleaseMouse(state); });
-    }
-    count = 0;
-  }
-  if (!state.Keyboard) return;
-
-  ReadKeyboard(state);
-  ApplyKeys(state, window);
-  ApplyMouseItems(state, std::span(items).first(static_cast<size_t>(count)));
+  if (snapshot.QuitRequested) controls.QuitRequested = true;
 }
 
 }  // namespace skarrow

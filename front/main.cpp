@@ -1,5 +1,5 @@
-// The program Skarrow: reads its command line, opens the real window and devices and hands over
-// to the main window's load event, which never returns.
+// The program Skarrow: reads its command line, opens the real window and devices, runs the game
+// and ends with the status the run returned.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -58,5 +58,6 @@ int main(int argc, char** argv) {
   }
   platform::Platform platform(std::move(backend));
   skarrow::MainWindow window(platform, settings);
-  window.Form_Load();
+  const int32_t status = window.Run();
+  platform::EndSdlProcess(status);
 }

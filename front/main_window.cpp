@@ -1,5 +1,5 @@
 // Main window: start-up in its fixed order, the frame loop as the list of its steps, and the
-// shutdown that undoes the set-up and ends the process.
+// shutdown that undoes the set-up.
 #include "main_window.h"
 
 #include <cmath>
@@ -16,10 +16,10 @@ namespace {
 
 constexpr int32_t kFramesPerMeasurement = 20;
 
-// Ends the process after a failure that the log could not record, naming on the same line the
+// After a failure that the log could not record: one line on standard error, naming also the
 // error that ended the run, if one did, since the log cannot show it either.
-[[noreturn]] void EndUnlogged(platform::Host& host, const platform::RuntimeError& error,
-                              const std::optional<platform::RuntimeError>& pending = {}) {
+int32_t EndUnlogged(platform::Host& host, const platform::RuntimeError& error,
+                    const std::optional<platform::RuntimeError>& pending = {}) {
   std::string line = "Skarrow: " + error.Description() + " (error " +
                      std::to_string(error.Number()) + ")";
   if (pending) {
@@ -27,7 +27,7 @@ constexpr int32_t kFramesPerMeasurement = 20;
             pending->Description();
   }
   host.WriteErrorLine(line);
-  host.EndProcess(kExitUnlogged);
+  return kExitUnlogged;
 }
 
 // Shutdown calls into a library that cannot be bound are skipped: there is nothing to undo.
@@ -45,42 +45,25 @@ void UnlessUnbound(Call call) {
 MainWindow::MainWindow(platform::Platform& platform, Options settings)
     : state_(std::make_unique<State>(platform, std::move(settings))),
       sound_(sound::SoundSettings{state_->Settings.Volume, state_->Settings.Muted,
-                                  state_->Settings.FountainSound}) {
-  platform::Window& window = platform.MainWindow();
-  window.OnPaint = [this] { Form_Paint(); };
-  // The mouse is lost with the focus; without this no key would be read any more.
-  window.OnFocusGained = [this] { RegainInput(*state_, *this); };
-  window.OnClose = [this] { EndIt(); };
-}
+                                  state_->Settings.FountainSound}) {}
 
-MainWindow::~MainWindow() {
-  platform::Window& window = state_->Platform.MainWindow();
-  window.OnPaint = nullptr;
-  window.OnFocusGained = nullptr;
-  window.OnClose = nullptr;
-}
-
-void MainWindow::Form_Load() {
+int32_t MainWindow::Run() {
   try {
     StartLog(*state_);
   } catch (const platform::RuntimeError& error) {
-    EndUnlogged(state_->HostServices, error);
+    return EndUnlogged(state_->HostServices, error);
   }
-  Init();
-}
-
-void MainWindow::Init() {
   try {
-    StartUp();
+    if (!StartUp()) return kExitUnlogged;
     GameLoop();
   } catch (const platform::RuntimeError& error) {
     // A load given up because a signal asked the program to stop ends the run as a quit does.
     if (error.Number() != platform::status::kAborted) state_->PendingError = error;
   }
-  EndIt();
+  return EndIt();
 }
 
-void MainWindow::StartUp() {
+bool MainWindow::StartUp() {
   State& s = *state_;
 
   LogLine(s, "Entering DirectDraw Initialization..");
@@ -88,10 +71,10 @@ void MainWindow::StartUp() {
   LogLine(s, "DirectDraw Initialization done.");
 
   LogLine(s, "Initializing keyboard..");
-  InitKeyboard(s, *this);
+  if (!InitKeyboard(s.Platform.Input(), s.HostServices)) return false;
   LogLine(s, kDone);
   LogLine(s, "Initializing mouse..");
-  InitMouse(s, *this);
+  InitMouse(s.Platform.Input());
   LogLine(s, kDone);
 
   s.AimStep = 4.0f;
@@ -129,7 +112,6 @@ void MainWindow::StartUp() {
   DefineWeapon(s);
 
   s.FountainOn = 1;
-  s.FlipFlags = platform::DDFLIP_NOVSYNC;
   s.ViewWidth = kViewWidth;
   s.ViewHeight = kViewHeight;
   s.CameraX = round32(s.PlayerX - s.ViewWidth / 2.0);
@@ -138,16 +120,17 @@ void MainWindow::StartUp() {
   // Silent in the log: a game without sound starts as any other.
   sound_.Open(s.Platform, s.HostServices);
   LogLine(s, "Starting game!");
+  return true;
 }
 
 void MainWindow::GameLoop() {
   BeginLoop();
-  for (;;) RunFrame();
+  while (!QuitRequested()) RunFrame();
 }
 
 void MainWindow::BeginLoop() {
   State& s = *state_;
-  s.GameRunning = kTrue;
+  s.GameRunning = true;
   s.FrameRate = 0;
   platform::Surface& back = Existing(s.BackBuffer);
   back.SetForeColor(255, 255, 255);
@@ -159,6 +142,7 @@ void MainWindow::BeginLoop() {
   if (s.Settings.FramesPerSecond != 0) loop_.PaceStart = s.HostServices.timeGetTime();
 }
 
+// The frame's steps. A quit that its drawing's pump brought ends it there.
 void MainWindow::RunFrame() {
   State& s = *state_;
   sound_.BeforeFrame(s);
@@ -176,29 +160,28 @@ void MainWindow::RunFrame() {
   if (s.FountainOn != 0) EmitFountain(s);
   FlushTerrainUpdates(s);
   RenderFrame(s);
+  if (QuitRequested()) return;
   MeasureFrameRate();
   PaceFrame();
-  s.Platform.MainWindow().DoEvents();
+  Pump(s);
 }
 
 // Jump, aim and walk from the input flags. Facing follows a walk key only while it is the
 // only one held.
 void MainWindow::MoveWithInput() {
   State& s = *state_;
-  if (s.JumpRequested) {
-    s.PlayerVY = s.PlayerVY - 6.0f;
-    s.JumpRequested = kFalse;
-  }
-  if (s.AimUp) s.AimAngle = s.AimAngle - s.AimStep;
-  if (s.AimDown) s.AimAngle = s.AimAngle + s.AimStep;
+  Controls& controls = s.Controls;
+  if (controls.TakeJump()) s.PlayerVY = s.PlayerVY - 6.0f;
+  if (controls.AimUp) s.AimAngle = s.AimAngle - s.AimStep;
+  if (controls.AimDown) s.AimAngle = s.AimAngle + s.AimStep;
   if (s.AimAngle > 90) s.AimAngle = 90;
   if (s.AimAngle < -90) s.AimAngle = -90;
 
-  if (s.WalkRight) s.PlayerVX = s.PlayerVX + 2.0f;
-  if (s.WalkLeft) s.PlayerVX = s.PlayerVX - 2.0f;
-  if (s.WalkRight && !s.WalkLeft) {
+  if (controls.WalkRight) s.PlayerVX = s.PlayerVX + 2.0f;
+  if (controls.WalkLeft) s.PlayerVX = s.PlayerVX - 2.0f;
+  if (controls.WalkRight && !controls.WalkLeft) {
     loop_.LastWalk = 1;
-  } else if (s.WalkLeft && !s.WalkRight) {
+  } else if (controls.WalkLeft && !controls.WalkRight) {
     loop_.LastWalk = -1;
   } else {
     loop_.LastWalk = 0;
@@ -209,7 +192,7 @@ void MainWindow::MoveWithInput() {
 // While its key is held, a repelling point force at the player for one step.
 void MainWindow::PushWhileHeld() {
   State& s = *state_;
-  if (!s.PushKeyDown) return;
+  if (!s.Controls.Push) return;
   loop_.Push.X = s.PlayerX;
   loop_.Push.Y = s.PlayerY;
   loop_.Push.Life = 1;
@@ -286,21 +269,23 @@ void MainWindow::PaceFrame() {
   }
 }
 
-void MainWindow::EndIt() {
+int32_t MainWindow::EndIt() {
   sound_.Close();
   platform::Host& host = state_->HostServices;
   try {
     Shutdown();
   } catch (const platform::RuntimeError& error) {
-    EndUnlogged(host, error, state_->PendingError);
+    return EndUnlogged(host, error, state_->PendingError);
   }
   if (const auto& error = state_->PendingError) {
     // The words first, as the log has them; the number and the log's path after them.
-    host.WriteErrorLine("Skarrow: " + error->Description() + " (error " +
-                        std::to_string(error->Number()) + "; see " + LogPath(*state_) + ")");
-    host.EndProcess(kExitLoggedError);
+    std::string line = "Skarrow: " + error->Description() + " (error " +
+                       std::to_string(error->Number());
+    if (!LogsToStandardError(*state_)) line += "; see " + LogPath(*state_);
+    host.WriteErrorLine(line + ")");
+    return kExitLoggedError;
   }
-  host.EndProcess(kExitQuit);
+  return kExitQuit;
 }
 
 void MainWindow::Shutdown() {
@@ -317,7 +302,7 @@ void MainWindow::Shutdown() {
   LogLine(s, kDone);
 
   LogLine(s, "Closing down DirectInput..");
-  CloseInput(s);
+  CloseInput(s.Platform.Input());
   LogLine(s, kDone);
 
   LogLine(s, "Destroying buffers..");
@@ -333,16 +318,5 @@ void MainWindow::Shutdown() {
   LogLine(s, "Game end.");
   EndLog(s);
 }
-
-void MainWindow::Form_Paint() { RenderFrame(*state_); }
-
-void MainWindow::DXCallback(int32_t) { HandleInput(*state_, *this); }
-
-void MainWindow::ToggleVsync() {
-  state_->FlipFlags = state_->FlipFlags == platform::DDFLIP_NOVSYNC ? platform::DDFLIP_WAIT
-                                                                    : platform::DDFLIP_NOVSYNC;
-}
-void MainWindow::ToggleRefresh() { state_->RefreshAlways = state_->RefreshAlways ? kFalse : kTrue; }
-void MainWindow::ToggleInertShots() { state_->InertShots = state_->InertShots ? kFalse : kTrue; }
 
 }  // namespace skarrow

@@ -1,5 +1,5 @@
-// Main window: the program's one window and its procedures (start-up, the frame loop,
-// shutdown, paint, the three toggles) and the callback object that runs the input handler.
+// Main window: the program's run: start-up, the frame loop and shutdown, which returns the
+// exit status to main.
 #pragma once
 
 #include <cstdint>
@@ -11,32 +11,26 @@
 
 namespace skarrow {
 
-class MainWindow final : public platform::DirectXEvent, public WindowProcedures {
+class MainWindow final {
  public:
-  // The window's paint, focus and close events are handled from here on.
   explicit MainWindow(platform::Platform& platform, Options settings = {});
-  ~MainWindow() override;
 
-  // The load event, the program's first code: starts the log and runs Init. Never returns.
-  [[noreturn]] void Form_Load();
-  // Start-up and the frame loop under one error trap, then the shutdown. Never returns.
-  [[noreturn]] void Init();
-  // Undoes the set-up, closes the log and ends the process with kExitQuit, kExitLoggedError
-  // after an error that the log recorded, or kExitUnlogged when the log cannot be written.
-  [[noreturn]] void EndIt() override;
-  void Form_Paint();
-  void DXCallback(int32_t eventId) override;
+  // The whole run: starts the log, runs the start-up and the frames under one error trap until
+  // a quit or an error, then the shutdown. Returns kExitQuit, kExitLoggedError after an error
+  // that the log recorded, or kExitUnlogged when the log cannot be written or there is no
+  // input.
+  int32_t Run();
 
-  void ToggleVsync() override;
-  void ToggleRefresh() override;
-  void ToggleInertShots() override;
-
-  // Init's pieces, for tests and benchmarks that drive frames one at a time.
-  // StartUp: every start-up step up to "Starting game!". BeginLoop: the loop's own set-up.
-  // RunFrame: one frame, its message pump included.
-  void StartUp();
+  // Run's pieces, for tests and benchmarks that drive frames one at a time.
+  // StartUp: every start-up step up to "Starting game!"; false when the run must end at once
+  // (no input), with kExitUnlogged and no shutdown. BeginLoop: the loop's own set-up.
+  // RunFrame: one frame; it ends early at a pump point that brought a quit.
+  bool StartUp();
   void BeginLoop();
   void RunFrame();
+  bool QuitRequested() const { return state_->Controls.QuitRequested; }
+  // Undoes the set-up and closes the log; returns the exit status as Run does.
+  int32_t EndIt();
 
   State& Shared() { return *state_; }
   sound::Sound& Sound() { return sound_; }
@@ -52,7 +46,7 @@ class MainWindow final : public platform::DirectXEvent, public WindowProcedures 
     int32_t PacedFrames = 0; // frames since then, fewer than a second's worth
   };
 
-  [[noreturn]] void GameLoop();
+  void GameLoop();
   void Shutdown();
   void MoveWithInput();
   void PushWhileHeld();

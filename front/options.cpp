@@ -34,7 +34,8 @@ std::optional<Size> ParseSize(std::string_view text) {
   return Size{*width, *height};
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// Appended in turn: g++ 12 warns falsely (-Wrestrict) on the inlined "'" + std::string(text).
+std::string Quoted(std::string_view text) { return std::string("'").append(text).append("'"); }
 
 class Parser {
  public:
@@ -156,6 +157,7 @@ std::string Usage() {
          "                  players); 0, the default, runs as fast as the machine can\n"
          "  --window [WxH]  play in a resizable window, WxH pixels at first\n"
          "  --log FILE      write the log to FILE instead of Error.log beside the program\n"
+         "                  (- for standard error, /dev/null for no log)\n"
          "  --volume N      the sound's volume from 0 to 100 (default 80); - and + change it\n"
          "                  while playing\n"
          "  --mute          start with the sound muted; M mutes and unmutes while playing\n"

@@ -10,7 +10,7 @@ namespace skarrow {
 
 struct Options {
   std::string TerrainFile = {}; // empty: black.bmp in the program's folder
-  std::string LogFile = {};     // empty: Error.log in the program's folder
+  std::string LogFile = {};     // empty: Error.log in the program's folder; "-": standard error
   int32_t FramesPerSecond = 0;  // at most this many frames a second; 0 for no limit
   bool Windowed = false;        // a resizable window instead of the whole desktop
   int32_t WindowWidth = 0;      // the window's first size; 0 x 0 lets the back end choose

@@ -74,8 +74,8 @@ void DefineWeapon(State& state) {
 }
 
 void FireWhileHeld(State& state) {
-  state.EmitterDefs[kWeaponEmitter].Explosive = state.InertShots ? 0 : 1;
-  if (state.LeftButtonDown || state.FireKeyDown) {
+  state.EmitterDefs[kWeaponEmitter].Explosive = state.Controls.InertShots ? 0 : 1;
+  if (state.Controls.LeftButton || state.Controls.Fire) {
     FireWeapon(state, kWeaponEmitter, state.PlayerX, state.PlayerY, state.PlayerVX,
                state.PlayerVY, state.AimAngle, state.Facing);
   }

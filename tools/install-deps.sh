@@ -2,10 +2,10 @@
 # install-deps.sh [--list] [game|all]
 #
 # Installs the Debian packages that are missing, with apt-get, as root or through sudo.
-#   game  what building and playing the game need: a compiler, CMake, SDL2, SDL2_ttf, fontconfig
-#         and a font
-#   all   (the default) also what the tests, the sanitizer build, the benchmarks and the
-#         real-window tests need
+#   game  what building and playing the game need: a compiler, CMake, SDL2, SDL2_ttf, fontconfig,
+#         libpng and a font
+#   all   (the default) also what the tests, the sanitizer build, the benchmarks, the
+#         real-window tests and the Debian package need
 #   --list  prints the missing packages, one a line, and installs nothing
 #
 # A package counts as present only when dpkg has it installed without error; one that was
@@ -14,13 +14,13 @@ set -euo pipefail
 
 game_packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libpng-dev fonts-dejavu-core
 )
 test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils matchbox-window-manager imagemagick
-  desktop-file-utils
+  desktop-file-utils dpkg-dev
 )
 
 list_only=false

@@ -1,4 +1,5 @@
 // make_terrain OUTPUT: writes the game's default terrain as a 24-bit bitmap to OUTPUT.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT.bmp\n", argv[0]);
     return 2;
   }
+  // A write past the file-size limit fails as a write, so the temporary file is removed.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     terrain::WriteBitmap(terrain::GenerateLandscape(), argv[1]);
   } catch (const std::exception& e) {

@@ -1,7 +1,6 @@
 // The back-end interface: what a machine must supply under the shared platform code.
 // A back end owns the window, the event source, the presenter, the clock, the screen, the cursor,
-// the message box, standard error, the random override and the process end; everything else
-// is shared.
+// the message box, standard error and the random override; everything else is shared.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +10,13 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/keys.h"
 
 namespace platform {
 
 enum class MouseButton { Left, Right };
 
-// One input or window event as the back end saw it. Keys carry set-1 scan codes.
+// One input or window event as the back end saw it.
 struct BackendEvent {
   enum class Kind {
     KeyDown,
@@ -32,7 +32,7 @@ struct BackendEvent {
     Close,
   };
   Kind Type = Kind::Paint;
-  int32_t ScanCode = 0;  // key events
+  platform::Key Key = platform::Key::A;  // key events
   bool Repeat = false;   // key down sent by auto-repeat
   int32_t Dx = 0;        // mouse movement
   int32_t Dy = 0;
@@ -43,7 +43,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Opens the display, once; throws RuntimeError when there is none to show the game on.
+  // Opens the display, once; throws RuntimeError when there is none to show the game on. Both
+  // return early with DisplayConnectionFailure() set when the connection fails on the way.
   virtual void OpenDisplay() {}
   virtual void ShowWindow() = 0;
   // Moves every pending event into events, in the order they happened.
@@ -59,10 +60,10 @@ class Backend {
   // Relative motion with the system cursor hidden while captured.
   virtual void SetMouseCaptured(bool captured) = 0;
   virtual void MessageBox(const std::string& text) = 0;
-  // One line of text for the user on the program's standard error; the line feed is added.
-  virtual void WriteErrorLine(const std::string& text) = 0;
+  // One line of text on the program's standard error; the line feed is added. False, with
+  // errno set, when it could not be written.
+  virtual bool WriteErrorLine(const std::string& text) = 0;
   virtual std::string AppPath() = 0;
-  [[noreturn]] virtual void EndProcess(int32_t status) = 0;
 
   // True once a signal has asked the program to stop, until the next PollEvents hands that on
   // as a Close. May be asked from any thread.

@@ -99,10 +99,6 @@ RowDecoder ChooseRowDecoder(const BitmapHeader& header) {
   };
 }
 
-[[noreturn]] void Stopped(const ReadableFile& file) {
-  throw RuntimeError(status::kAborted, file.Path() + " was left unread: the program was asked to stop");
-}
-
 // Uncompressed rows, bottom row first in the file, read in chunks and decoded into place: bands
 // of file rows on threads of their own, each with its own chunk.
 void DecodeStraight(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels,
@@ -117,7 +113,7 @@ void DecodeStraight(ReadableFile& file, const BitmapHeader& header, uint32_t* pi
     std::vector<uint8_t> chunk(rowsAChunk * rowBytes);
     for (int32_t fileRow = begin; fileRow < end;) {
       if (abandon) return;
-      if (stop()) Stopped(file);
+      if (stop()) GiveUpLoading(file);
       const size_t rows = std::min<size_t>(rowsAChunk, static_cast<size_t>(end - fileRow));
       const size_t wanted = rows * rowBytes;
       const uint64_t offset =
@@ -214,6 +210,11 @@ void DecodeWithSdl(ReadableFile& file, const BitmapHeader& header, uint32_t* pix
 }
 
 }  // namespace
+
+void GiveUpLoading(const ReadableFile& file) {
+  throw RuntimeError(status::kAborted,
+                     file.Path() + " was left unread: the program was asked to stop");
+}
 
 BitmapHeader ReadBitmapHeader(ReadableFile& file) {
   // The info header and the three masks of bit fields that follow it (or lie in its longer

@@ -24,6 +24,9 @@ struct BitmapHeader {
 // True once the program has been asked to stop; may be asked from any thread.
 using StopCheck = std::function<bool()>;
 
+// Gives the file's load up because stop turned true: status::kAborted, which is no failure.
+[[noreturn]] void GiveUpLoading(const ReadableFile& file);
+
 // Reads and checks the file's headers: a Windows bitmap, stored bottom-up, of positive size at
 // most 32767 a side, of a bit depth and compression that decode, with bit fields that describe
 // its pixels, and for uncompressed data with every row in the file. A refusal throws RuntimeError kInvalidArgument, in words that

@@ -9,6 +9,7 @@
 #include "platform/bitmap.h"
 #include "platform/core.h"
 #include "platform/files.h"
+#include "platform/png_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -156,12 +157,12 @@ void Surface::SetForeColor(uint8_t red, uint8_t green, uint8_t blue) {
 
 void Surface::SetFont(const Font& font) {
   core_->CheckFault("SetFont");
-  font_ = detail::OpenFont(font, "SetFont");
+  font_ = detail::OpenFont(font);
 }
 
 void Surface::DrawText(int32_t x, int32_t y, const std::string& text, bool atTextCursor) {
   core_->CheckFault("DrawText");
-  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false}, "DrawText");
+  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false});
   if (atTextCursor) {
     x = textCursorX_;
     y = textCursorY_;
@@ -187,6 +188,16 @@ void Surface::Flip(Surface* target, uint32_t flags) {
   // A flip swaps the two buffers, as a flipping chain does: the back buffer now holds the
   // picture shown before, and nothing is copied on the way to the presenter.
   memory_.swap(backBuffer_->memory_);
+  shown_ = true;
+  core_->backend->Present(memory_->Data(), width_, height_, (flags & DDFLIP_NOVSYNC) == 0);
+}
+
+void Surface::ShowAgain(uint32_t flags) {
+  if (!backBuffer_) detail::Fail(status::kInvalidArgument, "Flip", "not a flipping surface");
+  if (!shown_) return;
+  if (core_->backend->DisplayLost()) {
+    detail::Fail(status::kSurfaceLost, "Flip", "the display is lost");
+  }
   core_->backend->Present(memory_->Data(), width_, height_, (flags & DDFLIP_NOVSYNC) == 0);
 }
 
@@ -200,9 +211,14 @@ std::shared_ptr<Surface> Surface::GetAttachedSurface(uint32_t caps) {
 
 DirectDraw::DirectDraw(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
 
+void DirectDraw::ShowWindow() {
+  core_->backend->ShowWindow();
+  detail::CheckConnection(*core_->backend);
+}
+
 void DirectDraw::SetCooperativeLevel(WindowHandle window, uint32_t flags) {
   core_->CheckFault("SetCooperativeLevel");
-  if (window != detail::kMainWindow) {
+  if (window != kMainWindow) {
     detail::Fail(status::kInvalidArgument, "SetCooperativeLevel", "not the program's window");
   }
   const uint32_t fullScreen = DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE;
@@ -267,20 +283,30 @@ std::shared_ptr<Surface> DirectDraw::CreateSurfaceFromFile(const std::string& pa
   constexpr const char* kOperation = "CreateSurfaceFromFile";
   core_->CheckFault(kOperation);
   detail::ReadableFile file(path);
-  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
-  // The caller sizes its own copies of the pixels from the description: they must agree.
-  if (((desc.Flags & DDSD_WIDTH) != 0 && desc.Width != header.Width) ||
-      ((desc.Flags & DDSD_HEIGHT) != 0 && desc.Height != header.Height)) {
-    throw RuntimeError(status::kInvalidArgument,
-                       path + " is " + PixelsText(header.Width, header.Height) + ", not " +
-                           PixelsText(desc.Width, desc.Height));
-  }
-  auto surface = MakeSurface(core_, header.Width, header.Height, kOperation,
-                             "the picture of " + path);
   Backend* backend = core_->backend.get();
-  detail::DecodeBitmap(file, header, surface->memory_->Data(),
-                       [backend] { return backend->StopRequested(); });
-  return surface;
+  const detail::StopCheck stop = [backend] { return backend->StopRequested(); };
+  // The headers are read and checked first; then the surface of their size is filled.
+  auto filled = [&](int32_t width, int32_t height, auto decode) {
+    // The caller sizes its own copies of the pixels from the description: they must agree.
+    if (((desc.Flags & DDSD_WIDTH) != 0 && desc.Width != width) ||
+        ((desc.Flags & DDSD_HEIGHT) != 0 && desc.Height != height)) {
+      throw RuntimeError(status::kInvalidArgument, path + " is " + PixelsText(width, height) +
+                                                       ", not " +
+                                                       PixelsText(desc.Width, desc.Height));
+    }
+    auto surface = MakeSurface(core_, width, height, kOperation, "the picture of " + path);
+    decode(surface->memory_->Data());
+    return surface;
+  };
+  if (detail::IsPng(file)) {
+    detail::PngReader png(file);
+    return filled(png.Width(), png.Height(),
+                  [&](uint32_t* pixels) { png.Decode(pixels, stop); });
+  }
+  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
+  return filled(header.Width, header.Height, [&](uint32_t* pixels) {
+    detail::DecodeBitmap(file, header, pixels, stop);
+  });
 }
 
 int32_t DirectDraw::TestCooperativeLevel() {

@@ -74,6 +74,9 @@ class Surface {
   // flags DDFLIP_WAIT (vertical sync) or DDFLIP_NOVSYNC. Fails with kSurfaceLost while the display
   // is lost, and nothing is shown.
   void Flip(Surface* target, uint32_t flags);
+  // Primary surface only: presents the picture shown last once more (a window exposed again);
+  // nothing before the first flip. Fails with kSurfaceLost while the display is lost.
+  void ShowAgain(uint32_t flags);
   // Primary surface only: the back buffer (caps DDSCAPS_BACKBUFFER).
   std::shared_ptr<Surface> GetAttachedSurface(uint32_t caps);
 
@@ -94,6 +97,7 @@ class Surface {
   std::shared_ptr<PixelMemory> memory_;
   bool locked_ = false;
   std::shared_ptr<Surface> backBuffer_;  // set on a primary surface only
+  bool shown_ = false;                   // a primary surface that was flipped
   uint32_t foreColor_ = 0x00FFFFFF;
   std::shared_ptr<detail::LoadedFont> font_;
   int32_t textCursorX_ = 0;
@@ -103,6 +107,9 @@ class Surface {
 class DirectDraw {
  public:
   explicit DirectDraw(std::shared_ptr<detail::Core> core);
+
+  // Shows the program's window.
+  void ShowWindow();
 
   // flags: DDSCL_NORMAL, or DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE (optionally | DDSCL_ALLOWMODEX).
   // Recorded only: the screen is never taken.

@@ -1,8 +1,10 @@
 // Files as raw bytes through the system calls, so that every failure has its own number.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,13 +20,12 @@ namespace platform::detail {
 
 namespace {
 
-[[noreturn]] void FailAccess(const std::string& path, const char* operation, int errorNumber) {
-  Fail(error::kPathAccess, operation,
-       "Path/File access error: " + path + " (" + std::strerror(errorNumber) + ")");
+[[noreturn]] void FailRefused(const std::string& path, const char* why) {
+  throw RuntimeError(error::kPathAccess, "Path/File access error: " + path + " (" + why + ")");
 }
 
-[[noreturn]] void FailRefused(const std::string& path, const char* operation, const char* why) {
-  Fail(error::kPathAccess, operation, "Path/File access error: " + path + " (" + why + ")");
+[[noreturn]] void FailAccess(const std::string& path, int errorNumber) {
+  FailRefused(path, std::strerror(errorNumber));
 }
 
 [[noreturn]] void FailToRead(const std::string& path, const std::string& why) {
@@ -49,6 +50,11 @@ const char* KindOf(mode_t mode) {
 
 [[noreturn]] void FailNotRegular(const std::string& path, mode_t mode) {
   FailToRead(path, std::string("is ") + KindOf(mode) + ", not a regular file");
+}
+
+// Linux's null device, character device 1:3, under whatever name.
+bool IsNullDevice(const struct stat& info) {
+  return S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3);
 }
 
 }  // namespace
@@ -120,31 +126,70 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
   return bytes;
 }
 
-// Writes only into a regular file: a symbolic link is not followed (its target, whether it
-// exists or not, is never written) and a pipe or device never blocks the open.
-void WriteLine(const std::string& path, const std::string& text, bool append,
-               const char* operation) {
+std::string OneLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      line += c;
+    } else if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\r') {
+      line += "\\r";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else {
+      constexpr char kDigits[] = "0123456789abcdef";
+      line += {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+    }
+  }
+  return line;
+}
+
+// Writes only into a regular file or the null device: a symbolic link is not followed (its
+// target, whether it exists or not, is never written) and a pipe or device never blocks the open.
+void WriteLine(const std::string& path, const std::string& text, bool append) {
   const int mode =
       O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
   Descriptor file(::open(path.c_str(), mode, 0644));
   if (file.Get() < 0) {
-    if (errno == ELOOP) FailRefused(path, operation, "a symbolic link, which is not followed");
-    if (errno == ENXIO || errno == EISDIR) FailRefused(path, operation, "not a regular file");
+    if (errno == ELOOP) FailRefused(path, "a symbolic link, which is not followed");
+    if (errno == ENXIO || errno == EISDIR) FailRefused(path, "not a regular file");
     // A missing folder is an access error here: the file itself is about to be made.
-    FailAccess(path, operation, errno);
+    FailAccess(path, errno);
   }
   struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) FailAccess(path, operation, errno);
-  if (!S_ISREG(info.st_mode)) FailRefused(path, operation, "not a regular file");
-  const std::string line = text + "\r\n";
+  if (::fstat(file.Get(), &info) != 0) FailAccess(path, errno);
+  if (!S_ISREG(info.st_mode) && !IsNullDevice(info)) FailRefused(path, "not a regular file");
+  const std::string line = OneLine(text) + "\r\n";
   size_t written = 0;
   while (written < line.size()) {
     const ssize_t count = ::write(file.Get(), line.data() + written, line.size() - written);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) FailAccess(path, operation, errno);
+    if (count < 0) FailAccess(path, errno);
     written += static_cast<size_t>(count);
   }
-  if (file.Close() != 0) FailAccess(path, operation, errno);
+  if (file.Close() != 0) FailAccess(path, errno);
+}
+
+bool SameFile(const std::string& written, const std::string& other) {
+  struct stat target {};
+  struct stat file {};
+  return ::lstat(written.c_str(), &target) == 0 && ::stat(other.c_str(), &file) == 0 &&
+         target.st_dev == file.st_dev && target.st_ino == file.st_ino;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return names;
 }
 
 }  // namespace platform::detail

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::detail {
@@ -55,8 +56,20 @@ class ReadableFile {
 std::vector<uint8_t> ReadWholeFile(const std::string& path,
                                    size_t maxBytes = std::numeric_limits<size_t>::max());
 
-// Writes text followed by "\r\n", emptying the file first unless append. Error 75 on failure.
-void WriteLine(const std::string& path, const std::string& text, bool append,
-               const char* operation);
+// The text as one line: each control character (a line feed in a file's name, a terminal's
+// escape sequence) written as \n, \r, \t or \xHH; every other byte as it is.
+std::string OneLine(std::string_view text);
+
+// Writes text as OneLine has it, followed by "\r\n", emptying the file first unless append.
+// Only a regular file or the null device is written. Error 75 on failure, described as
+// "Path/File access error: PATH (why)".
+void WriteLine(const std::string& path, const std::string& text, bool append);
+
+// True when a write to `written` (where a link is not followed) would reach the existing file
+// `other` (links followed): one file under two names, or under one.
+bool SameFile(const std::string& written, const std::string& other);
+
+// The names in a folder, without "." and ".."; none when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
 
 }  // namespace platform::detail

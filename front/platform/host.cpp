@@ -3,8 +3,10 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/core.h"
@@ -48,11 +50,29 @@ std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxByte
 
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {
   core_->CheckFault("WriteTextLine");
-  detail::WriteLine(path, text, append, "WriteTextLine");
+  detail::WriteLine(path, text, append);
+}
+
+void Host::WriteTextLineToStandardError(const std::string& text) {
+  core_->CheckFault("WriteTextLine");
+  if (!core_->backend->WriteErrorLine(detail::OneLine(text))) {
+    throw RuntimeError(error::kPathAccess, std::string("Path/File access error: standard error (") +
+                                               std::strerror(errno) + ")");
+  }
+}
+
+bool Host::SameFile(const std::string& written, const std::string& other) {
+  return detail::SameFile(written, other);
+}
+
+std::vector<std::string> Host::FolderEntries(const std::string& folder) {
+  return detail::FolderEntries(folder);
 }
 
 void Host::MessageBox(const std::string& text) { core_->backend->MessageBox(text); }
-void Host::WriteErrorLine(const std::string& text) { core_->backend->WriteErrorLine(text); }
+void Host::WriteErrorLine(const std::string& text) {
+  core_->backend->WriteErrorLine(detail::OneLine(text));
+}
 void Host::SetCursorPos(int32_t x, int32_t y) { core_->backend->SetCursorPos(x, y); }
 int32_t Host::ScreenWidth() { return core_->backend->ScreenWidth(); }
 int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
@@ -60,14 +80,13 @@ int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
 void* Host::LoadLibrary(const std::string& path) {
   core_->CheckFault("LoadLibrary");
   if (const std::string problem = detail::SharedLibraryProblem(path); !problem.empty()) {
-    detail::Fail(error::kDllLoad, "LoadLibrary",
-                 "Error in loading DLL " + path + " (" + problem + ")");
+    throw RuntimeError(error::kDllLoad, "Error in loading DLL " + path + " (" + problem + ")");
   }
   void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* reason = ::dlerror();
-    detail::Fail(error::kDllLoad, "LoadLibrary",
-                 "Error in loading DLL " + path + (reason ? std::string(" (") + reason + ")" : ""));
+    throw RuntimeError(error::kDllLoad, "Error in loading DLL " + path +
+                                            (reason ? std::string(" (") + reason + ")" : ""));
   }
   return library;
 }
@@ -79,11 +98,6 @@ void* Host::GetProcAddress(void* library, const std::string& name) {
     throw RuntimeError(error::kEntryPoint, "Can't find DLL entry point " + name + " in Game");
   }
   return function;
-}
-
-void Host::EndProcess(int32_t status) {
-  core_->backend->EndProcess(status);
-  std::abort();  // not reached: the back end ends the process or throws
 }
 
 }  // namespace platform

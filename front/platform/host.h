@@ -1,5 +1,5 @@
 // Host services: the clock, random numbers, the local date and time, files, the message box,
-// the cursor and screen, shared libraries and the end of the process.
+// the cursor and screen, and shared libraries.
 #pragma once
 
 #include <cstdint>
@@ -29,12 +29,22 @@ class Host {
   // when it does not exist, 75 when it cannot be read.
   std::vector<uint8_t> ReadFileBytes(const std::string& path,
                                      size_t maxBytes = std::numeric_limits<size_t>::max());
-  // Writes text and a carriage return and line feed, emptying the file first unless append.
-  // Error 75 when the file cannot be opened or written.
+  // Writes text and a carriage return and line feed, emptying the file first unless append;
+  // control characters in the text are written escaped, so that it stays one line. Error 75
+  // when the file cannot be opened or written.
   void WriteTextLine(const std::string& path, const std::string& text, bool append);
+  // The same line on standard error instead of in a file, ended by a line feed alone. Error 75
+  // when it cannot be written.
+  void WriteTextLineToStandardError(const std::string& text);
+  // True when a write to `written` (where a link is not followed) would reach the existing
+  // file `other`: one file under two names, or under one.
+  bool SameFile(const std::string& written, const std::string& other);
+  // The names in a folder, without "." and ".."; none when it cannot be read.
+  std::vector<std::string> FolderEntries(const std::string& folder);
 
   void MessageBox(const std::string& text);  // OK button only; returns when closed
-  // One line on the program's standard error, for what the user must hear of outside the log.
+  // One line on the program's standard error, for what the user must hear of outside the log;
+  // control characters written escaped, as in WriteTextLine.
   void WriteErrorLine(const std::string& text);
   void SetCursorPos(int32_t x, int32_t y);   // screen pixels
   int32_t ScreenWidth();
@@ -43,8 +53,6 @@ class Host {
   // A shared library by absolute path (error 48) and a function in it (error 453).
   void* LoadLibrary(const std::string& path);
   void* GetProcAddress(void* library, const std::string& name);
-
-  [[noreturn]] void EndProcess(int32_t status);
 
  private:
   std::shared_ptr<detail::Core> core_;

@@ -1,146 +1,147 @@
-// The input object and its keyboard and mouse devices.
+// Input: each back-end event changes the devices' state, and every change that the game would
+// hear of makes one read, so that the handler sees the devices as each change left them.
 #include "platform/input.h"
 
 #include <algorithm>
-#include <strings.h>
 
+#include "platform/backend.h"
 #include "platform/core.h"
 
 namespace platform {
 
-InputDevice::InputDevice(std::shared_ptr<detail::Core> core,
-                         std::shared_ptr<detail::DeviceState> state)
-    : core_(std::move(core)), state_(std::move(state)) {}
+Input::Input(Backend& backend) : backend_(backend) {}
 
-InputDevice::~InputDevice() {
-  state_.reset();
-  core_->UpdateCapture();  // a released mouse gives the cursor back
+void Input::Open() { detail::CheckFault(backend_, "OpenInput"); }
+
+void Input::OpenKeyboard() {
+  detail::CheckFault(backend_, "OpenKeyboard");
+  keyboardOpen_ = true;
 }
 
-void InputDevice::Check(const char* operation) const {
-  core_->CheckFault(operation, state_->Name());
+void Input::OpenMouse() {
+  detail::CheckFault(backend_, "OpenMouse");
+  mouse_ = MouseState::Released;
+  CaptureMouse();  // without the focus the mouse waits for it
 }
 
-void InputDevice::SetCommonDataFormat(int32_t format) {
-  Check("SetCommonDataFormat");
-  const int32_t wanted =
-      state_->Kind == detail::DeviceKind::Keyboard ? DIFORMAT_KEYBOARD : DIFORMAT_MOUSE;
-  if (format != wanted) {
-    detail::Fail(status::kInvalidArgument, "SetCommonDataFormat",
-                 "format " + std::to_string(format) + " does not fit the " + state_->Name());
-  }
-  state_->DataFormat = format;
+void Input::Close() {
+  keyboardOpen_ = false;
+  ReleaseMouse();
+  mouse_ = MouseState::Closed;
 }
 
-void InputDevice::SetCooperativeLevel(WindowHandle window, uint32_t flags) {
-  Check("SetCooperativeLevel");
-  if (window != detail::kMainWindow) {
-    detail::Fail(status::kInvalidArgument, "SetCooperativeLevel", "not the program's window");
-  }
-  const bool oneSharing = ((flags & DISCL_EXCLUSIVE) != 0) != ((flags & DISCL_NONEXCLUSIVE) != 0);
-  const bool oneFocus = ((flags & DISCL_FOREGROUND) != 0) != ((flags & DISCL_BACKGROUND) != 0);
-  const uint32_t known = DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND;
-  if (!oneSharing || !oneFocus || (flags & ~known) != 0) {
-    detail::Fail(status::kInvalidArgument, "SetCooperativeLevel",
-                 "invalid flags " + std::to_string(flags));
-  }
-  state_->CooperativeFlags = flags;
-  core_->UpdateCapture();
+bool Input::CaptureMouse() {
+  if (mouse_ == MouseState::Closed) return false;
+  if (mouse_ == MouseState::Captured) return true;
+  if (!backend_.HasFocus() || backend_.InjectedFailure("CaptureMouse") != 0) return false;
+  mouse_ = MouseState::Captured;
+  items_.clear();
+  SetCapture(true);
+  return true;
 }
 
-void InputDevice::SetProperty(const std::string& property, const PropDword& value) {
-  Check("SetProperty");
-  if (property != "DIPROP_BUFFERSIZE") {
-    detail::Fail(status::kInvalidArgument, "SetProperty", "unknown property " + property);
-  }
-  if (value.Size != 20 || value.Object != 0 || value.How != 0 || value.Data < 0) {
-    detail::Fail(status::kInvalidArgument, "SetProperty", "invalid DIPROP_BUFFERSIZE record");
-  }
-  state_->BufferSize = value.Data;
-  state_->KeepWithinBuffer();
+void Input::ReleaseMouse() {
+  if (mouse_ != MouseState::Closed) mouse_ = MouseState::Released;
+  items_.clear();
+  SetCapture(false);
+  backend_.SetCursorPos(backend_.ScreenWidth() / 2, backend_.ScreenHeight() / 2);
 }
 
-void InputDevice::SetEventNotification(int32_t eventHandle) {
-  Check("SetEventNotification");
-  if (eventHandle != 0 && !core_->events.contains(eventHandle)) {
-    detail::Fail(status::kInvalidArgument, "SetEventNotification",
-                 "no event " + std::to_string(eventHandle));
-  }
-  state_->EventHandle = eventHandle;
+void Input::SetCapture(bool captured) {
+  if (captured == captured_) return;
+  captured_ = captured;
+  backend_.SetMouseCaptured(captured);
 }
 
-void InputDevice::Acquire() {
-  Check("Acquire");
-  if (state_->DataFormat == 0) {
-    detail::Fail(status::kInvalidArgument, "Acquire", "no data format set");
-  }
-  if (state_->State == detail::Acquisition::Acquired) return;
-  if (state_->Foreground() && !core_->backend->HasFocus()) {
-    detail::Fail(status::kAccessDenied, "Acquire", "the window does not have the focus");
-  }
-  state_->State = detail::Acquisition::Acquired;
-  state_->Items.clear();
-  core_->UpdateCapture();
+void Input::Buffer(MouseItem::Kind what, int32_t value) {
+  items_.push_back(MouseItem{what, value});
+  if (items_.size() > kMouseBufferItems) items_.pop_front();  // the oldest go first
 }
 
-void InputDevice::Unacquire() {
-  Check("Unacquire");
-  state_->State = detail::Acquisition::NotAcquired;
-  state_->Items.clear();
-  core_->UpdateCapture();
-}
-
-namespace {
-
-void CheckReadable(const detail::DeviceState& device, const char* operation) {
-  if (device.State == detail::Acquisition::NotAcquired) {
-    detail::Fail(status::kNotAcquired, operation, "the device is not acquired");
-  }
-  if (device.State == detail::Acquisition::Lost) {
-    detail::Fail(status::kInputLost, operation, "the device was lost");
-  }
-}
-
-}  // namespace
-
-void InputDevice::GetDeviceStateKeyboard(KeyboardState& state) {
-  Check("GetDeviceState");
-  if (state_->Kind != detail::DeviceKind::Keyboard) {
-    detail::Fail(status::kInvalidArgument, "GetDeviceState", "not a keyboard");
-  }
-  CheckReadable(*state_, "GetDeviceState");
-  state = state_->Keys;
-}
-
-int32_t InputDevice::GetDeviceData(std::span<DeviceItem> items, uint32_t flags) {
-  Check("GetDeviceData");
-  if ((flags & ~DIGDD_PEEK) != 0) {
-    detail::Fail(status::kInvalidArgument, "GetDeviceData",
-                 "invalid flags " + std::to_string(flags));
-  }
-  CheckReadable(*state_, "GetDeviceData");
-  auto& buffered = state_->Items;
-  const size_t count = std::min(items.size(), buffered.size());
-  std::copy_n(buffered.begin(), count, items.begin());
-  if ((flags & DIGDD_PEEK) == 0) buffered.erase(buffered.begin(), buffered.begin() + count);
-  return static_cast<int32_t>(count);
-}
-
-DirectInput::DirectInput(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
-
-std::shared_ptr<InputDevice> DirectInput::CreateDevice(const std::string& name) {
-  core_->CheckFault("CreateDevice");
-  detail::DeviceKind kind;
-  if (strcasecmp(name.c_str(), "GUID_SysKeyboard") == 0) {
-    kind = detail::DeviceKind::Keyboard;
-  } else if (strcasecmp(name.c_str(), "GUID_SysMouse") == 0) {
-    kind = detail::DeviceKind::Mouse;
+void Input::Read(bool focusRegained) {
+  if (!keyboardOpen_ && mouse_ == MouseState::Closed) return;
+  ControlsRead read;
+  read.FocusRegained = focusRegained;
+  if (mouse_ == MouseState::Closed) {
+    // No mouse was opened: the read has the keys alone.
+  } else if (mouse_ == MouseState::Captured) {
+    read.ItemCount = static_cast<uint8_t>(items_.size());
+    std::copy(items_.begin(), items_.end(), read.Items.begin());
+    items_.clear();
   } else {
-    detail::Fail(status::kInvalidArgument, "CreateDevice", "no device named " + name);
+    // A mouse lost to another window is let go; the keyboard is read all the same, so that
+    // every key works while the mouse cannot be read.
+    read.MouseUnreadable = true;
+    ReleaseMouse();
   }
-  auto state = std::make_shared<detail::DeviceState>(kind);
-  core_->devices.push_back(state);
-  return std::make_shared<InputDevice>(core_, std::move(state));
+  read.Keys = keys_;
+  snapshot_.Reads.push_back(read);
+}
+
+void Input::Apply(const BackendEvent& event) {
+  using Kind = BackendEvent::Kind;
+  const bool captured = mouse_ == MouseState::Captured;
+  switch (event.Type) {
+    case Kind::KeyDown:
+    case Kind::KeyUp: {
+      const bool down = event.Type == Kind::KeyDown;
+      if (event.Repeat || keys_.Down(event.Key) == down) return;
+      keys_.Set(event.Key, down);
+      if (keyboardOpen_) Read();
+      return;
+    }
+    case Kind::MouseMove:
+      if (!captured || (event.Dx == 0 && event.Dy == 0)) return;
+      if (event.Dx != 0) Buffer(MouseItem::Kind::MoveX, event.Dx);
+      if (event.Dy != 0) Buffer(MouseItem::Kind::MoveY, event.Dy);
+      Read();
+      return;
+    case Kind::MouseButtonDown:
+    case Kind::MouseButtonUp: {
+      const bool left = event.Button == MouseButton::Left;
+      const bool down = event.Type == Kind::MouseButtonDown;
+      if (buttons_[left ? 0 : 1] == down) return;
+      buttons_[left ? 0 : 1] = down;
+      if (!captured) return;
+      Buffer(left ? MouseItem::Kind::LeftButton : MouseItem::Kind::RightButton, down ? 1 : 0);
+      Read();
+      return;
+    }
+    case Kind::FocusLost:
+      // The system takes the mouse away; the loss is a change the game hears of.
+      if (!captured) return;
+      mouse_ = MouseState::Lost;
+      items_.clear();
+      SetCapture(false);
+      Read();
+      return;
+    default:
+      return;
+  }
+}
+
+const InputSnapshot& Input::Poll() {
+  snapshot_.Reads.clear();
+  snapshot_.QuitRequested = false;
+  snapshot_.Redraws = 0;
+  events_.clear();
+  backend_.PollEvents(events_);
+  detail::CheckConnection(backend_);
+  for (const BackendEvent& event : events_) Apply(event);
+  // The window's own requests come after the devices' changes, in their order; nothing after
+  // a close is acted on.
+  for (const BackendEvent& event : events_) {
+    if (event.Type == BackendEvent::Kind::Close) {
+      snapshot_.QuitRequested = true;
+      break;
+    }
+    if (event.Type == BackendEvent::Kind::Paint) ++snapshot_.Redraws;
+    if (event.Type == BackendEvent::Kind::FocusGained) {
+      CaptureMouse();
+      Read(true);
+    }
+  }
+  return snapshot_;
 }
 
 }  // namespace platform

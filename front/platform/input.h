@@ -1,66 +1,96 @@
-// Input: the input object and its keyboard and mouse devices.
+// Input: the keyboard, the mouse and the window's requests, turned at each pump into one
+// snapshot that the frame's steps read.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <span>
-#include <string>
+#include <deque>
+#include <vector>
 
-#include "platform/types.h"
+#include "platform/keys.h"
 
 namespace platform {
 
-namespace detail {
-struct Core;
-struct DeviceState;
-}  // namespace detail
+class Backend;
 
-// A keyboard or mouse. Its state follows the real device; while acquired, every change of it
-// (a key or button going down or up, a movement) signals the device's event once. A key repeat
-// changes nothing. Reads fail with kNotAcquired while not acquired and with kInputLost after the
-// system took the device away (a foreground device when the window lost the focus) until the
-// device is acquired again.
-class InputDevice {
- public:
-  InputDevice(std::shared_ptr<detail::Core> core, std::shared_ptr<detail::DeviceState> state);
-  ~InputDevice();
-  InputDevice(const InputDevice&) = delete;
-  InputDevice& operator=(const InputDevice&) = delete;
-
-  // DIFORMAT_KEYBOARD for the keyboard, DIFORMAT_MOUSE for the mouse.
-  void SetCommonDataFormat(int32_t format);
-  // One of DISCL_EXCLUSIVE / DISCL_NONEXCLUSIVE and one of DISCL_FOREGROUND / DISCL_BACKGROUND.
-  // An exclusive mouse is in relative mode with the system cursor hidden while acquired.
-  void SetCooperativeLevel(WindowHandle window, uint32_t flags);
-  // "DIPROP_BUFFERSIZE" (Size 20): how many items the device keeps; when more arrive, the oldest
-  // are dropped.
-  void SetProperty(const std::string& property, const PropDword& value);
-  // An event from DirectX::CreateEvent, or 0 for none.
-  void SetEventNotification(int32_t eventHandle);
-  // Needs the data format set. A foreground device fails with kAccessDenied while the window has
-  // no focus. Acquiring an acquired device does nothing.
-  void Acquire();
-  void Unacquire();
-  void GetDeviceStateKeyboard(KeyboardState& state);
-  // Moves up to items.size() buffered items into items, oldest first; returns how many.
-  // flags DIGDD_PEEK leaves them buffered.
-  int32_t GetDeviceData(std::span<DeviceItem> items, uint32_t flags);
-
- private:
-  void Check(const char* operation) const;
-
-  std::shared_ptr<detail::Core> core_;
-  std::shared_ptr<detail::DeviceState> state_;
+// One change of the mouse: a movement along an axis in pixels, or a button, 1 down and 0 up.
+struct MouseItem {
+  enum class Kind : uint8_t { MoveX, MoveY, LeftButton, RightButton };
+  Kind What = Kind::MoveX;
+  int32_t Value = 0;
+  bool operator==(const MouseItem&) const = default;
 };
 
-class DirectInput {
+inline constexpr size_t kMouseBufferItems = 15;
+
+// What the game's input handler reads once for each change of a device: the keys as that
+// change left them and the mouse's items since the previous read, oldest first. A change of
+// both axes is one read of two items.
+struct ControlsRead {
+  KeySet Keys;
+  std::array<MouseItem, kMouseBufferItems> Items{};
+  uint8_t ItemCount = 0;
+  // The mouse could not be read (lost with the focus, or not captured): it was let go and the
+  // cursor put at the screen's centre; there are no items.
+  bool MouseUnreadable = false;
+  // The read made when the window got the focus back: whatever the buttons did meanwhile was not
+  // heard, so both count as released before this read.
+  bool FocusRegained = false;
+};
+
+// Everything one pump delivered.
+struct InputSnapshot {
+  std::vector<ControlsRead> Reads;  // in the order the changes came
+  bool QuitRequested = false;       // the window closed, the terminal hung up, a signal
+  int32_t Redraws = 0;              // the window was exposed and wants its picture again
+};
+
+// The keyboard and the mouse. The keyboard is read whether the window has the focus or not; the
+// mouse is captured (relative motion, no system cursor) while the window has the focus, and its
+// items are buffered up to kMouseBufferItems, the oldest dropped first. A key repeat changes
+// nothing.
+class Input {
  public:
-  explicit DirectInput(std::shared_ptr<detail::Core> core);
-  // "GUID_SysKeyboard" or "GUID_SYSMOUSE"; any other name fails with kInvalidArgument.
-  std::shared_ptr<InputDevice> CreateDevice(const std::string& name);
+  explicit Input(Backend& backend);
+
+  // Start-up: the keyboard first, then the mouse, captured if the window has the focus. Fail
+  // with a RuntimeError when the back end injects a failure ("OpenInput", "OpenKeyboard",
+  // "OpenMouse").
+  void Open();
+  void OpenKeyboard();
+  void OpenMouse();
+  // Shutdown: nothing is read any more and the mouse is let go.
+  void Close();
+
+  // Takes the back end's pending events and returns what they did. A display connection that
+  // failed for good throws RuntimeError kConnectionLost.
+  const InputSnapshot& Poll();
+
+  // Captures the mouse; false when it cannot be (no focus, or an injected "CaptureMouse" failure).
+  bool CaptureMouse();
+  // Lets the mouse go and puts the system cursor at the centre of the screen.
+  void ReleaseMouse();
+  bool MouseCaptured() const { return mouse_ == MouseState::Captured; }
 
  private:
-  std::shared_ptr<detail::Core> core_;
+  enum class MouseState { Closed, Captured, Lost, Released };
+
+  void Apply(const struct BackendEvent& event);
+  void Buffer(MouseItem::Kind what, int32_t value);
+  // One read of both devices, as the handler makes it after a change.
+  void Read(bool focusRegained = false);
+  void SetCapture(bool captured);
+
+  Backend& backend_;
+  InputSnapshot snapshot_;
+  KeySet keys_;                // follows the real keyboard
+  bool buttons_[2] = {};       // follows the real mouse buttons, heard or not
+  bool keyboardOpen_ = false;
+  MouseState mouse_ = MouseState::Closed;
+  bool captured_ = false;      // as the back end was last told
+  std::deque<MouseItem> items_;
+  std::vector<struct BackendEvent> events_;
 };
 
 }  // namespace platform

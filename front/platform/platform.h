@@ -1,5 +1,5 @@
 // The machine as the program sees it: one object that owns a back end and hands out the
-// display, input, window and host services. The program reaches the machine only through it.
+// display, input and host services. The program reaches the machine only through it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/runtime_error.h"
-#include "platform/window.h"
 
 namespace platform {
 
@@ -23,11 +22,6 @@ class DirectX {
 
   // driver: "" for the display.
   std::shared_ptr<DirectDraw> DirectDrawCreate(const std::string& driver);
-  std::shared_ptr<DirectInput> DirectInputCreate();
-  // A non-zero event handle whose signals run callback->DXCallback during a pump.
-  int32_t CreateEvent(DirectXEvent* callback);
-  // Signals not yet run are dropped; devices notifying it stop signalling.
-  void DestroyEvent(int32_t eventHandle);
 
  private:
   std::shared_ptr<detail::Core> core_;
@@ -39,7 +33,7 @@ class Platform {
   ~Platform();
 
   DirectX& Dx();
-  Window& MainWindow();
+  platform::Input& Input();
   Host& HostServices();
   Backend& GetBackend();
   // The sound device, pulling from source on its own thread (see audio.h).
@@ -48,7 +42,7 @@ class Platform {
  private:
   std::shared_ptr<detail::Core> core_;
   DirectX dx_;
-  Window window_;
+  platform::Input input_;
   Host host_;
 };
 

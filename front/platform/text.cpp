@@ -21,7 +21,7 @@ struct FontFile {
 
 // Resolves the name through fontconfig. "monospace" follows the name so that a name the machine
 // does not know (such as an old terminal font) still finds a fixed-pitch face.
-FontFile FindFontFile(const Font& font, const char* operation) {
+FontFile FindFontFile(const Font& font) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.Name.c_str()));
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("monospace"));
@@ -43,7 +43,10 @@ FontFile FindFontFile(const Font& font, const char* operation) {
     file.Bold = weight >= FC_WEIGHT_BOLD;
   }
   if (match) FcPatternDestroy(match);
-  if (file.Path.empty()) Fail(status::kGeneric, operation, "no font file matches " + font.Name);
+  if (file.Path.empty()) {
+    throw RuntimeError(status::kGeneric,
+                       "No font file of this machine matches the font " + font.Name);
+  }
   return file;
 }
 
@@ -51,18 +54,22 @@ FontFile FindFontFile(const Font& font, const char* operation) {
 
 LoadedFont::~LoadedFont() { TTF_CloseFont(Face); }
 
-std::shared_ptr<LoadedFont> OpenFont(const Font& font, const char* operation) {
+std::shared_ptr<LoadedFont> OpenFont(const Font& font) {
   if (font.Size <= 0) {
-    Fail(status::kInvalidArgument, operation, "invalid font size " + std::to_string(font.Size));
+    throw RuntimeError(status::kInvalidArgument,
+                       "The font " + font.Name + " cannot be of size " + std::to_string(font.Size));
   }
   // Fonts may be closed at any time, so the library is never shut down.
   if (!TTF_WasInit() && TTF_Init() != 0) {
-    Fail(status::kGeneric, operation,
-         std::string("cannot start the font renderer: ") + TTF_GetError());
+    throw RuntimeError(status::kGeneric,
+                       std::string("The font renderer cannot be started: ") + TTF_GetError());
   }
-  const FontFile file = FindFontFile(font, operation);
+  const FontFile file = FindFontFile(font);
   TTF_Font* face = TTF_OpenFontIndexDPI(file.Path.c_str(), font.Size, file.Index, 96, 96);
-  if (!face) Fail(status::kGeneric, operation, "cannot open " + file.Path + ": " + TTF_GetError());
+  if (!face) {
+    throw RuntimeError(status::kGeneric,
+                       "The font file " + file.Path + " cannot be opened: " + TTF_GetError());
+  }
   if (font.Bold && !file.Bold) TTF_SetFontStyle(face, TTF_STYLE_BOLD);
   return std::make_shared<LoadedFont>(face);
 }

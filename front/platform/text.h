@@ -20,8 +20,8 @@ struct LoadedFont {
 };
 
 // The machine's best match for the font (a fixed-pitch face when the name is unknown), at its
-// size in points at 96 dots per inch. Throws RuntimeError naming operation.
-std::shared_ptr<LoadedFont> OpenFont(const Font& font, const char* operation);
+// size in points at 96 dots per inch. Throws RuntimeError saying in words what failed.
+std::shared_ptr<LoadedFont> OpenFont(const Font& font);
 
 // Blends text in color (0x00RRGGBB) over the pixels with its top-left at (x, y), clipped to the
 // width x height block. Returns the text's width in pixels.

@@ -1,5 +1,5 @@
-// The platform's vocabulary: the handles, records and flag values that its display, input and
-// window services take and hand back. Plain data only, so any header may include it.
+// The platform's vocabulary: the handles, records and flag values that its display services
+// take and hand back. Plain data only, so any header may include it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 namespace platform {
 
 using WindowHandle = int32_t;
+inline constexpr WindowHandle kMainWindow = 1;
 
 struct Rect {
   int32_t Left = 0;
@@ -55,49 +56,6 @@ struct Font {
   std::string Name;
   int32_t Size = 0;  // points at 96 dots per inch
   bool Bold = false;
-};
-
-// Cooperative levels of input devices.
-inline constexpr uint32_t DISCL_EXCLUSIVE = 1;
-inline constexpr uint32_t DISCL_NONEXCLUSIVE = 2;
-inline constexpr uint32_t DISCL_FOREGROUND = 4;
-inline constexpr uint32_t DISCL_BACKGROUND = 8;
-// Common data formats.
-inline constexpr int32_t DIFORMAT_KEYBOARD = 1;
-inline constexpr int32_t DIFORMAT_MOUSE = 2;
-// GetDeviceData flag: read the items without removing them.
-inline constexpr uint32_t DIGDD_PEEK = 1;
-// Mouse item offsets.
-inline constexpr int32_t DIMOFS_X = 0;
-inline constexpr int32_t DIMOFS_Y = 4;
-inline constexpr int32_t DIMOFS_BUTTON0 = 12;
-inline constexpr int32_t DIMOFS_BUTTON1 = 13;
-
-// The callback object of an event: runs once for every signal, during a message pump.
-class DirectXEvent {
- public:
-  virtual ~DirectXEvent() = default;
-  virtual void DXCallback(int32_t eventId) = 0;
-};
-
-struct KeyboardState {
-  uint8_t Key[256] = {};  // by set-1 scan code; 0x80 while down
-};
-
-struct DeviceItem {
-  int32_t Offset = 0;
-  int32_t Data = 0;
-  int32_t TimeStamp = 0;
-  int32_t Sequence = 0;
-};
-
-// The DIPROP_BUFFERSIZE record: size 20, header 16, object 0, how 0, data = items.
-struct PropDword {
-  int32_t Size = 20;
-  int32_t HeaderSize = 16;
-  int32_t Object = 0;
-  int32_t How = 0;
-  int32_t Data = 0;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@ namespace skarrow::sound {
 
 namespace {
 
+constexpr int32_t kVolumeStep = 10;  // of 100
 // A fall faster than this, stopped by the ground, is a landing; walking and standing are not.
 constexpr float kLandingSpeed = 1.5f;
 // The fountain, heard fully within this many pixels of the view's centre and not at all beyond
@@ -77,10 +78,10 @@ void Sound::Close() {
 void Sound::BeforeFrame(const State& state) {
   if (!output_) return;
   heard_ = FrameSounds{};
-  heard_.Jumped = state.JumpRequested != 0;
-  heard_.Digging = state.LeftButtonDown != 0;
-  heard_.Building = state.RightButtonDown != 0;
-  heard_.Pushing = state.PushKeyDown != 0;
+  heard_.Jumped = state.Controls.JumpRequested;
+  heard_.Digging = state.Controls.LeftButton;
+  heard_.Building = state.Controls.RightButton;
+  heard_.Pushing = state.Controls.Push;
   if (settings_.Fountain && state.FountainOn != 0) heard_.Fountain = FountainLevel(state);
 }
 
@@ -100,6 +101,7 @@ void Sound::AfterMove(State& state) {
 }
 
 void Sound::AfterFire(State& state) {
+  const SoundPresses presses = state.Controls.TakeSoundPresses();
   if (!output_) return;
   if (liveBeforeFire_ >= 0) {
     const int32_t liveAfter = LiveParticles(state);
@@ -107,24 +109,20 @@ void Sound::AfterFire(State& state) {
     heard_.Shots = std::max(0, liveAfter - liveBeforeFire_);
   }
   mixer_->Post(heard_);
-  ReadKeys(state.KeyState);
+  Apply(presses);
   if (output_->Stopped()) NoteStop();
 }
 
-void Sound::ReadKeys(const platform::KeyboardState& keys) {
-  for (size_t i = 0; i < kSoundKeys.size(); ++i) {
-    const bool down = keys.Key[kSoundKeys[i].ScanCode] != 0;
-    const bool pressed = down && !keysDown_[i];
-    keysDown_[i] = down;
-    if (!pressed) continue;
-    switch (kSoundKeys[i].Control) {
-      case SoundControl::Quieter: volume_ = std::max(0, volume_ - kVolumeStep); muted_ = false; break;
-      case SoundControl::Louder: volume_ = std::min(100, volume_ + kVolumeStep); muted_ = false; break;
-      case SoundControl::Mute: muted_ = !muted_; break;
-    }
-    ApplyVolume();
-    if (mixer_ && !muted_) mixer_->Tick();
+void Sound::Apply(const SoundPresses& presses) {
+  if (presses.VolumeDown == 0 && presses.VolumeUp == 0 && presses.Mute == 0) return;
+  const int32_t steps = presses.VolumeUp - presses.VolumeDown;
+  if (presses.VolumeDown > 0 || presses.VolumeUp > 0) {
+    volume_ = std::clamp(volume_ + steps * kVolumeStep, 0, 100);
+    muted_ = false;
   }
+  if (presses.Mute % 2 != 0) muted_ = !muted_;
+  ApplyVolume();
+  if (mixer_ && !muted_) mixer_->Tick();
 }
 
 // Loudness follows the square of the volume, which sounds even from step to step.

@@ -3,14 +3,12 @@
 // does nothing at all, so the game runs exactly as it would without sound.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "declarations.h"
 #include "mixer.h"
 #include "shells.h"
-#include "sound_keys.h"
 
 namespace skarrow::sound {
 
@@ -42,8 +40,8 @@ class Sound {
 
   int32_t Volume() const { return volume_; }
   bool Muted() const { return muted_; }
-  // The sound's keys as the keyboard stands; each acts once a press.
-  void ReadKeys(const platform::KeyboardState& keys);
+  // The presses of the sound's keys: a tenth down or up (either unmutes), mute or unmute.
+  void Apply(const SoundPresses& presses);
 
  private:
   void ApplyVolume();
@@ -59,7 +57,6 @@ class Sound {
   FrameSounds heard_;
   float speedBeforeMove_ = 0;
   int32_t liveBeforeFire_ = 0;
-  std::array<bool, kSoundKeys.size()> keysDown_{};
 };
 
 }  // namespace skarrow::sound

@@ -41,7 +41,7 @@ TEST_F(FrameLoop, FrameRateIsMeasuredEveryTwentyFrames) {
 
 TEST_F(FrameLoop, WalkingAccumulatesThenIsDampedAndSetsTheFacing) {
   program_.Start();
-  S().WalkRight = kTrue;
+  S().Controls.WalkRight = true;
   // In the open air MovePlayer keeps the horizontal velocity that it is handed.
   for (float seen : {2.0f, 3.0f, 3.5f, 3.75f}) {
     Frame();
@@ -50,16 +50,16 @@ TEST_F(FrameLoop, WalkingAccumulatesThenIsDampedAndSetsTheFacing) {
   }
   EXPECT_EQ(S().Facing, 1);
 
-  S().WalkLeft = kTrue;  // both held: +2 then -2, and the facing stays
+  S().Controls.WalkLeft = true;  // both held: +2 then -2, and the facing stays
   const float before = S().PlayerVX;
   Frame();
   EXPECT_FLOAT_EQ(S().PlayerRecord.VX, before);
   EXPECT_EQ(S().Facing, 1);
 
-  S().WalkRight = kFalse;
+  S().Controls.WalkRight = false;
   Frame();
   EXPECT_EQ(S().Facing, -1);
-  S().WalkLeft = kFalse;
+  S().Controls.WalkLeft = false;
   Frame();
   EXPECT_EQ(S().Facing, -1);
 }
@@ -69,9 +69,9 @@ TEST_F(FrameLoop, AJumpIsTakenOnceAndOnlyThen) {
   S().PlayerY = 200.0f;  // room to rise
   Frame();
   const float falling = S().PlayerVY;
-  S().JumpRequested = kTrue;
+  S().Controls.JumpRequested = true;
   Frame();
-  EXPECT_EQ(S().JumpRequested, kFalse);
+  EXPECT_EQ(S().Controls.JumpRequested, false);
   EXPECT_FLOAT_EQ(S().PlayerRecord.VY, falling - 6.0f + 0.27f);  // MovePlayer added gravity
   const float rising = S().PlayerVY;
   Frame();
@@ -90,8 +90,8 @@ TEST_F(FrameLoop, AimIsKeptWithinNinetyDegrees) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     S().AimAngle = c.start;
-    S().AimUp = c.up ? kTrue : kFalse;
-    S().AimDown = c.down ? kTrue : kFalse;
+    S().Controls.AimUp = c.up ? true : false;
+    S().Controls.AimDown = c.down ? true : false;
     Frame();
     EXPECT_FLOAT_EQ(S().AimAngle, c.expected);
   }
@@ -147,9 +147,9 @@ class FrameLoopOnWhiteColumns : public FrameLoop {
 
 TEST_F(FrameLoopOnWhiteColumns, DiggingClearsTheCellsInsideTheTerrainOnly) {
   program_.Start();
-  S().CursorX = -5.0f;
-  S().CursorY = 3.0f;
-  S().LeftButtonDown = kTrue;
+  S().Controls.CursorX = -5.0f;
+  S().Controls.CursorY = 3.0f;
+  S().Controls.LeftButton = true;
   Frame();
   for (int32_t x = 0; x < 12; ++x) {
     for (int32_t y = 0; y < 16; ++y) {
@@ -180,11 +180,11 @@ TEST_F(FrameLoopOnWhiteColumns, TheBoundsAreTestedBeforeTheCursorIsRounded) {
       {-0.4f, 300.0f, {{0, false}, {1, true}, {9, true}, {10, false}}},
   };
   program_.Start();
-  S().LeftButtonDown = kTrue;
+  S().Controls.LeftButton = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cursorX);
-    S().CursorX = c.cursorX;
-    S().CursorY = c.cursorY;
+    S().Controls.CursorX = c.cursorX;
+    S().Controls.CursorY = c.cursorY;
     Frame();
     const int32_t row = static_cast<int32_t>(c.cursorY);
     for (const Column& column : c.columns) {
@@ -197,9 +197,9 @@ TEST_F(FrameLoop, BuildingSetsTheBlueChannelOnly) {
   program_.Start();
   const size_t red = 4 * (200 + 100 * 640);
   S().TerrainBytes[red + 2] = 255;  // one red cell inside the block
-  S().CursorX = 195.0f;
-  S().CursorY = 95.0f;
-  S().RightButtonDown = kTrue;
+  S().Controls.CursorX = 195.0f;
+  S().Controls.CursorY = 95.0f;
+  S().Controls.RightButton = true;
   Frame();
   EXPECT_EQ(Cell(S(), 195, 95), 0x000000FFu);   // pure blue on empty space
   EXPECT_EQ(Cell(S(), 200, 100), 0x00FF00FFu);  // magenta on red
@@ -272,11 +272,11 @@ TEST_F(FrameLoopOnColours, ToolFramesAndCratersKeepASurfaceOfItsOwnEqualToTheGri
   GiveTheTerrainSurfaceItsOwnMemory(S());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    S().CursorX = c.cursorX;
-    S().CursorY = c.cursorY;
-    S().LeftButtonDown = c.dig ? kTrue : kFalse;
-    S().RightButtonDown = c.build ? kTrue : kFalse;
-    S().FireKeyDown = c.fire ? kTrue : kFalse;
+    S().Controls.CursorX = c.cursorX;
+    S().Controls.CursorY = c.cursorY;
+    S().Controls.LeftButton = c.dig ? true : false;
+    S().Controls.RightButton = c.build ? true : false;
+    S().Controls.Fire = c.fire ? true : false;
     Frame();
     Frame();
     EXPECT_EQ(FirstSurfaceDifference(S()), "");
@@ -291,7 +291,7 @@ TEST_F(FrameLoop, TheRefreshSwitchCopiesTheWholeTerrainEveryFrame) {
   S().TerrainBytes[4 * cell + 1] = 255;  // a change of the grid that no tool made
   Frame();
   EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0u);
-  S().RefreshAlways = kTrue;
+  S().Controls.RefreshAlways = true;
   Frame();
   EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0x00FF00u);
 }
@@ -299,10 +299,10 @@ TEST_F(FrameLoop, TheRefreshSwitchCopiesTheWholeTerrainEveryFrame) {
 TEST_F(FrameLoop, WeaponParticlesFollowTheInertSwitch) {
   program_.Start();
   program_.Machine().SetRandomSequence({0.75f});  // a burst of two every frame
-  S().FireKeyDown = kTrue;
+  S().Controls.Fire = true;
   Frame();
   EXPECT_EQ(S().EmitterDefs[kWeaponEmitter].Explosive, 1);
-  S().InertShots = kTrue;
+  S().Controls.InertShots = true;
   Frame();
   EXPECT_EQ(S().EmitterDefs[kWeaponEmitter].Explosive, 0);
   // Two frames of two shots and one fountain particle each.
@@ -333,9 +333,9 @@ TEST_F(FrameLoop, ThePushRepelsFromWhereThePlayerStoodAtTheStartOfTheFrame) {
     S().Game.AddParticle(&p);
   }
   // The player jumps and walks in the same frame, so it moves away from where it stood.
-  S().PushKeyDown = kTrue;
-  S().JumpRequested = kTrue;
-  S().WalkRight = kTrue;
+  S().Controls.Push = true;
+  S().Controls.JumpRequested = true;
+  S().Controls.WalkRight = true;
   Frame();
   ASSERT_NE(S().PlayerX, 100.0f);
   ASSERT_NE(S().PlayerY, 50.0f);
@@ -351,7 +351,7 @@ TEST_F(FrameLoop, ThePushRepelsFromWhereThePlayerStoodAtTheStartOfTheFrame) {
   }
 
   // The push lives one step: without Space it is gone after the next.
-  S().PushKeyDown = kFalse;
+  S().Controls.Push = false;
   Frame();
   EXPECT_EQ(S().Game.ReturnForcesUsed(), 1);
 }
@@ -362,8 +362,8 @@ TEST_F(FrameLoop, TheWeaponFiresWithTheMovedPlayersVelocityBeforeItIsDamped) {
   S().PlayerY = 50.0f;
   // One particle straight along the aim at 7 pixels a step.
   program_.Machine().SetRandomSequence({0.5f});
-  S().WalkRight = kTrue;
-  S().FireKeyDown = kTrue;
+  S().Controls.WalkRight = true;
+  S().Controls.Fire = true;
   Frame();
   // Walking gave 2.0, MovePlayer kept it and added gravity; only then was it halved.
   ASSERT_FLOAT_EQ(S().PlayerVX, 1.0f);

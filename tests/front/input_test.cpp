@@ -1,5 +1,5 @@
-// The input handler on the headless devices: each pump delivers the scripted events and runs
-// one callback per device change.
+// The input handler on the headless devices: each pump delivers the scripted events, and the
+// controls take one read per device change.
 #include "input.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 namespace skarrow::testing {
 namespace {
 
+using platform::Key;
 using platform::MouseButton;
 
 class InputHandler : public ::testing::Test {
@@ -16,10 +17,10 @@ class InputHandler : public ::testing::Test {
   InputHandler() : program_(MakeBitmap(640, 480)) { program_.Start(); }
 
   platform::headless::HeadlessBackend& Machine() { return program_.Machine(); }
-  State& S() { return program_.Shared(); }
+  Controls& C() { return program_.Shared().Controls; }
   uint32_t Now() { return program_.Now(); }
-  // Delivers what is due and runs the callbacks, without a frame.
-  void Pump() { S().Platform.MainWindow().DoEvents(); }
+  // Delivers what is due to the controls, without a frame; -1 unless the run ended.
+  int32_t Pump() { return program_.Pump(); }
 
   Program program_;
 };
@@ -28,21 +29,21 @@ TEST_F(InputHandler, CursorMovesByTheMeanOfTheLastThreeDeltas) {
   for (float expected : {2.0f, 6.0f, 12.0f}) {
     Machine().MouseMove(Now(), 6, 0);
     Pump();
-    EXPECT_FLOAT_EQ(S().CursorX, expected);
+    EXPECT_FLOAT_EQ(C().CursorX, expected);
   }
-  EXPECT_FLOAT_EQ(S().CursorY, 0.0f);
+  EXPECT_FLOAT_EQ(C().CursorY, 0.0f);
 }
 
 TEST_F(InputHandler, AnAxisWithoutAnItemRecordsZeroForItsCallback) {
   // Each move carries an x item and then a y item in one callback.
   Machine().MouseMove(Now(), 3, 3);
   Pump();
-  EXPECT_FLOAT_EQ(S().CursorX, 1.0f);
-  EXPECT_FLOAT_EQ(S().CursorY, 1.0f);
+  EXPECT_FLOAT_EQ(C().CursorX, 1.0f);
+  EXPECT_FLOAT_EQ(C().CursorY, 1.0f);
   Machine().MouseMove(Now(), 3, 3);
   Pump();
-  EXPECT_FLOAT_EQ(S().CursorX, 1.0f + 3.0f);
-  EXPECT_FLOAT_EQ(S().CursorY, 1.0f + 2.0f);
+  EXPECT_FLOAT_EQ(C().CursorX, 1.0f + 3.0f);
+  EXPECT_FLOAT_EQ(C().CursorY, 1.0f + 2.0f);
 }
 
 TEST_F(InputHandler, AButtonItemAgesTheHistoryAndSetsItsFlag) {
@@ -52,150 +53,102 @@ TEST_F(InputHandler, AButtonItemAgesTheHistoryAndSetsItsFlag) {
   Machine().MouseButtonDown(Now(), MouseButton::Left);
   Machine().MouseButtonDown(Now(), MouseButton::Right);
   Pump();
-  EXPECT_FLOAT_EQ(S().CursorX, 2.0f);
-  EXPECT_EQ(S().LeftButtonDown, kTrue);
-  EXPECT_EQ(S().RightButtonDown, kTrue);
+  EXPECT_FLOAT_EQ(C().CursorX, 2.0f);
+  EXPECT_EQ(C().LeftButton, true);
+  EXPECT_EQ(C().RightButton, true);
   // The two button items pushed the move out of the history: (6 + 0 + 0) / 3 again, where a
   // history without them would give (6 + 6 + 0) / 3.
   Machine().MouseMove(Now(), 6, 0);
   Machine().MouseButtonUp(Now(), MouseButton::Left);
   Pump();
-  EXPECT_FLOAT_EQ(S().CursorX, 4.0f);
-  EXPECT_EQ(S().LeftButtonDown, kFalse);
-  EXPECT_EQ(S().RightButtonDown, kTrue);
+  EXPECT_FLOAT_EQ(C().CursorX, 4.0f);
+  EXPECT_EQ(C().LeftButton, false);
+  EXPECT_EQ(C().RightButton, true);
 }
 
 TEST_F(InputHandler, HoldingTheJumpKeyRequestsOneJumpPerPress) {
-  Machine().KeyDown(Now(), key::kLeftAlt);
+  Machine().KeyDown(Now(), Key::LeftAlt);
   Pump();
-  EXPECT_EQ(S().JumpRequested, kTrue);
-  S().JumpRequested = kFalse;        // as the frame consumes it
+  EXPECT_EQ(C().JumpRequested, true);
+  C().JumpRequested = false;        // as the frame consumes it
   Machine().MouseMove(Now(), 1, 0);  // another callback while the key is held
   Pump();
-  EXPECT_EQ(S().JumpRequested, kFalse);
-  Machine().KeyUp(Now(), key::kLeftAlt);
+  EXPECT_EQ(C().JumpRequested, false);
+  Machine().KeyUp(Now(), Key::LeftAlt);
   Pump();
-  Machine().KeyDown(Now(), key::kLeftAlt);
+  Machine().KeyDown(Now(), Key::LeftAlt);
   Pump();
-  EXPECT_EQ(S().JumpRequested, kTrue);
+  EXPECT_EQ(C().JumpRequested, true);
 }
 
 TEST_F(InputHandler, KeysSetTheirFlagsInEveryCallback) {
   struct Held {
-    int code;
-    Flag State::*flag;
+    Key key;
+    bool Controls::*flag;
   };
-  const Held keys[] = {{key::kR, &State::AimUp},
-                       {key::kG, &State::WalkRight},
-                       {key::kD, &State::WalkLeft},
-                       {key::kF, &State::AimDown},
-                       {key::kLeftCtrl, &State::FireKeyDown},
-                       {key::kSpace, &State::PushKeyDown}};
+  const Held keys[] = {{Key::R, &Controls::AimUp},    {Key::G, &Controls::WalkRight},
+                       {Key::D, &Controls::WalkLeft}, {Key::F, &Controls::AimDown},
+                       {Key::LeftCtrl, &Controls::Fire}, {Key::Space, &Controls::Push}};
   for (const Held& held : keys) {
-    SCOPED_TRACE(held.code);
-    Machine().KeyDown(Now(), held.code);
+    SCOPED_TRACE(static_cast<int>(held.key));
+    Machine().KeyDown(Now(), held.key);
     Pump();
-    EXPECT_EQ(S().*held.flag, kTrue);
-    Machine().KeyUp(Now(), held.code);
+    EXPECT_TRUE(C().*held.flag);
+    Machine().KeyUp(Now(), held.key);
     Pump();
-    EXPECT_EQ(S().*held.flag, kFalse);
+    EXPECT_FALSE(C().*held.flag);
   }
 }
 
 TEST_F(InputHandler, ToggleKeysActInEveryCallbackThatSeesThemDown) {
-  Machine().KeyDown(Now(), key::kV);
+  Machine().KeyDown(Now(), Key::V);
   Pump();
-  EXPECT_EQ(S().FlipFlags, platform::DDFLIP_WAIT);
+  EXPECT_TRUE(C().Vsync);
   Machine().MouseMove(Now(), 1, 0);
   Pump();
-  EXPECT_EQ(S().FlipFlags, platform::DDFLIP_NOVSYNC);
+  EXPECT_FALSE(C().Vsync);
   Machine().MouseMove(Now(), 1, 0);
   Pump();
-  EXPECT_EQ(S().FlipFlags, platform::DDFLIP_WAIT);
+  EXPECT_TRUE(C().Vsync);
 
-  Machine().KeyUp(Now(), key::kV);
-  Machine().KeyDown(Now(), key::kC);
-  Machine().KeyDown(Now(), key::kB);
+  Machine().KeyUp(Now(), Key::V);
+  Machine().KeyDown(Now(), Key::C);
+  Machine().KeyDown(Now(), Key::B);
   // Three changes, three callbacks, each reading the keyboard as its change left it: V up in
   // all three, C down in the last two, B in the last one.
   Pump();
-  EXPECT_EQ(S().FlipFlags, platform::DDFLIP_WAIT);
-  EXPECT_EQ(S().RefreshAlways, kFalse);  // toggled twice
-  EXPECT_EQ(S().InertShots, kTrue);
+  EXPECT_TRUE(C().Vsync);
+  EXPECT_FALSE(C().RefreshAlways);  // toggled twice
+  EXPECT_TRUE(C().InertShots);
 }
 
-TEST_F(InputHandler, AFailedKeyboardReadKeepsTheKeysAsTheyWere) {
-  Machine().KeyDown(Now(), key::kG);
-  Pump();
-  ASSERT_EQ(S().WalkRight, kTrue);
-  Machine().FailOperation("Keyboard.GetDeviceState", platform::status::kGeneric, 1);
-  Machine().KeyUp(Now(), key::kG);
-  Pump();
-  EXPECT_EQ(S().WalkRight, kTrue);
-  Machine().MouseMove(Now(), 1, 0);  // the next callback reads the keyboard again
-  Pump();
-  EXPECT_EQ(S().WalkRight, kFalse);
-}
-
-TEST_F(InputHandler, AKeyboardThatIsNotAcquiredIsAcquiredAgain) {
-  S().Keyboard->Unacquire();
-  Machine().KeyDown(Now(), key::kG);  // not signalled: the keyboard is not acquired
-  Machine().MouseMove(Now(), 1, 0);
-  Pump();
-  EXPECT_EQ(S().WalkRight, kFalse);  // this callback's read failed and acquired the keyboard
-  Machine().MouseMove(Now(), 1, 0);
-  Pump();
-  EXPECT_EQ(S().WalkRight, kTrue);
-}
-
-TEST_F(InputHandler, QuitKeyEndsBeforeAnythingElseOfItsCallback) {
-  // G and Q go down unheard; the mouse's callback then reads its item and both keys at once.
-  S().Keyboard->Unacquire();
-  Machine().KeyDown(Now(), key::kG);
-  Machine().KeyDown(Now(), key::kQ);
-  Pump();
-  S().Keyboard->Acquire();
+TEST_F(InputHandler, QuitKeyEndsBeforeAnythingElseOfItsPump) {
+  // Q's read ends the handling: the move after it in the same pump is not applied.
+  Machine().KeyDown(Now(), Key::Q);
   Machine().MouseMove(Now(), 6, 0);
-  try {
-    Pump();
-    ADD_FAILURE() << "the process did not end";
-  } catch (const platform::headless::ProcessEnded& end) {
-    EXPECT_EQ(end.Status, 0);
-  }
-  EXPECT_EQ(S().WalkRight, kFalse);
-  EXPECT_FLOAT_EQ(S().CursorX, 0.0f);
+  EXPECT_EQ(Pump(), kExitQuit);
+  EXPECT_FLOAT_EQ(C().CursorX, 0.0f);
 }
 
 TEST_F(InputHandler, AQuitKeyTappedBetweenTwoPumpsEndsTheGame) {
-  Machine().KeyDown(Now(), key::kQ);
-  Machine().KeyUp(Now(), key::kQ);
-  try {
-    Pump();
-    ADD_FAILURE() << "the tap was not seen";
-  } catch (const platform::headless::ProcessEnded& end) {
-    EXPECT_EQ(end.Status, 0);
-  }
+  Machine().KeyDown(Now(), Key::Q);
+  Machine().KeyUp(Now(), Key::Q);
+  EXPECT_EQ(Pump(), kExitQuit) << "the tap was not seen";
 }
 
 // A mouse that cannot be read (never acquired, or lost since) leaves the keyboard working:
 // every key, Q included, is read in the same callback.
-TEST(InputWithoutTheMouse, KeysAreReadWhileTheMouseIsNotAcquired) {
+TEST(InputWithoutTheMouse, KeysAreReadWhileTheMouseIsNotCaptured) {
   Program program(MakeBitmap(640, 480));
-  program.Machine().FailOperation("Mouse.Acquire", platform::status::kGeneric);
+  program.Machine().FailOperation("CaptureMouse", platform::status::kGeneric);
   program.Start();
   platform::headless::HeadlessBackend& machine = program.Machine();
-  auto pump = [&] { program.Shared().Platform.MainWindow().DoEvents(); };
 
-  machine.KeyDown(program.Now(), key::kG);
-  pump();
-  EXPECT_EQ(program.Shared().WalkRight, kTrue);
-  machine.KeyDown(program.Now(), key::kQ);
-  try {
-    pump();
-    ADD_FAILURE() << "Q did not end the game";
-  } catch (const platform::headless::ProcessEnded& end) {
-    EXPECT_EQ(end.Status, 0);
-  }
+  machine.KeyDown(program.Now(), Key::G);
+  EXPECT_EQ(program.Pump(), -1);
+  EXPECT_TRUE(program.Shared().Controls.WalkRight);
+  machine.KeyDown(program.Now(), Key::Q);
+  EXPECT_EQ(program.Pump(), kExitQuit) << "Q did not end the game";
 }
 
 TEST_F(InputHandler, RegainingTheFocusAcquiresTheMouseAgain) {
@@ -211,41 +164,41 @@ TEST_F(InputHandler, RegainingTheFocusAcquiresTheMouseAgain) {
   Machine().FocusGained(Now());
   Pump();
   EXPECT_TRUE(Machine().MouseCaptured());
-  Machine().KeyDown(Now(), key::kG);
+  Machine().KeyDown(Now(), Key::G);
   Machine().MouseMove(Now(), 6, 0);
   Pump();
-  EXPECT_EQ(S().WalkRight, kTrue);
-  EXPECT_FLOAT_EQ(S().CursorX, 2.0f);
+  EXPECT_EQ(C().WalkRight, true);
+  EXPECT_FLOAT_EQ(C().CursorX, 2.0f);
 }
 
 TEST_F(InputHandler, InputChangedWhileTheFocusWasAwayIsReadAfreshWhenItComesBack) {
   Machine().MouseButtonDown(Now(), MouseButton::Left);
   Machine().MouseButtonDown(Now(), MouseButton::Right);
-  Machine().KeyDown(Now(), key::kG);
+  Machine().KeyDown(Now(), Key::G);
   Pump();
-  ASSERT_EQ(S().LeftButtonDown, kTrue);
-  ASSERT_EQ(S().RightButtonDown, kTrue);
-  ASSERT_EQ(S().WalkRight, kTrue);
+  ASSERT_EQ(C().LeftButton, true);
+  ASSERT_EQ(C().RightButton, true);
+  ASSERT_EQ(C().WalkRight, true);
 
   Machine().FocusLost(Now());
   Pump();
   // Away from the window: the buttons and G are let go, D is pressed.
   Machine().MouseButtonUp(Now(), MouseButton::Left);
   Machine().MouseButtonUp(Now(), MouseButton::Right);
-  Machine().KeyUp(Now(), key::kG);
-  Machine().KeyDown(Now(), key::kD);
+  Machine().KeyUp(Now(), Key::G);
+  Machine().KeyDown(Now(), Key::D);
   Pump();
 
   Machine().FocusGained(Now());
   Pump();
-  EXPECT_EQ(S().LeftButtonDown, kFalse);
-  EXPECT_EQ(S().RightButtonDown, kFalse);
-  EXPECT_EQ(S().WalkRight, kFalse);
-  EXPECT_EQ(S().WalkLeft, kTrue);
+  EXPECT_EQ(C().LeftButton, false);
+  EXPECT_EQ(C().RightButton, false);
+  EXPECT_EQ(C().WalkRight, false);
+  EXPECT_EQ(C().WalkLeft, true);
   Machine().MouseMove(Now(), 6, 0);
   Pump();
-  EXPECT_EQ(S().LeftButtonDown, kFalse);
-  EXPECT_EQ(S().RightButtonDown, kFalse);
+  EXPECT_EQ(C().LeftButton, false);
+  EXPECT_EQ(C().RightButton, false);
 }
 
 }  // namespace

@@ -36,6 +36,19 @@ $shutdown_lines"
   echo "ok: no display ($case): status 1, logged"
 done
 
+# No font on the machine: the frame loop's set-up fails; the log and the terminal say so in words.
+rm -f "$log"
+printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/no-fonts.conf"
+status=0
+FONTCONFIG_FILE="$work/no-fonts.conf" SDL_VIDEODRIVER=offscreen timeout 20 "$game/Skarrow" \
+  2>"$work/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "no font: exit status $status"
+no_font="No font file of this machine matches the font Terminal"
+log_body | grep -qx "$no_font" || fail "no font: the log says: $(log_body | grep -A1 'Error no')"
+grep -qx "Skarrow: $no_font (error -2147467259; see $log)" "$work/stderr" ||
+  fail "no font: standard error: $(cat "$work/stderr")"
+echo "ok: no font: status 1, logged in words"
+
 # A driver the user chose is used as it is, even one that shows nothing; the signals that end
 # a run all shut it down normally, with the whole log and status 0.
 for signal in TERM INT HUP; do

@@ -33,8 +33,8 @@ class Rendering : public ::testing::Test {
   void PlaceMarkersAway() {
     S().PlayerX = 600;
     S().PlayerY = 400;
-    S().CursorX = 600;
-    S().CursorY = 300;
+    S().Controls.CursorX = 600;
+    S().Controls.CursorY = 300;
     S().AimX = 600;
     S().AimY = 200;
   }
@@ -108,8 +108,8 @@ TEST_F(Rendering, MarkersRoundHalvesToEvenRelativeToTheClampedView) {
     S().CameraY = c.camera.y;
     S().PlayerX = c.player.x;
     S().PlayerY = c.player.y;
-    S().CursorX = c.cursor.x;
-    S().CursorY = c.cursor.y;
+    S().Controls.CursorX = c.cursor.x;
+    S().Controls.CursorY = c.cursor.y;
     S().AimX = c.aim.x;
     S().AimY = c.aim.y;
     Render();
@@ -133,10 +133,8 @@ TEST_F(Rendering, ReadoutsShowRateSyncAndCounts) {
   ASSERT_EQ(program_.Frames(1), -1);  // a fountain particle, and gravity merged into the forces
   S().FrameRate = 57;
   EXPECT_EQ(Readouts(S()), (std::array<std::string, 4>{"FPS: 57", "VSYNC OFF", " 1", " 1"}));
-  for (uint32_t flags : {1u, 5u}) {
-    S().FlipFlags = flags;
-    EXPECT_EQ(Readouts(S())[1], "VSYNC ON");
-  }
+  S().Controls.Vsync = true;
+  EXPECT_EQ(Readouts(S())[1], "VSYNC ON");
   EXPECT_EQ(SignedText(-3), "-3");
 }
 
@@ -146,9 +144,9 @@ TEST_F(Rendering, TheVKeyTurnsTheFlipsVerticalSyncOnAndOff) {
   EXPECT_FALSE(machine.Flips().back().VSync);
   for (bool vsync : {true, false}) {
     SCOPED_TRACE(vsync);
-    machine.KeyDown(program_.Now(), key::kV);
+    machine.KeyDown(program_.Now(), platform::Key::V);
     ASSERT_EQ(program_.Frames(1), -1);
-    machine.KeyUp(program_.Now(), key::kV);
+    machine.KeyUp(program_.Now(), platform::Key::V);
     ASSERT_EQ(program_.Frames(1), -1);
     EXPECT_EQ(machine.Flips().back().VSync, vsync);
   }
@@ -181,15 +179,24 @@ TEST_F(Rendering, AFailingStepDropsTheRestOfTheFrameSilently) {
   Render();
 }
 
-TEST_F(Rendering, APaintEventDrawsAFrameOfItsOwn) {
-  const int32_t flips = program_.Machine().FlipCount();
-  program_.Machine().Paint(program_.Now());
+// A window exposed again gets the picture it showed, presented once more without a frame's
+// drawing; before the first picture there is nothing to show again.
+TEST_F(Rendering, APaintEventShowsTheLastPictureAgain) {
+  auto& machine = program_.Machine();
+  machine.Paint(program_.Now());
   ASSERT_EQ(program_.Frames(1), -1);
-  EXPECT_EQ(program_.Machine().FlipCount(), flips + 2);
+  EXPECT_EQ(machine.FlipCount(), 1);
+  std::vector<std::vector<uint32_t>> shown;
+  machine.OnFlip([&](const std::vector<uint32_t>& frame) { shown.push_back(frame); });
+  machine.Paint(program_.Now());
+  const std::vector<uint32_t> before = machine.LastFrame();
+  ASSERT_EQ(program_.Pump(), -1);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], before);
 }
 
 TEST_F(Rendering, NothingIsDrawnBeforeTheLoopRuns) {
-  S().GameRunning = kFalse;
+  S().GameRunning = false;
   const int32_t flips = program_.Machine().FlipCount();
   RenderFrame(S());
   EXPECT_EQ(program_.Machine().FlipCount(), flips);
@@ -237,7 +244,7 @@ TEST_F(RenderingOnAWhiteBand, ALostDisplayComesBackWithTheTerrainOfTheRun) {
   // The markers are cut from the rebuilt sprite surface.
   EXPECT_EQ(Pixel(round32(double{S().PlayerX} - 3), round32(double{S().PlayerY} - 5)), kMarker);
 
-  machine.KeyDown(program_.Now(), key::kQ);
+  machine.KeyDown(program_.Now(), platform::Key::Q);
   EXPECT_EQ(program_.Frames(1), 0);
 }
 

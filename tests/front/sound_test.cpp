@@ -14,9 +14,7 @@ namespace {
 constexpr int32_t kFrameAudio = platform::kAudioRate / 60;  // a frame's worth at 60 a second
 constexpr int32_t kFloor = 300;
 constexpr uint32_t kWhite = 0x00FFFFFF;
-// Set-1 scan codes.
-constexpr int32_t kMinus = 0x0C, kEquals = 0x0D, kKeypadPlus = 0x4E, kM = 0x32, kQ = 0x10,
-                  kLeftCtrl = 0x1D, kLeftAlt = 0x38, kSpace = 0x39;
+using platform::Key;
 
 std::vector<uint8_t> Floor() {
   return MakeBitmap(640, 480, [](int32_t, int32_t y) { return y >= kFloor ? kWhite : 0u; });
@@ -77,12 +75,12 @@ TEST_F(Sound, AShotIsHeardInItsFrameAndItsCraterInTheFrameThatBlewIt) {
   // Straight up, so that the shells come down on the floor long after the burst has faded.
   S().AimAngle = -90;
   S().Facing = 1;
-  S().FireKeyDown = kTrue;
+  S().Controls.Fire = true;
   int32_t live = S().Game.ReturnParticlesUsed();
   std::vector<float> fired;
   for (int i = 0; i < 10 && S().Game.ReturnParticlesUsed() == live; ++i) fired = Frame();
   ASSERT_GT(S().Game.ReturnParticlesUsed(), live) << "the weapon fired nothing";
-  S().FireKeyDown = kFalse;
+  S().Controls.Fire = false;
   EXPECT_GT(Rms(fired), 0.1) << "the shot's frame is quiet";
 
   const int32_t dugBefore = DugCells(S());
@@ -102,7 +100,7 @@ TEST_F(Sound, AShotIsHeardInItsFrameAndItsCraterInTheFrameThatBlewIt) {
 TEST_F(Sound, JumpsAndLandingsAreHeard) {
   program_.Start();
   Settle();
-  S().JumpRequested = kTrue;
+  S().Controls.JumpRequested = true;
   EXPECT_GT(Peak(Frame()), 0.1) << "the jump";
   float landing = 0;
   for (int i = 0; i < 60; ++i) {
@@ -117,7 +115,7 @@ TEST_F(Sound, TheVolumeKeysStepOnceAPressAndMuteUntilTheVolumeChanges) {
   program_.Start();
   platform::headless::HeadlessBackend& machine = program_.Machine();
   sound::Sound& sound = program_.Window().Sound();
-  auto press = [&](int32_t key) {
+  auto press = [&](Key key) {
     machine.KeyDown(program_.Now() + 1, key);
     for (int i = 0; i < 3; ++i) Frame();  // held over several frames: still one step
     machine.KeyUp(program_.Now() + 1, key);
@@ -125,18 +123,15 @@ TEST_F(Sound, TheVolumeKeysStepOnceAPressAndMuteUntilTheVolumeChanges) {
     Frame();
   };
   EXPECT_EQ(sound.Volume(), 80);
-  press(kMinus);
+  press(Key::Minus);
   EXPECT_EQ(sound.Volume(), 70);
-  press(kEquals);
-  press(kEquals);
-  press(kKeypadPlus);
-  press(kEquals);
+  for (int i = 0; i < 4; ++i) press(Key::Equals);
   EXPECT_EQ(sound.Volume(), 100);
-  press(kM);
+  press(Key::M);
   EXPECT_TRUE(sound.Muted());
-  S().FireKeyDown = kTrue;
+  S().Controls.Fire = true;
   for (int i = 0; i < 20; ++i) EXPECT_EQ(Peak(Frame()), 0.0f) << "muted, yet heard";
-  press(kMinus);
+  press(Key::Minus);
   EXPECT_FALSE(sound.Muted());
   EXPECT_EQ(sound.Volume(), 90);
 }
@@ -148,11 +143,11 @@ class SilentSound : public Sound, public ::testing::WithParamInterface<Options> 
 
 TEST_P(SilentSound, PlaysNothingWhateverHappens) {
   program_.Start();
-  S().FireKeyDown = kTrue;
-  S().LeftButtonDown = kTrue;
-  S().PushKeyDown = kTrue;
+  S().Controls.Fire = true;
+  S().Controls.LeftButton = true;
+  S().Controls.Push = true;
   for (int i = 0; i < 120; ++i) {
-    if (i % 30 == 0) S().JumpRequested = kTrue;
+    if (i % 30 == 0) S().Controls.JumpRequested = true;
     ASSERT_EQ(Peak(Frame()), 0.0f) << "frame " << i;
   }
 }
@@ -183,17 +178,17 @@ Outcome Play(Device device) {
     audio.Pull(kFrameAudio);
   });
   // A little of everything: a jump, a walk, shots, digging and building, the push.
-  machine.KeyDown(200, kLeftAlt);
-  machine.KeyUp(260, kLeftAlt);
-  machine.KeyDown(300, kLeftCtrl);
-  machine.KeyUp(700, kLeftCtrl);
+  machine.KeyDown(200, Key::LeftAlt);
+  machine.KeyUp(260, Key::LeftAlt);
+  machine.KeyDown(300, Key::LeftCtrl);
+  machine.KeyUp(700, Key::LeftCtrl);
   machine.MouseButtonDown(800, platform::MouseButton::Left);
   machine.MouseButtonUp(900, platform::MouseButton::Left);
   machine.MouseButtonDown(950, platform::MouseButton::Right);
   machine.MouseButtonUp(1000, platform::MouseButton::Right);
-  machine.KeyDown(1100, kSpace);
-  machine.KeyUp(1300, kSpace);
-  machine.KeyDown(1600, kQ);
+  machine.KeyDown(1100, Key::Space);
+  machine.KeyUp(1300, Key::Space);
+  machine.KeyDown(1600, Key::Q);
   const int32_t status = program.Run();
   std::vector<std::string> log = program.Log();
   // The first and last lines carry the date and the time.

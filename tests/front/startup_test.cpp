@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "error_logging.h"
 #include "input.h"
+#include "png_writer.h"
 #include "program.h"
 
 namespace skarrow::testing {
@@ -98,7 +101,7 @@ TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
   Program program(Black());
   // A log from an earlier run is replaced, not appended to.
   { std::ofstream(program.Folder() + "/Error.log") << "an older run\r\n"; }
-  program.Machine().KeyDown(50, key::kQ);
+  program.Machine().KeyDown(50, platform::Key::Q);
   EXPECT_EQ(program.Run(), kExitQuit);
   EXPECT_EQ(program.StandardError(), "");
   ExpectLog(program.Log(), kStartupLines.size());
@@ -132,7 +135,7 @@ TEST(Run, AStopAskedForDuringTheLoadEndsLikeTheQuitKey) {
 TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   Program program(Black());
   auto& machine = program.Machine();
-  machine.FailOperation("Mouse.Acquire", platform::status::kGeneric, 1);
+  machine.FailOperation("CaptureMouse", platform::status::kGeneric, 1);
   std::vector<bool> captured;
   machine.OnFlip(
       [&](const std::vector<uint32_t>&) { captured.push_back(machine.MouseCaptured()); });
@@ -247,9 +250,14 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
        "Path/File access error: {terrain} is a device, not a regular file"},
       {"header cut short", [] { auto b = Black(); b.resize(20); return b; }, Library::Copy(), {},
        13, platform::error::kInputPastEnd, "Input past end of file: {terrain} ends within its header"},
-      {"a PNG file", [] { return Starting(Black(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); },
+      {"neither a bitmap nor a PNG", [] { return Starting(Black(), {'G', 'I', 'F', '8'}); },
        Library::Copy(), {}, 13, platform::error::kInvalidFileFormat,
-       "Invalid file format: {terrain} is not a Windows bitmap (it does not begin with \"BM\")"},
+       "Invalid file format: {terrain} is not a Windows bitmap or a PNG (it begins with neither "
+       "\"BM\" nor the PNG signature)"},
+      {"a bitmap behind a PNG signature",
+       [] { return Starting(Black(), {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}); },
+       Library::Copy(), {}, 13, platform::error::kInvalidFileFormat,
+       "Invalid file format: {terrain} is not a PNG (its first chunk is not its header)"},
       {"a header of 0xFFFFFFFF bytes", [] { return WithField(Black(), 14, 0xFFFFFFFF); },
        Library::Copy(), {}, 14, platform::status::kInvalidArgument,
        "{terrain} has a header of 4294967295 bytes, longer than the file (921654 bytes)"},
@@ -307,11 +315,11 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
       {"program instead of a library", Black, Patched(16, 2, 2), {}, 7,
        platform::error::kDllLoad, "", "not a shared library"},
       {"keyboard cannot be created", Black, Library::Copy(),
-       [](Program& p) { p.Machine().FailOperation("CreateDevice", platform::status::kGeneric); },
+       [](Program& p) { p.Machine().FailOperation("OpenKeyboard", platform::status::kGeneric); },
        21, platform::status::kGeneric, ""},
       {"mouse format refused", Black, Library::Copy(),
        [](Program& p) {
-         p.Machine().FailOperation("Mouse.SetCommonDataFormat", platform::status::kInvalidArgument);
+         p.Machine().FailOperation("OpenMouse", platform::status::kInvalidArgument);
        },
        23, platform::status::kInvalidArgument, ""},
   };
@@ -380,6 +388,24 @@ TEST(RunDeathTest, ATerrainLargerThanTheMemoryLeftIsRefusedBeforeItsPixelsAreRea
              .write(reinterpret_cast<const char*>(header.data()), 54);
          std::filesystem::resize_file(path, 54 + uint64_t{16384 * 3} * 16384);
        }},
+      // A few hundred bytes of PNG whose header claims 11585 x 11585 pixels.
+      {"PNG, 11585 x 11585", 11585,
+       [](const std::string& path) {
+         png_test::PngPicture picture;
+         picture.Width = picture.Height = 1;
+         picture.Samples = {{0}};
+         std::vector<uint8_t> header(13, 0);
+         for (const size_t at : {size_t{0}, size_t{4}}) {
+           header[at + 2] = 11585 >> 8;
+           header[at + 3] = 11585 & 0xFF;
+         }
+         header[8] = 8;  // bits a sample, grey
+         const std::vector<uint8_t> file =
+             png_test::WithChunkData(png_test::EncodePng(picture), "IHDR", header);
+         std::ofstream(path, std::ios::binary)
+             .write(reinterpret_cast<const char*>(file.data()),
+                    static_cast<std::streamsize>(file.size()));
+       }},
       // A few bytes of run-length coded data that claim 11585 x 11585 pixels.
       {"run-length coded, 11585 x 11585", 11585,
        [](const std::string& path) {
@@ -432,12 +458,48 @@ TEST(Run, TheTerrainAndTheLogCanBeNamedOnTheCommandLine) {
         .write(reinterpret_cast<const char*>(mine.data()),
                static_cast<std::streamsize>(mine.size()));
   }
-  program.Machine().KeyDown(50, key::kQ);
+  program.Machine().KeyDown(50, platform::Key::Q);
   EXPECT_EQ(program.Run(), kExitQuit);
   EXPECT_EQ(program.Shared().GridSize.Width, 700);
   EXPECT_EQ(program.Shared().GridSize.Height, 500);
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_FALSE(std::filesystem::exists(folder + "/Error.log"));
+}
+
+// A PNG terrain plays like a bitmap: its colours in the grid with the spare byte 0, and its
+// fully transparent pixels open space, whatever their colour.
+TEST(Run, APngTerrainLoadsIntoTheGrid) {
+  constexpr int32_t kWidth = 700, kHeight = 500;
+  auto colour = [](int32_t x, int32_t y) { return uint32_t(x * 3 + y * 50001) & 0x00FFFFFF; };
+  auto transparent = [](int32_t x, int32_t y) { return x >= 100 && x < 200 && y >= 300; };
+  png_test::PngPicture picture;
+  picture.Width = kWidth;
+  picture.Height = kHeight;
+  picture.ColourType = 6;  // red, green, blue and alpha
+  for (int32_t y = 0; y < kHeight; ++y) {
+    picture.Samples.emplace_back();
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t rgb = colour(x, y);
+      picture.Samples.back().insert(picture.Samples.back().end(),
+                                    {uint16_t(rgb >> 16), uint16_t(rgb >> 8 & 0xFF),
+                                     uint16_t(rgb & 0xFF), uint16_t(transparent(x, y) ? 0 : 255)});
+    }
+  }
+  Program program(Black(), Options{.TerrainFile = "mine.png"});
+  {
+    const std::vector<uint8_t> file = png_test::EncodePng(picture);
+    std::ofstream(program.Folder() + "/mine.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+  program.Start();
+  const State& state = program.Shared();
+  ASSERT_EQ(state.GridSize.Width, kWidth);
+  ASSERT_EQ(state.GridSize.Height, kHeight);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      ASSERT_EQ(Cell(state, x, y), transparent(x, y) ? 0 : colour(x, y)) << x << ", " << y;
+    }
+  }
 }
 
 TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
@@ -451,6 +513,12 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
   };
   const Case cases[] = {
       {"missing terrain", {.TerrainFile = "none.bmp"}, {}, kExitLoggedError, 13, "/none.bmp"},
+      // Control characters in a name are written escaped: the error stays one line, in the
+      // log and on the terminal, and no escape sequence reaches the terminal.
+      {"a newline in the terrain's name", {.TerrainFile = "new\nline.bmp"}, {}, kExitLoggedError,
+       13, "/new\\nline.bmp"},
+      {"an escape sequence in the terrain's name", {.TerrainFile = "red\x1b[31m.bmp"}, {},
+       kExitLoggedError, 13, "/red\\x1b[31m.bmp"},
       {"terrain smaller than the view", {.TerrainFile = "small.bmp"}, MakeBitmap(640, 479),
        kExitLoggedError, 15, "/small.bmp is 640 x 479 pixels"},
       {"log in a missing folder", {.LogFile = "no/such/folder/run.log"}, {}, kExitUnlogged, 0,
@@ -466,6 +534,7 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
     }
     EXPECT_EQ(program.Run(), c.status);
     const std::string errorOutput = program.StandardError();
+    EXPECT_EQ(std::count(errorOutput.begin(), errorOutput.end(), '\n'), 1) << errorOutput;
     if (c.status == kExitUnlogged) {
       EXPECT_NE(errorOutput.find(c.described + program.Folder() + "/no/such/folder/run.log"),
                 std::string::npos)
@@ -475,17 +544,19 @@ TEST(Run, FailuresNameTheFilesGivenOnTheCommandLine) {
     // The terminal's line points at the log.
     EXPECT_NE(errorOutput.find("; see " + program.Folder() + "/Error.log)"), std::string::npos)
         << errorOutput;
+    EXPECT_NE(errorOutput.find(program.Folder() + c.described), std::string::npos) << errorOutput;
     const std::vector<std::string> log = program.Log();
     ASSERT_GT(log.size(), c.startupLines + 2);
     EXPECT_TRUE(log[c.startupLines + 1].starts_with("Error no: ")) << log[c.startupLines + 1];
     EXPECT_NE(log[c.startupLines + 2].find(program.Folder() + c.described), std::string::npos)
         << log[c.startupLines + 2];
+    EXPECT_EQ(log[c.startupLines + 3], "Quitting game..");
   }
 }
 
 TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   Program program(Black());
-  program.Machine().FailOperation("DirectInputCreate", platform::status::kGeneric);
+  program.Machine().FailOperation("OpenInput", platform::status::kGeneric);
   EXPECT_EQ(program.Run(), kExitUnlogged);
   EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
   EXPECT_EQ(program.StandardError(), std::string("Skarrow: ") + kInputMissingText + "\n");
@@ -537,7 +608,7 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
       refuse();
     } else {
       machine.OnFlip([&](const std::vector<uint32_t>&) { refuse(); });
-      machine.KeyDown(50, key::kQ);
+      machine.KeyDown(50, platform::Key::Q);
     }
     const int32_t status = program.Run();
     const std::string errorOutput = program.StandardError();
@@ -552,47 +623,151 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
   }
 }
 
-// The log is written only into a regular file of its own: a link is never followed (its
-// target, existing or not, stays as it was) and a pipe never blocks the start.
-TEST(Run, ALogThatIsNoRegularFileIsRefusedAndLeftAlone) {
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where the log may go. It is written only into a regular file that is no other file of the
+// game's, or into the null device: a link is never followed (its target, existing or not, stays
+// as it was), a pipe never blocks the start, and a log that is the terrain or a file of the
+// program's folder (other than its own Error.log) is refused before a byte is written.
+TEST(Run, TheLogGoesOnlyWhereItDestroysNothing) {
   namespace fs = std::filesystem;
   struct Case {
     const char* name;
-    std::function<void(const std::string& log, const std::string& target)> make;
-    const char* says;
+    Options settings;
+    // Makes what lies at the log's path, given the program's folder.
+    std::function<void(const std::string& folder)> make;
+    std::string says;  // in the terminal's line about the refused log; empty: accepted
+    std::string kept;  // a file of the folder whose bytes must not change, if any
+  };
+  const auto write = [](const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
   };
   const Case cases[] = {
+      {"the null device", {.LogFile = "/dev/null"}, {}, "", ""},
+      {"the folder's own Error.log, named",
+       {.LogFile = "Error.log"},
+       [&](const std::string& folder) { write(folder + "/Error.log", "the last run\n"); },
+       "",
+       ""},
+      {"a file of the folder's name elsewhere",
+       {.LogFile = "logs/libGame.so"},
+       [](const std::string& folder) { fs::create_directory(folder + "/logs"); },
+       "",
+       ""},
       {"link to a file",
-       [](const std::string& log, const std::string& target) {
-         std::ofstream(target) << "precious\n";
-         fs::create_symlink(target, log);
+       {},
+       [&](const std::string& folder) {
+         write(folder + "/elsewhere.txt", "precious\n");
+         fs::create_symlink(folder + "/elsewhere.txt", folder + "/Error.log");
        },
-       "symbolic link"},
+       "(a symbolic link, which is not followed)",
+       "elsewhere.txt"},
       {"dangling link",
-       [](const std::string& log, const std::string& target) { fs::create_symlink(target, log); },
-       "symbolic link"},
-      {"pipe", [](const std::string& log, const std::string&) { mkfifo(log.c_str(), 0600); },
-       "not a regular file"},
-      {"folder", [](const std::string& log, const std::string&) { fs::create_directory(log); },
-       "not a regular file"},
+       {},
+       [](const std::string& folder) {
+         fs::create_symlink(folder + "/elsewhere.txt", folder + "/Error.log");
+       },
+       "(a symbolic link, which is not followed)",
+       ""},
+      {"pipe",
+       {},
+       [](const std::string& folder) { ::mkfifo((folder + "/Error.log").c_str(), 0600); },
+       "(not a regular file)",
+       ""},
+      {"folder",
+       {},
+       [](const std::string& folder) { fs::create_directory(folder + "/Error.log"); },
+       "(not a regular file)",
+       ""},
+      {"another device", {.LogFile = "/dev/zero"}, {}, "(not a regular file)", ""},
+      {"the terrain",
+       {.TerrainFile = "mine.bmp", .LogFile = "mine.bmp"},
+       [](const std::string& folder) {
+         fs::copy_file(folder + "/black.bmp", folder + "/mine.bmp");
+       },
+       "(the same file as {folder}/mine.bmp, which the log would overwrite)",
+       "mine.bmp"},
+      {"the library",
+       {.LogFile = "libGame.so"},
+       {},
+       "(the same file as {folder}/libGame.so, which the log would overwrite)",
+       "libGame.so"},
+      {"a hard link to the terrain",
+       {.LogFile = "logs/run.log"},
+       [](const std::string& folder) {
+         fs::create_directory(folder + "/logs");
+         fs::create_hard_link(folder + "/black.bmp", folder + "/logs/run.log");
+       },
+       "(the same file as {folder}/black.bmp, which the log would overwrite)",
+       "black.bmp"},
+      {"the folder's Error.log, a hard link to a file of the folder",
+       {},
+       [&](const std::string& folder) {
+         write(folder + "/notes.txt", "precious\n");
+         fs::create_hard_link(folder + "/notes.txt", folder + "/Error.log");
+       },
+       "(the same file as {folder}/notes.txt, which the log would overwrite)",
+       "notes.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Program program(Black());
-    const std::string log = program.Folder() + "/Error.log";
-    const std::string target = program.Folder() + "/elsewhere.txt";
-    c.make(log, target);
-    const bool targetExisted = fs::exists(target);
+    Program program(Black(), c.settings);
+    const std::string& folder = program.Folder();
+    if (c.make) c.make(folder);
+    const std::string kept = c.kept.empty() ? "" : FileText(folder + "/" + c.kept);
+    const bool linkTargetExisted = fs::exists(folder + "/elsewhere.txt");
+    program.Machine().KeyDown(50, platform::Key::Q);
 
-    EXPECT_EQ(program.Run(), kExitUnlogged);
+    const int32_t status = program.Run();
     const std::string errorOutput = program.StandardError();
-    EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
-    EXPECT_NE(errorOutput.find(c.says), std::string::npos) << errorOutput;
-    EXPECT_EQ(fs::exists(target), targetExisted);
-    if (targetExisted) {
-      std::ifstream in(target);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious\n");
+    if (!c.kept.empty()) {
+      EXPECT_TRUE(FileText(folder + "/" + c.kept) == kept) << c.kept << " was changed";
     }
+    EXPECT_EQ(fs::exists(folder + "/elsewhere.txt"), linkTargetExisted);
+    if (c.says.empty()) {
+      EXPECT_EQ(status, kExitQuit) << errorOutput;
+      EXPECT_EQ(errorOutput, "");
+      if (c.settings.LogFile != "/dev/null") ExpectLog(program.Log(), kStartupLines.size());
+      continue;
+    }
+    std::string says = c.says;
+    if (const size_t at = says.find("{folder}"); at != std::string::npos) {
+      says.replace(at, 8, folder);
+    }
+    const std::string log = LogPath(program.Shared());
+    EXPECT_EQ(status, kExitUnlogged);
+    EXPECT_EQ(errorOutput, "Skarrow: The log " + log +
+                               " cannot be written: Path/File access error: " + log + " " + says +
+                               " (error 75)\n");
+  }
+}
+
+// "-" sends the log to standard error, line for line, and no file is written.
+TEST(Run, TheLogCanGoToStandardError) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "a start that fails" : "a run that quits");
+    Program program(Black(), Options{.LogFile = "-"});
+    if (fails) std::filesystem::remove(program.Folder() + "/black.bmp");
+    program.Machine().KeyDown(50, platform::Key::Q);
+    EXPECT_EQ(program.Run(), fails ? kExitLoggedError : kExitQuit);
+    std::vector<std::string> lines;
+    std::istringstream errorOutput(program.StandardError());
+    for (std::string line; std::getline(errorOutput, line);) lines.push_back(line);
+    if (!fails) {
+      ExpectLog(lines, kStartupLines.size());
+      continue;
+    }
+    // The terminal's own line comes last, and has no log to point at.
+    const std::string missing = "File not found: " + program.Folder() + "/black.bmp";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Skarrow: " + missing + " (error 53)");
+    lines.pop_back();
+    ExpectLog(lines, 13, {"Error no: 53", missing});
+    EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/Error.log"));
+    EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/-"));
   }
 }
 

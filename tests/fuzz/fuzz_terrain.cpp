@@ -33,15 +33,22 @@ int32_t HeaderInt32(const uint8_t* data, size_t offset) {
                               uint32_t{data[offset + 3]} << 24);
 }
 
-// A run-length coded file of a few bytes can claim a terrain of up to 32767 x 32767 pixels,
-// which the platform accepts when the memory can be had: gigabytes and seconds under the
-// sanitizers for each input, on the same path as any smaller terrain. Such inputs are skipped;
-// sizes that the program or the platform refuse still run, since they fail at once.
+int64_t BigEndian32(const uint8_t* data, size_t offset) {
+  return int64_t{data[offset]} << 24 | int64_t{data[offset + 1]} << 16 |
+         int64_t{data[offset + 2]} << 8 | data[offset + 3];
+}
+
+// A run-length coded bitmap or a compressed PNG of a few bytes can claim a terrain of up to
+// 32767 x 32767 pixels, which the platform accepts when the memory can be had: gigabytes and
+// seconds under the sanitizers for each input, on the same path as any smaller terrain. Such
+// inputs are skipped; sizes that the program or the platform refuse still run, since they fail
+// at once.
 bool ClaimsHugeTerrain(const uint8_t* data, size_t size) {
   constexpr int64_t kMaxRunPixels = int64_t{1} << 22;
   if (size < 26) return false;
-  const int64_t width = HeaderInt32(data, 18);
-  const int64_t height = HeaderInt32(data, 22);
+  const bool png = data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
+  const int64_t width = png ? BigEndian32(data, 16) : HeaderInt32(data, 18);
+  const int64_t height = png ? BigEndian32(data, 20) : HeaderInt32(data, 22);
   const bool fits16 = width > 0 && width <= INT16_MAX && height > 0 && height <= INT16_MAX;
   return fits16 && width * height > kMaxRunPixels;
 }

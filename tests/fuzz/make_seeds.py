@@ -2,14 +2,15 @@
 """Writes the seed corpora of the fuzz targets; the files are committed, so rerun this only
 after changing it (python3 tests/fuzz/make_seeds.py, from anywhere).
 
-fuzz_terrain: small bitmaps of every kind the terrain loader meets. A terrain must be at least
-640 x 480 to load, so the seeds that load are run-length encoded to stay small; the small
-uncompressed ones reach the decoder and then the size check.
+fuzz_terrain: small bitmaps and PNGs of every kind the terrain loader meets. A terrain must be
+at least 640 x 480 to load, so the seeds that load are run-length encoded or compressed to stay
+small; the small uncompressed ones reach the decoder and then the size check.
 
 fuzz_game: call sequences in the encoding that fuzz_game.cpp decodes, one scenario a file.
 """
 import os
 import struct
+import zlib
 
 CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -81,13 +82,57 @@ def rle_terrain(width, height, nibbles):
                   BI_RLE4 if nibbles else BI_RLE8)
 
 
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(width, height, depth, colour_type, raw, plte=b"", trns=b"", interlace=0):
+    """A PNG of the given filtered, uninterlaced or Adam7 data (each row led by its filter
+    byte), compressed whole into one IDAT chunk."""
+    header = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace)
+    out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header)
+    if plte:
+        out += png_chunk(b"PLTE", plte)
+    if trns:
+        out += png_chunk(b"tRNS", trns)
+    return out + png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b"")
+
+
+def png_seeds():
+    # Sky over ground of two colours at 4 bits a pixel: 640 x 480 in a few hundred bytes.
+    rows = b"".join(b"\x00" + (bytes(320) if y < 300 else bytes([0x12, 0x21]) * 160)
+                    for y in range(480))
+    terrain = png(640, 480, 4, 3, rows, plte=bytes([0, 0, 0, 128, 96, 64, 0, 255, 0]),
+                  trns=bytes([255, 0]))
+    yield "palette4_640x480.png", terrain
+    yield "truncated_640x480.png", terrain[:len(terrain) // 2]
+    w, h = 8, 6
+    rgba = b"".join(b"\x00" + b"".join(struct.pack(">I", (colour(x, y) << 8) | (x * 40 & 0xFF))
+                                       for x in range(w)) for y in range(h))
+    yield "rgba8.png", png(w, h, 8, 6, rgba)
+    grey16 = b"".join(b"\x00" + b"".join(struct.pack(">H", x * 8191 + y) for x in range(w))
+                      for y in range(h))
+    yield "grey16.png", png(w, h, 16, 0, grey16)
+    # Adam7's seven passes of an 8 x 8 picture are 1x1, 1x1, 2x1, 2x2, 4x2, 4x4 and 8x4 pixels.
+    passes = [(1, 1), (1, 1), (2, 1), (2, 2), (4, 2), (4, 4), (8, 4)]
+    yield "interlaced_grey8.png", png(8, 8, 8, 0, bytes(sum(r * (1 + c) for c, r in passes)),
+                                      interlace=1)
+
+
 def terrain_seeds():
+    yield from png_seeds()
     w, h = 8, 6
     yield "rgb24.bmp", bitmap(w, h, 24, rows_bottom_up(w, h, 24, colour))
     yield "rgb32.bmp", bitmap(w, h, 32, rows_bottom_up(w, h, 32, lambda x, y: colour(x, y) | 0x5A000000))
     masks = struct.pack("<III", 0x00FF0000, 0x0000FF00, 0x000000FF)
     yield "bitfields32.bmp", bitmap(w, h, 32, rows_bottom_up(w, h, 32, colour), masks=masks,
                                     compression=BI_BITFIELDS)
+    odd = struct.pack("<III", 0xFF000000, 0x00000FF0, 0x00FF0000)
+    yield "bitfields32_odd.bmp", bitmap(w, h, 32, rows_bottom_up(w, h, 32, colour), masks=odd,
+                                        compression=BI_BITFIELDS)
+    rgb565 = struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+    yield "bitfields16.bmp", bitmap(w, h, 16, rows_bottom_up(w, h, 16, lambda x, y: colour(x, y) & 0xFFFF),
+                                    masks=rgb565, compression=BI_BITFIELDS)
     yield "palette8.bmp", bitmap(w, h, 8, rows_bottom_up(w, h, 8, lambda x, y: (x + y) % 4),
                                  palette([0, 0x806040, 0x00FF00, 0x0000FF]))
     yield "mono1.bmp", bitmap(w, h, 1, rows_bottom_up(w, h, 1, lambda x, y: (x ^ y) & 1),

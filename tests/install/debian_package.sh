@@ -2,8 +2,9 @@
 # debian_package.sh BUILD_DIR
 #
 # The Debian package of BUILD_DIR, made by CPack into a temporary folder: its files lie under
-# /usr as an installed copy's do, it depends on the libraries and the font the game loads, and
-# its launcher, unpacked anywhere, finds the program beside it.
+# /usr as an installed copy's do, it depends on the font the game loads and on the package of
+# every library its programs link, and its launcher, unpacked anywhere, finds the program beside
+# it.
 set -euo pipefail
 
 build=$(realpath "$1")
@@ -27,12 +28,27 @@ for file in ./usr/bin/skarrow ./usr/lib/skarrow/Skarrow ./usr/lib/skarrow/libGam
   ./usr/share/icons/hicolor/scalable/apps/skarrow.svg; do
   grep -qx "$file" "$work/contents" || fail "not in the package: $file"
 done
+dpkg-deb --extract "$package" "$work/root"
+
+# The packages named in Depends, alternatives included, without their versions.
 depends=$(dpkg-deb --field "$package" Depends)
-for needed in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 fonts-dejavu-core; do
-  grep -q "$needed" <<<"$depends" || fail "the package does not depend on $needed: $depends"
+tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g; /^$/d' | sort -u >"$work/depends"
+depends_on() { grep -qx "$1" "$work/depends"; }
+# The font, which the game opens at run time, and the package of every library that a program
+# or a library of the package links directly.
+depends_on fonts-dejavu-core || fail "the package does not depend on fonts-dejavu-core: $depends"
+for elf in "$work"/root/usr/lib/skarrow/Skarrow "$work"/root/usr/lib/skarrow/libGame.so; do
+  for library in $(objdump -p "$elf" | awk '$1 == "NEEDED" { print $2 }'); do
+    # "libc6:amd64: /lib/x86_64-linux-gnu/libc.so.6", or several packages before one colon.
+    owners=$(dpkg -S "*/$library" 2>/dev/null | sed 's/: .*//' | tr ',' '\n' |
+      sed 's/:.*//; s/[[:space:]]//g' | sort -u) ||
+      fail "no installed package has $library, which $(basename "$elf") links"
+    found=false
+    for owner in $owners; do depends_on "$owner" && found=true; done
+    $found || fail "$(basename "$elf") links $library of $owners, which Depends lacks: $depends"
+  done
 done
 
-dpkg-deb --extract "$package" "$work/root"
 [ "$("$work/root/usr/bin/skarrow" --version)" = "Skarrow $(dpkg-deb --field "$package" Version)" ] ||
   fail "the unpacked launcher: $("$work/root/usr/bin/skarrow" --version 2>&1)"
 echo "ok: $(basename "$package")"

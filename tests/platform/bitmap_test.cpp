@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "machine.h"
+#include "picture_files.h"
 
 namespace {
 
@@ -47,32 +47,7 @@ std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bitsPerPixel
   return file;
 }
 
-struct Bitmaps : ::testing::Test {
-  Bitmaps()
-      : folder(std::filesystem::temp_directory_path() /
-               ("platform_bitmaps_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(folder);
-    draw = machine.Dx().DirectDrawCreate("");
-  }
-  ~Bitmaps() override { std::filesystem::remove_all(folder); }
-
-  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const auto path = (folder / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
-  std::shared_ptr<Surface> Load(const std::string& path, int32_t width = 0, int32_t height = 0) {
-    SurfaceDesc desc{DDSD_CAPS, DDSCAPS_OFFSCREENPLAIN, width, height, 0, nullptr};
-    if (width) desc.Flags |= DDSD_WIDTH | DDSD_HEIGHT;
-    return draw->CreateSurfaceFromFile(path, desc);
-  }
-
-  std::filesystem::path folder;
-  Machine machine;
-  std::shared_ptr<DirectDraw> draw;
-};
+using Bitmaps = platform_test::PictureFiles;
 
 // Every encoding below shows the same 3 x 2 image: top row red, green, blue; bottom row white,
 // black, grey. Pixels come out as 0x00RRGGBB words with the spare byte 0.
@@ -184,14 +159,7 @@ TEST_F(Bitmaps, BitFieldsThatDescribeNoPixelAreRefusedInWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
-    const std::string path = Write("fields.bmp", BitFieldRow(c.bits, c.masks, {0, 0}));
-    try {
-      Load(path);
-      ADD_FAILURE() << "loaded";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.Number(), status::kInvalidArgument);
-      EXPECT_EQ(error.Description(), path + " " + c.reason);
-    }
+    EXPECT_EQ(Refusal(Write("fields.bmp", BitFieldRow(c.bits, c.masks, {0, 0}))), c.reason);
   }
 }
 
@@ -292,16 +260,7 @@ TEST_F(Bitmaps, BadFilesFailCleanly) {
                         {"empty", {}}, {"a header longer than the file", hugeHeader}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Write("bad.bmp", c.file);
-    try {
-      Load(path);
-      ADD_FAILURE() << "loaded";
-    } catch (const RuntimeError& error) {
-      // In words that start with the file's path, without the operation's name.
-      EXPECT_EQ(error.Number(), status::kInvalidArgument);
-      EXPECT_EQ(error.Description().rfind(path + " ", 0), 0u) << error.Description();
-      EXPECT_EQ(error.Description().find("CreateSurfaceFromFile"), std::string::npos);
-    }
+    Refusal(Write("bad.bmp", c.file));
   }
 }
 

@@ -23,7 +23,7 @@ constexpr SurfaceDesc kPrimary{DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
 struct Display : ::testing::Test {
   Display() {
     draw = machine.Dx().DirectDrawCreate("");
-    draw->SetCooperativeLevel(machine.Window().Handle(), 81);
+    draw->SetCooperativeLevel(kMainWindow, 81);
     draw->SetDisplayMode(640, 480, 32, 0, 0);
   }
 
@@ -226,7 +226,7 @@ TEST_F(Display, LostDisplayRefusesFlipsUntilItIsBack) {
   machine.backend.DisplayRegainedAt(20);
 
   machine.backend.SetTime(10);
-  machine.Window().DoEvents();
+  machine.platform.Input().Poll();
   EXPECT_EQ(draw->TestCooperativeLevel(), status::kNoExclusiveMode);
   EXPECT_EQ(StatusOf([&] { primary->Flip(nullptr, DDFLIP_NOVSYNC); }), status::kSurfaceLost);
   EXPECT_EQ(StatusOf([&] { draw->RestoreAllSurfaces(); }), status::kNoExclusiveMode);
@@ -236,7 +236,7 @@ TEST_F(Display, LostDisplayRefusesFlipsUntilItIsBack) {
   EXPECT_EQ(machine.backend.FlipCount(), 0);
 
   machine.backend.SetTime(20);
-  machine.Window().DoEvents();
+  machine.platform.Input().Poll();
   EXPECT_EQ(draw->TestCooperativeLevel(), status::kOk);
   draw->RestoreAllSurfaces();
   primary->Flip(nullptr, DDFLIP_NOVSYNC);
@@ -244,7 +244,7 @@ TEST_F(Display, LostDisplayRefusesFlipsUntilItIsBack) {
 }
 
 TEST_F(Display, SetupChecksItsArguments) {
-  const WindowHandle window = machine.Window().Handle();
+  const WindowHandle window = kMainWindow;
   auto fresh = machine.Dx().DirectDrawCreate("");
   EXPECT_EQ(StatusOf([&] { machine.Dx().DirectDrawCreate("other"); }), status::kInvalidArgument);
   EXPECT_EQ(StatusOf([&] { fresh->SetDisplayMode(640, 480, 32, 0, 0); }), status::kNoExclusiveMode);

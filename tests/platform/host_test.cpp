@@ -1,5 +1,5 @@
 // Host services and the headless machine's own controls: files, random numbers, libraries,
-// process end, the idle limit and the window's handlers.
+// and the idle limit.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -15,7 +15,6 @@
 namespace {
 
 using namespace platform;
-using platform::headless::ProcessEnded;
 using platform_test::Machine;
 using platform_test::StatusOf;
 
@@ -42,11 +41,39 @@ TEST_F(Host, TextLinesEndInCarriageReturnLineFeed) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Log started\r\n    Done.\r\n");
 }
 
+// A line stays one line, in the log and on the terminal: control characters (a newline in a
+// file's name, a terminal's escape sequence) are written as escapes; other bytes stay as they are.
+TEST_F(Host, ControlCharactersInALineAreWrittenEscaped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"File not found: /maps/a\nb.bmp", "File not found: /maps/a\\nb.bmp"},
+      {"tab\there, return\r", "tab\\there, return\\r"},
+      {"\x1b[2Jcleared", "\\x1b[2Jcleared"},
+      {std::string("nul\0byte", 8), "nul\\x00byte"},
+      {"delete\x7f", "delete\\x7f"},
+      {"Gr\u00fc\u00dfe, back\\slash", "Gr\u00fc\u00dfe, back\\slash"},
+  };
+  const std::string log = Path("Error.log");
+  for (const auto& [text, written] : cases) {
+    SCOPED_TRACE(text);
+    machine.Host().WriteTextLine(log, text, false);
+    const std::vector<uint8_t> bytes = machine.Host().ReadFileBytes(log);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), written + "\r\n");
+    machine.Host().WriteErrorLine(text);
+    EXPECT_EQ(machine.backend.ErrorLines().back(), written);
+  }
+}
+
 TEST_F(Host, FileErrorsHaveTheirNumbers) {
   EXPECT_EQ(StatusOf([&] { machine.Host().ReadFileBytes(Path("missing")); }), error::kFileNotFound);
   EXPECT_EQ(StatusOf([&] { machine.Host().ReadFileBytes(folder.string()); }), error::kPathAccess);
-  EXPECT_EQ(StatusOf([&] { machine.Host().WriteTextLine(Path("no/such/folder.log"), "x", true); }),
-            error::kPathAccess);
+  try {
+    machine.Host().WriteTextLine(Path("no/such/folder.log"), "x", true);
+    ADD_FAILURE() << "written";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.Number(), error::kPathAccess);
+    EXPECT_EQ(error.Description(), "Path/File access error: " + Path("no/such/folder.log") +
+                                       " (No such file or directory)");
+  }
   if (::geteuid() != 0) {  // root reads everything
     const std::string locked = Path("locked");
     std::ofstream(locked) << "secret";
@@ -89,7 +116,8 @@ TEST_F(Host, LibraryErrorsNameWhatIsMissing) {
     FAIL() << "loaded";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Number(), error::kDllLoad);
-    EXPECT_EQ(error.Description().rfind("LoadLibrary: ", 0), 0u);
+    EXPECT_EQ(error.Description().rfind("Error in loading DLL " + Path("libGame.so"), 0), 0u)
+        << error.Description();
   }
   void* self = machine.Host().LoadLibrary("libc.so.6");
   EXPECT_NE(machine.Host().GetProcAddress(self, "strlen"), nullptr);
@@ -136,47 +164,13 @@ TEST(ProgramFolder, ComesFromTheLinkToTheProgramOrNowhere) {
   }
 }
 
-TEST_F(Host, EndProcessThrowsItsStatus) {
-  try {
-    machine.Host().EndProcess(1);
-  } catch (const ProcessEnded& end) {
-    EXPECT_EQ(end.Status, 1);
-    return;
-  }
-  FAIL() << "did not end";
-}
-
-TEST_F(Host, AnEndlessLoopEndsAtTheIdleLimit) {
+TEST_F(Host, AnEndlessLoopEndsAtTheIdleLimitWithAClose) {
   machine.backend.SetIdleLimit(50);
   machine.backend.Paint(0);
   int32_t pumps = 0;
-  try {
-    for (;;) {
-      machine.Window().DoEvents();
-      ++pumps;
-    }
-  } catch (const ProcessEnded& end) {
-    EXPECT_EQ(end.Status, platform::headless::kIdleLimitStatus);
-  }
-  EXPECT_EQ(pumps, 49) << "the 50th pump, counting the one that emptied the script, ends the run";
-}
-
-TEST_F(Host, HandlersRunInTheOrderTheirEventsCame) {
-  std::vector<std::string> order;
-  machine.Window().OnPaint = [&] { order.push_back("paint"); };
-  machine.Window().OnFocusGained = [&] { order.push_back("focus"); };
-  machine.Window().OnClose = [&] { order.push_back("close"); };
-  machine.backend.SetTimeSteps(0, 10);  // every pump moves the clock 10 ms on
-  machine.backend.Paint(10);
-  machine.backend.FocusLost(10);
-  machine.backend.FocusGained(15);
-  machine.backend.Close(20);
-  machine.backend.Paint(20);
-  machine.Window().DoEvents();
-  EXPECT_EQ(order, (std::vector<std::string>{"paint"}));
-  machine.Window().DoEvents();
-  EXPECT_EQ(order, (std::vector<std::string>{"paint", "focus", "close", "paint"}));
-  EXPECT_EQ(machine.backend.PendingEvents(), 0u);
+  while (!machine.platform.Input().Poll().QuitRequested) ++pumps;
+  EXPECT_TRUE(machine.backend.IdleLimitReached());
+  EXPECT_EQ(pumps, 49) << "the 50th pump, counting the one that emptied the script, closes";
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ struct Machine {
               platform(std::move(owned)) {}
 
   platform::DirectX& Dx() { return platform.Dx(); }
-  platform::Window& Window() { return platform.MainWindow(); }
   platform::Host& Host() { return platform.HostServices(); }
 
   std::unique_ptr<platform::headless::HeadlessBackend> owned;

@@ -1,7 +1,7 @@
 // A tiny program on the SDL2 back end for the smoke test: shows a known frame (left half red,
 // right half green, a blue 20 x 20 box at the top-left corner), says "FLIPPED" once it is on the
-// screen, and ends with status 0 and "KEY <code>" when a key reaches its input callback, or with
-// status 1 after 20 seconds without one. With --window WxH it opens a resizable window of that
+// screen, and ends with status 0 and "KEY Q" when Q reaches its input, or with status 1 after 20
+// seconds without it. With --window WxH it opens a resizable window of that
 // size instead of taking the whole desktop.
 #include <chrono>
 #include <cstdio>
@@ -14,18 +14,6 @@
 namespace {
 
 using namespace platform;
-
-struct KeyWatcher : DirectXEvent {
-  void DXCallback(int32_t) override {
-    KeyboardState state;
-    keyboard->GetDeviceStateKeyboard(state);
-    for (int32_t code = 0; code < 256; ++code) {
-      if (state.Key[code] != 0) pressed = code;
-    }
-  }
-  std::shared_ptr<InputDevice> keyboard;
-  int32_t pressed = 0;
-};
 
 void PaintKnownFrame(Surface& back) {
   auto* pixels = reinterpret_cast<uint32_t*>(back.Lock({}, DDLOCK_WAIT));
@@ -46,32 +34,28 @@ int main(int argc, char** argv) {
     mode.Windowed = std::sscanf(argv[2], "%dx%d", &mode.Width, &mode.Height) == 2;
   }
   Platform machine(CreateSdlBackend(mode));
-  Window& window = machine.MainWindow();
-  window.Show();
-
   auto draw = machine.Dx().DirectDrawCreate("");
-  draw->SetCooperativeLevel(window.Handle(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX);
+  draw->ShowWindow();
+  draw->SetCooperativeLevel(kMainWindow, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX);
   draw->SetDisplayMode(640, 480, 32, 0, 0);
   auto primary = draw->CreateSurface(
       SurfaceDesc{DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
                   DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX, 0, 0, 1, nullptr});
   auto back = primary->GetAttachedSurface(DDSCAPS_BACKBUFFER);
 
-  KeyWatcher watcher;
-  watcher.keyboard = machine.Dx().DirectInputCreate()->CreateDevice("GUID_SysKeyboard");
-  watcher.keyboard->SetCommonDataFormat(DIFORMAT_KEYBOARD);
-  watcher.keyboard->SetCooperativeLevel(window.Handle(), DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
-  watcher.keyboard->SetEventNotification(machine.Dx().CreateEvent(&watcher));
-  watcher.keyboard->Acquire();
+  Input& input = machine.Input();
+  input.Open();
+  input.OpenKeyboard();
 
   Host& host = machine.HostServices();
   const uint32_t start = host.timeGetTime();
   bool announced = false;
   while (host.timeGetTime() - start < 20000) {
-    window.DoEvents();
-    if (watcher.pressed != 0) {
-      std::printf("KEY %d\n", watcher.pressed);
-      host.EndProcess(0);
+    for (const ControlsRead& read : input.Poll().Reads) {
+      if (read.Keys.Down(Key::Q)) {
+        std::printf("KEY Q\n");
+        EndSdlProcess(0);
+      }
     }
     if (draw->TestCooperativeLevel() == status::kOk) {
       // A flip swaps the buffers, so every frame is drawn afresh, as the game does.
@@ -83,5 +67,5 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::printf("NO KEY\n");
-  host.EndProcess(1);
+  EndSdlProcess(1);
 }

@@ -104,5 +104,5 @@ wait "$pid"
 status=$?
 pid=
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-grep -q "KEY 16" "$workdir/log" || fail "the callback did not see Q (scan code 16)"
+grep -q "KEY Q" "$workdir/log" || fail "the input did not see Q"
 echo "sdl_smoke: $scene: frame on screen, key reached the callback"

@@ -32,7 +32,7 @@ std::optional<std::string> FrameChecks::AfterFrame() {
   }
   if (auto fault = CheckForces()) return "forces: " + *fault;
   CountChanges();
-  pushNextFrame_ = state_.PushKeyDown != kFalse;
+  pushNextFrame_ = state_.Controls.Push;
   if (auto fault = CheckTerrainSurface()) return "terrain surface: " + *fault;
   return std::nullopt;
 }

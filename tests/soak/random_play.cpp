@@ -5,7 +5,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "input.h"
 
 namespace skarrow::testing {
 
@@ -18,8 +17,6 @@ constexpr double kFocusLossChance = 0.002;    // a frame
 constexpr double kDisplayLossChance = 0.001;  // a frame
 constexpr double kPaintChance = 0.002;        // a frame
 constexpr int32_t kMaxMouseStep = 30;         // pixels an item
-
-MouseButton ButtonOf(int32_t code) { return code == 0 ? MouseButton::Left : MouseButton::Right; }
 
 }  // namespace
 
@@ -53,37 +50,38 @@ RandomPlay::RandomPlay(uint64_t seed) : random_(seed) {
   // building and the whole-terrain refresh (C) copy the whole terrain every frame they are on,
   // the dearest step of a frame, so they come in short bursts: once the refresh is on, C is
   // soon tapped again.
+  using platform::Key;
   controls_ = {
-      {true, key::kG, 0.03, 10, 120},                            // walk right
-      {true, key::kD, 0.03, 10, 120},                            // walk left
-      {true, key::kLeftAlt, 0.02, 1, 4},                         // jump
-      {true, key::kR, 0.03, 1, 15},                              // aim up
-      {true, key::kF, 0.03, 1, 15},                              // aim down
-      {true, key::kLeftCtrl, 0.04, 1, 60},                       // fire
-      {true, key::kSpace, 0.01, 1, 30},                          // push
-      {true, key::kV, 0.002, 1, 1},                              // vertical sync
-      {true, key::kC, 0.002, 1, 2, &State::RefreshAlways, 0.1},  // whole-terrain refresh
-      {true, key::kB, 0.003, 1, 2},                              // inert shots
-      {false, 0, 0.003, 1, 20},                                  // dig
-      {false, 1, 0.002, 1, 20},                                  // build
+      {true, Key::G, {}, 0.03, 10, 120},                            // walk right
+      {true, Key::D, {}, 0.03, 10, 120},                            // walk left
+      {true, Key::LeftAlt, {}, 0.02, 1, 4},                         // jump
+      {true, Key::R, {}, 0.03, 1, 15},                              // aim up
+      {true, Key::F, {}, 0.03, 1, 15},                              // aim down
+      {true, Key::LeftCtrl, {}, 0.04, 1, 60},                       // fire
+      {true, Key::Space, {}, 0.01, 1, 30},                          // push
+      {true, Key::V, {}, 0.002, 1, 1},                              // vertical sync
+      {true, Key::C, {}, 0.002, 1, 2, &Controls::RefreshAlways, 0.1},  // whole-terrain refresh
+      {true, Key::B, {}, 0.003, 1, 2},                              // inert shots
+      {false, {}, MouseButton::Left, 0.003, 1, 20},                 // dig
+      {false, {}, MouseButton::Right, 0.002, 1, 20},                // build
   };
 }
 
 void RandomPlay::Press(Program& program, Control& control, uint32_t at) {
   control.FramesLeft = random_.Between(control.MinFrames, control.MaxFrames);
   if (control.IsKey) {
-    program.Machine().KeyDown(at, control.Code);
+    program.Machine().KeyDown(at, control.Key);
   } else {
-    program.Machine().MouseButtonDown(at, ButtonOf(control.Code));
+    program.Machine().MouseButtonDown(at, control.Button);
   }
 }
 
 void RandomPlay::Release(Program& program, Control& control, uint32_t at) {
   control.FramesLeft = 0;
   if (control.IsKey) {
-    program.Machine().KeyUp(at, control.Code);
+    program.Machine().KeyUp(at, control.Key);
   } else {
-    program.Machine().MouseButtonUp(at, ButtonOf(control.Code));
+    program.Machine().MouseButtonUp(at, control.Button);
   }
 }
 
@@ -98,8 +96,8 @@ void RandomPlay::MoveMouse(Program& program, uint32_t at) {
     return std::clamp(toward + random_.Between(-3, 3), -kMaxMouseStep, kMaxMouseStep);
   };
   // Apart, so that the draws come in the same order whatever order a compiler gives arguments.
-  const int32_t dx = step(s.CursorX, s.PlayerX, aimOffsetX_);
-  const int32_t dy = step(s.CursorY, s.PlayerY, aimOffsetY_);
+  const int32_t dx = step(s.Controls.CursorX, s.PlayerX, aimOffsetX_);
+  const int32_t dy = step(s.Controls.CursorY, s.PlayerY, aimOffsetY_);
   program.Machine().MouseMove(at, dx, dy);
 }
 
@@ -128,11 +126,11 @@ void RandomPlay::BeforeFrame(Program& program) {
       if (--control.FramesLeft == 0) {
         Release(program, control, at);
       } else if (control.IsKey && random_.Chance(kRepeatChance)) {
-        program.Machine().KeyRepeat(at, control.Code);
+        program.Machine().KeyRepeat(at, control.Key);
       }
       continue;
     }
-    const bool set = control.Toggled && program.Shared().*control.Toggled != kFalse;
+    const bool set = control.Toggled && program.Shared().Controls.*control.Toggled;
     if (random_.Chance(set ? control.PressChanceWhileSet : control.PressChance)) {
       Press(program, control, at);
     }
@@ -154,6 +152,6 @@ void RandomPlay::LetGo(Program& program) {
   lettingGo_ = true;
 }
 
-void RandomPlay::Quit(Program& program) { program.Machine().KeyDown(program.Now() + 1, key::kQ); }
+void RandomPlay::Quit(Program& program) { program.Machine().KeyDown(program.Now() + 1, platform::Key::Q); }
 
 }  // namespace skarrow::testing

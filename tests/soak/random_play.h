@@ -45,11 +45,12 @@ class RandomPlay {
   // A key or a mouse button that is pressed now and then and held for a while.
   struct Control {
     bool IsKey;
-    int32_t Code;  // scan code, or 0 left and 1 right button
+    platform::Key Key;            // when IsKey
+    platform::MouseButton Button;  // otherwise
     double PressChance;
     int32_t MinFrames, MaxFrames;
     // A toggle whose flag is set is pressed with this chance instead.
-    const Flag State::*Toggled = nullptr;
+    const bool Controls::*Toggled = nullptr;
     double PressChanceWhileSet = 0;
     int32_t FramesLeft = 0;  // held while > 0
   };

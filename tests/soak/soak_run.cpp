@@ -113,7 +113,7 @@ class Soak {
   std::optional<std::string> RunFrame() {
     try {
       const int32_t status = program_.Frames(1);
-      if (status == platform::headless::kIdleLimitStatus) {
+      if (program_.Machine().IdleLimitReached()) {
         return "the frame did not end: it pumped on with nothing left to deliver";
       }
       if (status != -1) return "the process ended with status " + std::to_string(status);
@@ -220,9 +220,6 @@ int main(int argc, char** argv) {
   } catch (const platform::RuntimeError& error) {
     std::fprintf(stderr, "soak_run: FAILED at start-up: run-time error %d: %s\n",
                  static_cast<int>(error.Number()), error.Description().c_str());
-  } catch (const platform::headless::ProcessEnded& end) {
-    std::fprintf(stderr, "soak_run: FAILED at start-up: the process ended with status %d\n",
-                 static_cast<int>(end.Status));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "soak_run: FAILED: %s\n", error.what());
   }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "error_logging.h"
+#include "graphics.h"
 #include "terrain/bitmap.h"
 
 namespace skarrow::testing {
@@ -59,33 +60,33 @@ Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Opt
   machine_->SetTimeSteps(1, 1);
   platform_ = std::make_unique<platform::Platform>(std::move(owned));
   for (std::string* file : {&settings.TerrainFile, &settings.LogFile}) {
-    if (!file->empty() && !file->starts_with('/')) *file = folder_.Path() + "/" + *file;
+    if (!file->empty() && !file->starts_with('/') && *file != kLogOnStandardError) {
+      *file = folder_.Path() + "/" + *file;
+    }
   }
   window_ = std::make_unique<MainWindow>(*platform_, std::move(settings));
 }
 
 Program::~Program() = default;  // the window first, the folder last
 
-int32_t Program::Run() {
-  try {
-    window_->Form_Load();
-  } catch (const platform::headless::ProcessEnded& end) {
-    return end.Status;
-  }
-}
+int32_t Program::Run() { return window_->Run(); }
 
 void Program::Start() {
-  window_->StartUp();
+  if (!window_->StartUp()) ADD_FAILURE() << "the start-up found no input";
   window_->BeginLoop();
 }
 
 int32_t Program::Frames(int32_t count) {
-  try {
-    for (int32_t i = 0; i < count; ++i) window_->RunFrame();
-  } catch (const platform::headless::ProcessEnded& end) {
-    return end.Status;
+  for (int32_t i = 0; i < count; ++i) {
+    window_->RunFrame();
+    if (window_->QuitRequested()) return window_->EndIt();
   }
   return -1;
+}
+
+int32_t Program::Pump() {
+  skarrow::Pump(window_->Shared());
+  return window_->QuitRequested() ? window_->EndIt() : -1;
 }
 
 uint32_t Program::Now() { return machine_->Milliseconds(); }

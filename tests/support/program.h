@@ -29,7 +29,8 @@ class Program {
  public:
   using Library = ProgramFolder::Library;
 
-  // The settings' terrain and log files, when relative, lie in the program's folder.
+  // The settings' terrain and log files, when relative, lie in the program's folder ("-" for
+  // the log stays standard error).
   explicit Program(const std::vector<uint8_t>& bitmap, const Library& library = Library::Copy(),
                    Options settings = {});
   Program(const std::vector<uint8_t>& bitmap, Options settings)
@@ -45,8 +46,12 @@ class Program {
   int32_t Run();
   // Start-up and the frame loop's own set-up, so that frames can be run one at a time.
   void Start();
-  // Runs frames; returns the exit status when the process ended in them, -1 otherwise.
+  // Runs frames; after a quit in them, runs the shutdown and returns the exit status; -1
+  // otherwise.
   int32_t Frames(int32_t count = 1);
+  // One pump point without a frame: what is due reaches the controls. Returns the exit status
+  // as Frames does.
+  int32_t Pump();
   // The time of the back end's clock, for scheduling input just before the next pump.
   uint32_t Now();
 

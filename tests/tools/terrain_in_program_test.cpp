@@ -74,7 +74,7 @@ TEST_F(TerrainInProgram, PlayerFallsLandsAndWalkingRightClimbsToTheTopTerrace) {
   EXPECT_EQ(State().PlayerY, kLandedY);
   EXPECT_EQ(State().PlayerX, 15.0f);
 
-  State().WalkRight = skarrow::kTrue;
+  State().Controls.WalkRight = true;
   float highest = State().PlayerY;
   const bool onTop = RunUntil(60, [&](const skarrow::State& s) {
     highest = std::min(highest, s.PlayerY);

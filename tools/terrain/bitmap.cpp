@@ -2,6 +2,7 @@
 #include "terrain/bitmap.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,36 @@ void Put16(std::vector<uint8_t>& out, uint16_t v) {
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// Throws unless path names nothing or a regular file: the rename would otherwise put the
+// bitmap in place of a link, a FIFO or a device node (as root, even one of /dev).
+void CheckReplaceable(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return;
+    throw std::runtime_error("cannot examine " + path + ": " + std::strerror(errno));
+  }
+  if (S_ISLNK(status.st_mode))
+    throw std::runtime_error("will not replace " + path + ": it is a symbolic link");
+  if (!S_ISREG(status.st_mode))
+    throw std::runtime_error("will not replace " + path + ": it is not a regular file");
+}
+
+// Writes all of bytes; false with errno set when a write fails (past the file-size limit too,
+// where SIGXFSZ is ignored).
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return true;
 }
 
 }  // namespace
@@ -62,6 +93,7 @@ std::vector<uint8_t> EncodeBitmap(const Image& image) {
 }
 
 void WriteBitmap(const Image& image, const std::string& path) {
+  CheckReplaceable(path);
   const std::vector<uint8_t> bytes = EncodeBitmap(image);
   const std::string temporary = path + ".part";
   // Made afresh and exclusively: a file left by an earlier run is removed (a link itself, not
@@ -69,22 +101,18 @@ void WriteBitmap(const Image& image, const std::string& path) {
   // of being written through.
   std::remove(temporary.c_str());
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int reason = errno;
-    if (fd >= 0) ::close(fd);
-    throw std::runtime_error("cannot create " + temporary + ": " + std::strerror(reason));
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
+  if (fd < 0) throw std::runtime_error("cannot create " + temporary + ": " + std::strerror(errno));
+  int reason = WriteAll(fd, bytes) ? 0 : errno;
+  if (::close(fd) != 0 && reason == 0) reason = errno;
+  if (reason != 0) {
     std::remove(temporary.c_str());
-    throw std::runtime_error("cannot write " + temporary);
+    throw std::runtime_error("cannot write " + temporary + ": " + std::strerror(reason));
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    reason = errno;
     std::remove(temporary.c_str());
     throw std::runtime_error("cannot rename " + temporary + " to " + path + ": " +
-                             std::strerror(errno));
+                             std::strerror(reason));
   }
 }
 

@@ -17,7 +17,8 @@ constexpr int BitmapRowStride(int width) { return (width * 3 + 3) / 4 * 4; }
 std::vector<uint8_t> EncodeBitmap(const Image& image);
 
 // Writes the bitmap to a temporary file beside `path` and renames it into place, so a failed
-// run never leaves a half-written terrain behind. Throws std::runtime_error on failure.
+// run never leaves a half-written terrain behind. Only a regular file at `path` is replaced: a
+// link, a FIFO, a device or a folder there is refused. Throws std::runtime_error on failure.
 void WriteBitmap(const Image& image, const std::string& path);
 
 }  // namespace terrain

@@ -18,10 +18,10 @@ void HeadlessBackend::Schedule(uint32_t timeMs, const BackendEvent& event) {
 
 namespace {
 
-BackendEvent Key(BackendEvent::Kind kind, int32_t scanCode, bool repeat = false) {
+BackendEvent KeyEvent(BackendEvent::Kind kind, Key key, bool repeat = false) {
   BackendEvent event;
   event.Type = kind;
-  event.ScanCode = scanCode;
+  event.Key = key;
   event.Repeat = repeat;
   return event;
 }
@@ -43,14 +43,14 @@ BackendEvent Plain(BackendEvent::Kind kind) {
 
 using Kind = BackendEvent::Kind;
 
-void HeadlessBackend::KeyDown(uint32_t timeMs, int32_t scanCode) {
-  Schedule(timeMs, Key(Kind::KeyDown, scanCode));
+void HeadlessBackend::KeyDown(uint32_t timeMs, Key key) {
+  Schedule(timeMs, KeyEvent(Kind::KeyDown, key));
 }
-void HeadlessBackend::KeyRepeat(uint32_t timeMs, int32_t scanCode) {
-  Schedule(timeMs, Key(Kind::KeyDown, scanCode, true));
+void HeadlessBackend::KeyRepeat(uint32_t timeMs, Key key) {
+  Schedule(timeMs, KeyEvent(Kind::KeyDown, key, true));
 }
-void HeadlessBackend::KeyUp(uint32_t timeMs, int32_t scanCode) {
-  Schedule(timeMs, Key(Kind::KeyUp, scanCode));
+void HeadlessBackend::KeyUp(uint32_t timeMs, Key key) {
+  Schedule(timeMs, KeyEvent(Kind::KeyUp, key));
 }
 
 void HeadlessBackend::MouseMove(uint32_t timeMs, int32_t dx, int32_t dy) {
@@ -122,6 +122,7 @@ HeadlessAudio& HeadlessBackend::Audio() { return audio_; }
 AudioOpening HeadlessBackend::OpenAudio(AudioSource& source) { return audio_.Open(source); }
 
 void HeadlessBackend::SetIdleLimit(uint32_t pumpsAndFlips) { idleLimit_ = pumpsAndFlips; }
+bool HeadlessBackend::IdleLimitReached() const { return idleLimitReached_; }
 
 int32_t HeadlessBackend::FlipCount() const { return flipCount_; }
 const std::vector<Flip>& HeadlessBackend::Flips() const { return flips_; }
@@ -151,7 +152,7 @@ void HeadlessBackend::KeepRecent(std::vector<Record>& records, Record record) {
 
 void HeadlessBackend::CountIdleStep() {
   if (!script_.empty() || idleLimit_ == 0) return;
-  if (++idleSteps_ >= idleLimit_) throw ProcessEnded{kIdleLimitStatus};
+  if (++idleSteps_ >= idleLimit_) idleLimitReached_ = true;
 }
 
 void HeadlessBackend::ShowWindow() { shown_ = true; }
@@ -174,6 +175,7 @@ void HeadlessBackend::PollEvents(std::vector<BackendEvent>& events) {
   script_.erase(script_.begin(), due);
   if (stopRequested_.exchange(false)) events.push_back(Plain(Kind::Close));
   CountIdleStep();
+  if (idleLimitReached_) events.push_back(Plain(Kind::Close));
 }
 
 void HeadlessBackend::Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) {
@@ -201,9 +203,11 @@ void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) {
 }
 void HeadlessBackend::SetMouseCaptured(bool captured) { mouseCaptured_ = captured; }
 void HeadlessBackend::MessageBox(const std::string& text) { KeepRecent(messageBoxes_, text); }
-void HeadlessBackend::WriteErrorLine(const std::string& text) { KeepRecent(errorLines_, text); }
+bool HeadlessBackend::WriteErrorLine(const std::string& text) {
+  KeepRecent(errorLines_, text);
+  return true;
+}
 std::string HeadlessBackend::AppPath() { return appPath_; }
-void HeadlessBackend::EndProcess(int32_t status) { throw ProcessEnded{status}; }
 bool HeadlessBackend::HasFocus() { return focused_; }
 bool HeadlessBackend::DisplayLost() { return displayLost_; }
 

@@ -7,9 +7,9 @@
 //   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
 //   auto& machine = *owned;
 //   machine.SetAppPath(folder);
-//   machine.KeyDown(100, 16);                    // Q pressed at 100 ms
+//   machine.KeyDown(100, platform::Key::Q);      // Q pressed at 100 ms
 //   platform::Platform platform(std::move(owned));
-//   try { RunProgram(platform); } catch (const platform::headless::ProcessEnded& end) { ... }
+//   const int32_t status = RunProgram(platform);
 #pragma once
 
 #include <atomic>
@@ -24,16 +24,6 @@
 #include "platform/headless/audio.h"
 
 namespace platform::headless {
-
-// Thrown by EndProcess (and by the idle limit) instead of ending the process. Not a RuntimeError,
-// so the program's own error trap never catches it; a test catches it around the program's start.
-// Code between must let it pass (a catch (...) must rethrow).
-struct ProcessEnded {
-  int32_t Status = 0;
-};
-
-// The status of a ProcessEnded thrown by the idle limit (see SetIdleLimit).
-inline constexpr int32_t kIdleLimitStatus = 124;
 
 struct ScriptEvent {
   uint32_t TimeMs = 0;  // delivered by the first pump at or after this time
@@ -56,9 +46,9 @@ class HeadlessBackend : public Backend {
 
   // --- The script. Events may be added in any order; equal times keep their order of adding.
   void Schedule(uint32_t timeMs, const BackendEvent& event);
-  void KeyDown(uint32_t timeMs, int32_t scanCode);
-  void KeyRepeat(uint32_t timeMs, int32_t scanCode);  // an auto-repeated key down
-  void KeyUp(uint32_t timeMs, int32_t scanCode);
+  void KeyDown(uint32_t timeMs, Key key);
+  void KeyRepeat(uint32_t timeMs, Key key);  // an auto-repeated key down
+  void KeyUp(uint32_t timeMs, Key key);
   void MouseMove(uint32_t timeMs, int32_t dx, int32_t dy);
   void MouseButtonDown(uint32_t timeMs, MouseButton button);
   void MouseButtonUp(uint32_t timeMs, MouseButton button);
@@ -96,22 +86,20 @@ class HeadlessBackend : public Backend {
   // next `times` calls, or on every call when times < 0. Names are the operations' own:
   // "DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode", "RestoreDisplayMode",
   // "CreateSurface", "GetAttachedSurface", "CreateSurfaceFromFile", "Lock", "Unlock", "BltFast",
-  // "SetFont", "DrawText", "Flip", "RestoreAllSurfaces", "DirectInputCreate", "CreateDevice",
-  // "SetCommonDataFormat", "SetProperty", "SetEventNotification", "Acquire", "Unacquire",
-  // "GetDeviceState", "GetDeviceData", "CreateEvent", "DestroyEvent", "LoadLibrary",
-  // "GetProcAddress", "ReadFileBytes", "WriteTextLine", and "TestCooperativeLevel" (which returns
-  // the status instead of throwing). A plain name fails every object that has the operation (the
-  // display's and the devices' "SetCooperativeLevel" alike); device operations also match a name
-  // qualified by the device, "Keyboard.Acquire" or "Mouse.Acquire", which fails that device only.
+  // "SetFont", "DrawText", "Flip", "RestoreAllSurfaces", the input's "OpenInput", "OpenKeyboard",
+  // "OpenMouse" and "CaptureMouse" (which leaves the mouse uncaptured instead of throwing),
+  // "LoadLibrary", "GetProcAddress", "ReadFileBytes", "WriteTextLine", and "TestCooperativeLevel"
+  // (which returns the status instead of throwing).
   void FailOperation(const std::string& operation, int32_t status, int32_t times = -1);
   void ClearFailures();
 
   // --- Sound: no device unless the test attaches one (see audio.h).
   HeadlessAudio& Audio();
 
-  // --- The safety limit: once the script is empty, the run ends with
-  // ProcessEnded{kIdleLimitStatus} at the limit-th further pump or flip. Default 2000; 0 disables.
+  // --- The safety limit: once the script is empty, the limit-th further pump or flip closes the
+  // window, so that a program that would run on for ever ends. Default 2000; 0 disables.
   void SetIdleLimit(uint32_t pumpsAndFlips);
+  bool IdleLimitReached() const;
 
   // --- What the program did. The records below keep at least the last kKeptRecords entries of
   // each kind, oldest first, and drop older ones so that a long run does not grow them.
@@ -145,9 +133,8 @@ class HeadlessBackend : public Backend {
   void SetCursorPos(int32_t x, int32_t y) override;
   void SetMouseCaptured(bool captured) override;
   void MessageBox(const std::string& text) override;
-  void WriteErrorLine(const std::string& text) override;
+  bool WriteErrorLine(const std::string& text) override;
   std::string AppPath() override;
-  [[noreturn]] void EndProcess(int32_t status) override;
   bool StopRequested() override;
   bool HasFocus() override;
   bool DisplayLost() override;
@@ -177,6 +164,7 @@ class HeadlessBackend : public Backend {
   std::map<std::string, Failure, std::less<>> failures_;
   uint32_t idleLimit_ = 2000;
   uint32_t idleSteps_ = 0;
+  bool idleLimitReached_ = false;
   int32_t flipCount_ = 0;
   std::vector<Flip> flips_;
   std::vector<uint32_t> lastFrame_;

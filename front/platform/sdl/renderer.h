@@ -7,7 +7,8 @@
 namespace platform::sdl {
 
 // The window's renderer, or null with SDL's error set. A renderer the user asked for with
-// SDL_RENDER_DRIVER is kept as it is.
+// SDL_RENDER_DRIVER is kept as it is. Runs among the display's guarded steps (RunGuarded): no
+// object with a destructor is alive across a call into SDL or OpenGL.
 SDL_Renderer* CreatePresenter(SDL_Window* window);
 
 }  // namespace platform::sdl

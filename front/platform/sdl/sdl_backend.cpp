@@ -18,7 +18,7 @@
 #include "platform/runtime_error.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/renderer.h"
-#include "platform/sdl/scancodes.h"
+#include "platform/sdl/keys.h"
 #include "platform/sdl/x11_connection.h"
 
 // Builds with AddressSanitizer (and so LeakSanitizer) have its interface.
@@ -37,9 +37,9 @@ namespace platform {
 
 namespace {
 
-[[noreturn]] void FailSdl(const char* operation, const char* what) {
-  throw RuntimeError(status::kGeneric,
-                     std::string(operation) + ": " + what + ": " + SDL_GetError());
+// what: the failure in words; SDL's own reason follows it.
+[[noreturn]] void FailSdl(const char* what) {
+  throw RuntimeError(status::kGeneric, std::string(what) + ": " + SDL_GetError());
 }
 
 // Set by SIGINT, SIGTERM and SIGHUP (the terminal closed); a long load polls it from its
@@ -76,7 +76,7 @@ class SdlBackend final : public Backend {
     // Events first. The signals that end a run are the program's own, not SDL's quit event,
     // so that work between two pumps (the terrain's load) sees them too.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("CreateSdlBackend", "cannot start events");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) FailSdl("SDL's events cannot be started");
     struct sigaction stopAction {};
     stopAction.sa_handler = OnStopSignal;
     sigemptyset(&stopAction.sa_mask);
@@ -92,10 +92,14 @@ class SdlBackend final : public Backend {
 
   // Starts SDL's video and makes the (hidden) window and its renderer, once. Unless the user
   // chose a video driver, one that shows nothing (SDL falls back to one when it finds no
-  // display) is a failure: the game would run unseen.
+  // display) is a failure: the game would run unseen. A connection lost on the way returns
+  // with the failure recorded.
   void OpenDisplay() override {
     if (window_) return;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    sdl::CatchX11Failures();
+    bool started = false;
+    if (!Guarded([&started]() { started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) return;
+    if (!started) {
       throw RuntimeError(status::kGeneric,
                          std::string("No display could be opened: ") + SDL_GetError());
     }
@@ -105,25 +109,19 @@ class SdlBackend final : public Backend {
       throw RuntimeError(status::kGeneric, "No display could be opened: " + NoDisplayReason());
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (mode_.Windowed) {
-      const SDL_Point size = mode_.Width > 0 ? SDL_Point{mode_.Width, mode_.Height} : WindowSize();
-      window_ = SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                                 size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    } else {
-      window_ = SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
-                                 480, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
-                                          SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
-    if (!window_) FailSdl("OpenDisplay", "cannot open the window");
-    renderer_ = sdl::CreatePresenter(window_);
-    if (!renderer_) FailSdl("OpenDisplay", "cannot draw into the window");
+    if (!Guarded([this]() { window_ = CreateWindow(mode_); })) return;
+    if (!window_) FailSdl("The game's window cannot be opened");
     sdl::WatchX11Connection(window_);
+    if (!Guarded([this]() { renderer_ = sdl::CreatePresenter(window_); })) return;
+    if (!renderer_) FailSdl("Nothing can draw into the game's window");
   }
 
   void ShowWindow() override {
     OpenDisplay();
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    Guarded([this]() {
+      SDL_ShowWindow(window_);
+      SDL_RaiseWindow(window_);
+    });
   }
 
   void PollEvents(std::vector<BackendEvent>& events) override {
@@ -148,11 +146,13 @@ class SdlBackend final : public Backend {
     }
     FitToOutput(width, height);
     if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) {
-      FailSdl("Flip", "cannot upload");
+      FailSdl("The frame cannot be copied to the window");
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) FailSdl("Flip", "cannot draw");
+    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
+      FailSdl("The frame cannot be drawn in the window");
+    }
     SDL_RenderPresent(renderer_);
   }
 
@@ -170,11 +170,13 @@ class SdlBackend final : public Backend {
   int32_t ScreenHeight() override { return window_ ? DesktopMode().h : 0; }
 
   void SetCursorPos(int32_t x, int32_t y) override {
-    if (window_ && Connected()) SDL_WarpMouseGlobal(x, y);
+    if (window_) Guarded([x, y]() { SDL_WarpMouseGlobal(x, y); });
   }
 
   void SetMouseCaptured(bool captured) override {
-    if (window_ && Connected()) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    if (window_) {
+      Guarded([captured]() { SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE); });
+    }
   }
 
   void MessageBox(const std::string& text) override {
@@ -184,25 +186,11 @@ class SdlBackend final : public Backend {
     }
   }
 
-  void WriteErrorLine(const std::string& text) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
+  bool WriteErrorLine(const std::string& text) override {
+    return std::fprintf(stderr, "%s\n", text.c_str()) >= 0;
   }
 
   std::string AppPath() override { return programFolder_; }
-
-  [[noreturn]] void EndProcess(int32_t status) override {
-    std::fflush(nullptr);
-#if SKARROW_LEAK_CHECK
-    // _Exit skips the sanitizer's leak check at exit: run it here, once the program's shutdown
-    // is done, so that memory a real run of the game loses fails that run. It comes before
-    // SDL_Quit, which unloads the system's display libraries and with them the names that the
-    // suppressions of those libraries' own leaks go by.
-    __lsan_do_leak_check();
-#endif
-    // Gives the mouse and the screen back to the desktop, unless the display is gone already.
-    if (Connected()) SDL_Quit();
-    std::_Exit(status);
-  }
 
   std::string DisplayConnectionFailure() override { return sdl::X11ConnectionFailure(); }
 
@@ -226,6 +214,19 @@ class SdlBackend final : public Backend {
   // empty replies of a dead connection and may follow a null pointer in them.
   static bool Connected() { return sdl::X11ConnectionFailure().empty(); }
 
+  // Runs steps, calls into SDL that may talk to the X server, unless the connection has failed
+  // already; false when it failed before or during them (the platform reports it: at once
+  // after opening or showing the window, else at the next pump).
+  template <typename Steps>
+  static bool Guarded(Steps steps) {
+    if (!Connected()) return false;
+#if SKARROW_LEAK_CHECK
+    // Steps cut short leave what SDL had allocated for them to no one.
+    __lsan::ScopedDisabler unreported;
+#endif
+    return sdl::RunGuarded(steps);
+  }
+
   static void Take(const SDL_Event& sdlEvent, std::vector<BackendEvent>& events) {
     if (const std::optional<BackendEvent> event = Translate(sdlEvent)) events.push_back(*event);
   }
@@ -235,12 +236,14 @@ class SdlBackend final : public Backend {
     BackendEvent event;
     switch (sdlEvent.type) {
       case SDL_KEYDOWN:
-      case SDL_KEYUP:
+      case SDL_KEYUP: {
+        const std::optional<Key> key = sdl::ToKey(sdlEvent.key.keysym.scancode);
+        if (!key) return std::nullopt;
         event.Type = sdlEvent.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
-        event.ScanCode = sdl::ToSetOne(sdlEvent.key.keysym.scancode);
+        event.Key = *key;
         event.Repeat = sdlEvent.key.repeat != 0;
-        if (event.ScanCode == 0) return std::nullopt;
         return event;
+      }
       case SDL_MOUSEMOTION:
         event.Type = Kind::MouseMove;
         event.Dx = sdlEvent.motion.xrel;
@@ -288,7 +291,7 @@ class SdlBackend final : public Backend {
     // No alpha: the spare byte of a pixel is not coverage.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
-    if (!texture_) FailSdl("Flip", "cannot make the frame texture");
+    if (!texture_) FailSdl("The frame's texture cannot be made");
     textureWidth_ = width;
     textureHeight_ = height;
     SDL_RenderSetLogicalSize(renderer_, width, height);
@@ -309,6 +312,18 @@ class SdlBackend final : public Backend {
     wholeScale_ = whole;
   }
 
+  // The hidden window: borderless over the whole desktop, or a resizable one.
+  static SDL_Window* CreateWindow(const WindowMode& mode) {
+    if (mode.Windowed) {
+      const SDL_Point size = mode.Width > 0 ? SDL_Point{mode.Width, mode.Height} : WindowSize();
+      return SDL_CreateWindow("Skarrow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                              size.y, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    }
+    return SDL_CreateWindow(
+        "Skarrow", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+        SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
   // A new window's size: the largest whole-number multiple of 640 x 480 that fits the desktop's
   // usable area, or that area itself when not even 640 x 480 fits.
   static SDL_Point WindowSize() {
@@ -325,7 +340,7 @@ class SdlBackend final : public Backend {
     SDL_DisplayMode mode{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
-      FailSdl("ScreenSize", "cannot read the desktop mode");
+      FailSdl("The desktop's size cannot be read");
     }
     return mode;
   }
@@ -356,6 +371,22 @@ std::string FindProgramFolder(const std::string& executableLink) {
 
 std::unique_ptr<Backend> CreateSdlBackend(const WindowMode& mode) {
   return std::make_unique<SdlBackend>(mode);
+}
+
+void EndSdlProcess(int32_t status) {
+  std::fflush(nullptr);
+#if SKARROW_LEAK_CHECK
+  // _Exit skips the sanitizer's leak check at exit: run it here, once the program's shutdown
+  // is done, so that memory a real run of the game loses fails that run. It comes before
+  // SDL_Quit, which unloads the system's display libraries and with them the names that the
+  // suppressions of those libraries' own leaks go by.
+  __lsan_do_leak_check();
+#endif
+  // Gives the mouse and the screen back to the desktop, unless the display is gone already.
+  if (sdl::X11ConnectionFailure().empty()) SDL_Quit();
+  // Nothing of the program is left to run: the library's threads and the display libraries'
+  // own exit handlers are not waited for.
+  std::_Exit(status);
 }
 
 }  // namespace platform

@@ -5,18 +5,25 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <csetjmp>
 
 namespace platform::sdl {
 
 namespace {
 
-// Set once, from inside an Xlib call on the program's one thread; read by the next pump.
-// Xlib's handlers have no user data, so the record is the process's.
+// Xlib's handlers have no user data, so this state is the process's. It is set and read on the
+// program's one thread, from inside Xlib calls and between them.
 std::string failure;
+// Armed while guarded steps run: where an I/O error goes instead of back into Xlib.
+std::jmp_buf* guard = nullptr;
+// The connection of the window being watched, none before.
 Display* watched = nullptr;
 
+// Xlib calls the connection's exit handler once this returns, and its default one ends the
+// process; inside the guarded steps the jump leaves Xlib and SDL before that.
 int OnIoError(Display*) {
   if (failure.empty()) failure = "the X server closed the connection";
+  if (guard) std::longjmp(*guard, 1);
   return 0;
 }
 
@@ -33,17 +40,40 @@ int OnXError(Display* display, XErrorEvent* error) {
   return 0;
 }
 
+bool OnX11(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
 }  // namespace
+
+void CatchX11Failures() {
+  XSetIOErrorHandler(OnIoError);
+  XSetErrorHandler(OnXError);
+}
+
+bool RunGuarded(void (*steps)(void*) noexcept, void* context) {
+  std::jmp_buf jump;
+  if (setjmp(jump) != 0) {
+    guard = nullptr;
+    return false;
+  }
+  guard = &jump;
+  steps(context);
+  guard = nullptr;
+  return true;
+}
 
 void WatchX11Connection(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (!OnX11(window, info)) return;
   watched = info.info.x11.display;
-  XSetIOErrorHandler(OnIoError);
   XSetIOErrorExitHandler(info.info.x11.display, KeepRunning, nullptr);
+  // SDL's video start put a handler of its own in front of ours; from here on ours decides.
   XSetErrorHandler(OnXError);
 }
+
+std::string X11ConnectionFailure() { return failure; }
 
 // Xlib notices a closed connection only when it reads, and reads only what is there: the hang-up
 // is asked of the socket itself, without reading anything Xlib or SDL expect to read.
@@ -55,6 +85,16 @@ void ProbeX11Connection() {
   }
 }
 
-std::string X11ConnectionFailure() { return failure; }
+bool MayDrawOnGraphicsCard(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!OnX11(window, info)) return true;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) return true;
+  }
+  return false;
+}
 
 }  // namespace platform::sdl

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# xvfb_startup.sh BIN_DIR TERRAIN
+#
+# The display's start-up in a real window against what can end it (run it through
+# tests/xvfb/with-xvfb.sh): the X server killed at moments spread over the start-up, and limits
+# on the address space. Each run starts from the same copy of BIN_DIR's program and library with
+# TERRAIN as black.bmp and must end on its own with status 1 and a log that says why and ends,
+# or run; never a crash, never Xlib's own exit. Every wait is bounded.
+set -euo pipefail
+
+source "$(dirname "$0")/program_runs.sh" "$1" "$2"
+
+# The server's end between two moments of the start-up: before the program connects there is
+# no display to open; once it has, the connection is lost. Either way the shutdown follows.
+# kill_server_after SECONDS: one run on a server of its own, killed SECONDS after the start.
+kill_server_after() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  server_pid=$!
+  wait_for 10 test -s "$work/display" || fail "the private X server did not start"
+  rm -f "$log"
+  DISPLAY=":$(tr -d '[:space:]' <"$work/display")" "$game/Skarrow" 2>"$work/stderr" &
+  game_pid=$!
+  sleep "$1"
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=
+  finish "server killed after $1 s" 1
+  local reached reason
+  reached=$(log_body | sed -n '/^Error no: /{x;p;q};h')
+  reason=$(log_body | sed -n '/^Error no: /{n;p;q}')
+  case "$reason" in
+    "No display could be opened: the X server at DISPLAY="*" cannot be reached or refused the connection") ;;
+    "The display connection was lost: the X server closed the connection") ;;
+    *) fail "server killed after $1 s: the log says: $reason" ;;
+  esac
+  diff <(log_body | sed -n '/^Quitting game..$/,$p') <(echo "$shutdown_lines") ||
+    fail "server killed after $1 s: the shutdown lines differ"
+  echo "ok: server killed after $1 s, past \"$reached\": status 1, $reason"
+}
+for seconds in 0 0.01 0.02 0.03 0.04 0.05 0.06 0.08 0.1 0.13 0.16 0.2 0.3; do
+  kill_server_after "$seconds"
+done
+
+# An address-space limit. A rasteriser on the processor needs far more than the game does, so
+# the game starts within a limit that the renderer's choice must not break; far lower limits
+# end the start-up with a logged error, or (lowest of all) the system's loader refuses the
+# program before it runs. AddressSanitizer reserves more than any such limit, so its builds
+# skip this.
+if grep -q AddressSanitizer "$game/Skarrow"; then
+  echo "skipped: address-space limits (a sanitizer build)"
+  exit 0
+fi
+# limited BYTES: one run within BYTES of address space; sets status, 0 once it ran and quit.
+limited() {
+  rm -f "$log"
+  prlimit --as="$1" "$game/Skarrow" 2>"$work/stderr" &
+  game_pid=$!
+  status=
+  for _ in $(seq 400); do
+    if started; then
+      sleep 0.5
+      kill -TERM "$game_pid" 2>/dev/null || true
+      finish "$1 bytes of address space" 0
+      status=0
+      return
+    fi
+    ended && break
+    sleep 0.05
+  done
+  wait "$game_pid" || status=$?
+  game_pid=
+}
+limited 1000000000
+[ "$status" = 0 ] || fail "1 GB of address space: status $status: $(cat "$work/stderr")"
+echo "ok: 1 GB of address space: the game runs and quits"
+for bytes in 20000000 30000000 35000000 40000000 50000000; do
+  limited "$bytes"
+  case "$status" in
+    0) echo "ok: $bytes bytes of address space: the game runs and quits" ;;
+    1)
+      log_ended || fail "$bytes bytes: the log does not end: $(tail -2 "$log")"
+      echo "ok: $bytes bytes of address space: status 1, $(log_body | sed -n '/^Error no: /{n;p;q}')"
+      ;;
+    127)
+      grep -q "error while loading shared libraries" "$work/stderr" ||
+        fail "$bytes bytes: status 127: $(cat "$work/stderr")"
+      echo "ok: $bytes bytes of address space: the loader refuses the program"
+      ;;
+    *) fail "$bytes bytes of address space: status $status: $(cat "$work/stderr")" ;;
+  esac
+done
