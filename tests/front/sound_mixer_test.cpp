@@ -187,12 +187,20 @@ TEST(SoundMixer, TheFramePostsWhileTheDevicePulls) {
   device.join();
 }
 
+Particle Record(float x, int32_t explosive, int32_t life) {
+  Particle particle{};
+  particle.X = x;
+  particle.Explosive = explosive;
+  particle.Life = life;
+  return particle;
+}
+
 TEST(SoundShells, AreFollowedFromTheirShotToTheirCrater) {
   std::vector<Particle> pool(8);
   std::vector<int32_t> freeSlots = {5, 2, 7, 1, 0, 3, 4, 6};
   // The weapon's two particles took free-slot entries 1 and 2 (slots 2 and 7); slot 7's is inert.
-  pool[2] = Particle{.X = 40, .Explosive = 1, .Life = 400};
-  pool[7] = Particle{.X = 50, .Explosive = 0, .Life = 400};
+  pool[2] = Record(40, 1, 400);
+  pool[7] = Record(50, 0, 400);
   Shells shells;
   shells.Fired(freeSlots, pool, 1, 3);
   EXPECT_EQ(shells.InFlight(), 1u);
@@ -207,14 +215,14 @@ TEST(SoundShells, AreFollowedFromTheirShotToTheirCrater) {
   EXPECT_EQ(shells.InFlight(), 0u);
 
   // A shell that lives out its life in the air dies without a crater.
-  pool[2] = Particle{.Explosive = 1, .Life = 2};
+  pool[2] = Record(0, 1, 2);
   shells.Fired(freeSlots, pool, 1, 2);
   pool[2].Life = 1;
   EXPECT_EQ(shells.AfterStep(pool).Count, 0);
   pool[2].Life = 0;
   EXPECT_EQ(shells.AfterStep(pool).Count, 0);
   // One whose record changed hands is let go.
-  pool[2] = Particle{.Explosive = 1, .Life = 400};
+  pool[2] = Record(0, 1, 400);
   shells.Fired(freeSlots, pool, 1, 2);
   pool[2].Life = 1200;
   EXPECT_EQ(shells.AfterStep(pool).Count, 0);
