@@ -19,7 +19,7 @@
 
 #include "error_logging.h"
 #include "main_window.h"
-#include "particle_system.h"
+#include "emitters.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/audio.h"
 #include "program_folder.h"
@@ -34,7 +34,7 @@ constexpr int32_t kTopUpTo = skarrow::kPoolCapacity - 1 - 2;
 
 // Adds fountain particles, the game's own, until the pool holds `live` of them.
 void TopUp(skarrow::State& s, int32_t live) {
-  while (s.Game.ReturnParticlesUsed() < live) skarrow::EmitFountain(s);
+  while (s.Game.ReturnParticlesUsed() < live) skarrow::EmitFountain(s.Game, s.Host);
 }
 
 // SDL's disk driver: a real device thread that pulls at the device's pace and plays nowhere.
@@ -50,7 +50,7 @@ void Frames(benchmark::State& state, bool sound) {
   const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   platform::headless::HeadlessBackend& machine = *owned;
-  machine.SetAppPath(folder.Path());
+  machine.SetProgramFolder(folder.Path());
   machine.SetIdleLimit(0);
   if (sound) UseSdlDiskAudio(machine);
   machine.KeyDown(0, platform::Key::LeftCtrl);  // the weapon fires from the first frame on
@@ -62,7 +62,7 @@ void Frames(benchmark::State& state, bool sound) {
   double particles = 0;
   double forces = 0;
   try {
-    skarrow::StartLog(s);
+    s.Log.Start();
     window.StartUp();
     window.BeginLoop();
     // The pool fills over the warm-up, so that the particles spread as a fountain's do.
@@ -71,20 +71,22 @@ void Frames(benchmark::State& state, bool sound) {
       window.RunFrame();
     }
 
-    const std::span<const uint32_t> terrain = s.TerrainSurface->Pixels();
-    const int32_t terrainWidth = s.GridSize.Width;
-    std::vector<uint32_t> backBuffer(static_cast<size_t>(s.ViewWidth) * s.ViewHeight);
+    const auto* terrain = reinterpret_cast<const uint32_t*>(s.Terrain.Grid());
+    const int32_t terrainWidth = s.Terrain.Size.Width;
+    constexpr int32_t kViewWidth = platform::Screen::kWidth;
+    constexpr int32_t kViewHeight = platform::Screen::kHeight;
+    std::vector<uint32_t> backBuffer(static_cast<size_t>(kViewWidth) * kViewHeight);
     std::vector<uint32_t> presented(backBuffer.size());
-    const size_t rowBytes = static_cast<size_t>(s.ViewWidth) * sizeof(uint32_t);
+    const size_t rowBytes = static_cast<size_t>(kViewWidth) * sizeof(uint32_t);
     for (auto _ : state) {
       TopUp(s, kTopUpTo);
       particles += s.Game.ReturnParticlesUsed();
       comparison.TimeWork(state, [&] { window.RunFrame(); });
       forces += s.Game.ReturnForcesUsed();
       comparison.TimeFloor([&] {
-        for (int32_t row = 0; row < s.ViewHeight; ++row) {
-          std::memcpy(backBuffer.data() + static_cast<size_t>(row) * s.ViewWidth,
-                      terrain.data() + static_cast<size_t>(row) * terrainWidth, rowBytes);
+        for (int32_t row = 0; row < kViewHeight; ++row) {
+          std::memcpy(backBuffer.data() + static_cast<size_t>(row) * kViewWidth,
+                      terrain + static_cast<size_t>(row) * terrainWidth, rowBytes);
         }
         std::memcpy(presented.data(), backBuffer.data(), backBuffer.size() * sizeof(uint32_t));
         benchmark::ClobberMemory();
@@ -95,7 +97,7 @@ void Frames(benchmark::State& state, bool sound) {
                          error.Description()).c_str());
     return;
   }
-  if (sound && !window.Sound().Listening()) state.SkipWithError("no sound device");
+  if (sound && !s.Sound.Listening()) state.SkipWithError("no sound device");
   const double frames = static_cast<double>(state.iterations());
   state.counters["fps"] = frames / comparison.WorkSeconds();
   state.counters["us/frame"] = comparison.WorkSeconds() * 1e6 / frames;
@@ -147,7 +149,8 @@ class Ear final : public platform::AudioSource {
 // Whether the weapon fired in the frame just run: its particles are the ones still at their
 // first life, the step having not yet aged them.
 bool FiredThisFrame(const skarrow::State& s) {
-  return std::any_of(s.ParticlePool.begin(), s.ParticlePool.end(), [](const Particle& p) {
+  const auto& pool = s.Emitters.Pool;
+  return std::any_of(pool.begin(), pool.end(), [](const Particle& p) {
     return p.Explosive == 1 && p.Life == 400;
   });
 }
@@ -162,7 +165,7 @@ void BM_ShotLatency(benchmark::State& state) {
   const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   platform::headless::HeadlessBackend& machine = *owned;
-  machine.SetAppPath(folder.Path());
+  machine.SetProgramFolder(folder.Path());
   machine.SetIdleLimit(0);
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
@@ -187,10 +190,10 @@ void BM_ShotLatency(benchmark::State& state) {
   };
   std::vector<double> latencies;
   try {
-    skarrow::StartLog(s);
+    s.Log.Start();
     window.StartUp();
     window.BeginLoop();
-    if (!window.Sound().Listening()) return state.SkipWithError("no sound device");
+    if (!s.Sound.Listening()) return state.SkipWithError("no sound device");
     for (int32_t i = 0; i < 120; ++i) frame();  // the player lands; its thud fades
     for (auto _ : state) {
       for (int32_t i = 0; i < 30; ++i) frame();  // the last shot's craters fade

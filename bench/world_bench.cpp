@@ -24,7 +24,7 @@
 
 #include "error_logging.h"
 #include "main_window.h"
-#include "particle_system.h"
+#include "emitters.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -144,21 +144,21 @@ class Program {
  public:
   explicit Program(const WorldFolder& folder) {
     auto owned = std::make_unique<platform::headless::HeadlessBackend>();
-    owned->SetAppPath(folder.Path());
+    owned->SetProgramFolder(folder.Path());
     owned->SetIdleLimit(0);
     platform_ = std::make_unique<platform::Platform>(std::move(owned));
     window_ = std::make_unique<skarrow::MainWindow>(*platform_);
   }
   // The start-up, the loop's set-up and the first frame.
   void ToFirstFrame() {
-    skarrow::StartLog(window_->Shared());
+    window_->Shared().Log.Start();
     window_->StartUp();
     window_->BeginLoop();
     window_->RunFrame();
   }
   void Frame() {
     skarrow::State& s = window_->Shared();
-    while (s.Game.ReturnParticlesUsed() < kTopUpTo) skarrow::EmitFountain(s);
+    while (s.Game.ReturnParticlesUsed() < kTopUpTo) skarrow::EmitFountain(s.Game, s.Host);
     window_->RunFrame();
   }
   skarrow::State& Shared() { return window_->Shared(); }

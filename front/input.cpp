@@ -79,7 +79,7 @@ bool InitKeyboard(platform::Input& input, platform::Host& host) {
   try {
     input.Open();
   } catch (const platform::RuntimeError&) {
-    host.MessageBox(kInputMissingText);
+    host.ShowMessage(kInputMissingText);
     host.WriteErrorLine(std::string("Skarrow: ") + kInputMissingText);
     return false;
   }

@@ -1,15 +1,59 @@
-// Main window: the program's run: start-up, the frame loop and shutdown, which returns the
-// exit status to main.
+// Main window: owns the run's records, built in start-up order, and runs the start-up, the frame
+// loop as the list of its steps, and the shutdown, which returns the exit status to main.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
-#include "declarations.h"
+#include "emitters.h"
+#include "error_logging.h"
+#include "frame_pacing.h"
+#include "game_library.h"
 #include "input.h"
+#include "options.h"
+#include "platform/platform.h"
+#include "player.h"
 #include "sound/sound.h"
+#include "terrain.h"
 
 namespace skarrow {
+
+// How the process ends. Status 1 always means that the log holds the error's number and
+// description (and one line on standard error points there); every other failed end, whether
+// the log cannot be written, there is no input or the command line is not understood, ends
+// with 2 and says why on standard error only.
+inline constexpr int32_t kExitQuit = 0;
+inline constexpr int32_t kExitLoggedError = 1;
+inline constexpr int32_t kExitUnlogged = 2;
+
+// Everything the program keeps for the whole run, one record for each owner. The library keeps
+// the addresses of the particle pool, the free slots and the grid once bound, so a State never
+// moves: it lives on the heap behind the window that owns it.
+struct State {
+  State(platform::Platform& platform, Options settings);
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  platform::Screen& Screen;
+  platform::Input& Input;
+  platform::Host& Host;
+  const Options Settings;  // from the command line
+  skarrow::Log Log;
+  GameLibrary Game;
+
+  skarrow::Controls Controls;  // written only by the pump points' input
+  skarrow::Player Player;
+  skarrow::Camera Camera;
+  skarrow::Terrain Terrain;    // loaded by the start-up; the shutdown frees its grid
+  skarrow::Emitters Emitters;
+  FrameClock Clock;
+  Force Push{};                // the push key's force, moved to the player each frame
+  sound::Sound Sound;          // hears what each frame did; silent without a device
+
+  // The run-time error that ended the run, if one did.
+  std::optional<platform::RuntimeError> PendingError;
+};
 
 class MainWindow final {
  public:
@@ -32,33 +76,19 @@ class MainWindow final {
   // Undoes the set-up and closes the log; returns the exit status as Run does.
   int32_t EndIt();
 
+  // A pump point: the input snapshot goes to the controls, and a window that asks for its
+  // picture again gets the last one shown.
+  void Pump();
+  // The frame's drawing: its pump point first, which waits out a lost display (and logs its
+  // return), then the picture, unless the pump brought a quit.
+  void DrawFrame();
+
   State& Shared() { return *state_; }
-  sound::Sound& Sound() { return sound_; }
 
  private:
-  // What the frame loop keeps while it runs.
-  struct LoopState {
-    Force Push{};
-    int32_t FrameCount = 0;
-    uint32_t RateStart = 0;  // milliseconds at the last frame-rate measurement
-    int16_t LastWalk = 0;    // 1 right, -1 left, 0 neither or both
-    uint32_t PaceStart = 0;  // milliseconds when the paced frames began
-    int32_t PacedFrames = 0; // frames since then, fewer than a second's worth
-  };
-
-  void GameLoop();
   void Shutdown();
-  void MoveWithInput();
-  void PushWhileHeld();
-  void StepPlayer();
-  void AimAndCamera();
-  void DampWalk();
-  void MeasureFrameRate();
-  void PaceFrame();
 
   std::unique_ptr<State> state_;
-  LoopState loop_;
-  sound::Sound sound_;
 };
 
 }  // namespace skarrow

@@ -56,14 +56,14 @@ class Backend {
   virtual void Sleep(uint32_t ms) = 0;
   virtual int32_t ScreenWidth() = 0;
   virtual int32_t ScreenHeight() = 0;
-  virtual void SetCursorPos(int32_t x, int32_t y) = 0;
+  virtual void PlaceCursor(int32_t x, int32_t y) = 0;
   // Relative motion with the system cursor hidden while captured.
   virtual void SetMouseCaptured(bool captured) = 0;
-  virtual void MessageBox(const std::string& text) = 0;
+  virtual void ShowMessage(const std::string& text) = 0;
   // One line of text on the program's standard error; the line feed is added. False, with
   // errno set, when it could not be written.
   virtual bool WriteErrorLine(const std::string& text) = 0;
-  virtual std::string AppPath() = 0;
+  virtual std::string ProgramFolder() = 0;
 
   // True once a signal has asked the program to stop, until the next PollEvents hands that on
   // as a Close. May be asked from any thread.

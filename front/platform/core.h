@@ -9,7 +9,6 @@
 #include "platform/backend.h"
 #include "platform/random.h"
 #include "platform/runtime_error.h"
-#include "platform/types.h"
 
 namespace platform::detail {
 

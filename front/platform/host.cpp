@@ -9,9 +9,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/bitmap.h"
 #include "platform/core.h"
 #include "platform/files.h"
 #include "platform/library_file.h"
+#include "platform/png_file.h"
 
 namespace platform {
 
@@ -31,21 +33,45 @@ std::string LocalTime(const char* format) {
 
 Host::Host(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
 
-uint32_t Host::timeGetTime() { return core_->backend->Milliseconds(); }
+uint32_t Host::Milliseconds() { return core_->backend->Milliseconds(); }
 void Host::Sleep(uint32_t ms) { core_->backend->Sleep(ms); }
 
-float Host::Rnd() {
+float Host::Random() {
   if (const std::optional<float> scripted = core_->backend->ScriptedRandom()) return *scripted;
   return core_->random.NextFloat();
 }
 
 std::string Host::Date() { return LocalTime("%x"); }
 std::string Host::Time() { return LocalTime("%X"); }
-std::string Host::AppPath() { return core_->backend->AppPath(); }
+std::string Host::ProgramFolder() { return core_->backend->ProgramFolder(); }
 
 std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxBytes) {
   core_->CheckFault("ReadFileBytes");
   return detail::ReadWholeFile(path, maxBytes);
+}
+
+Picture Host::LoadPicture(const std::string& path) {
+  core_->CheckFault("LoadPicture");
+  detail::ReadableFile file(path);
+  Backend* backend = core_->backend.get();
+  const detail::StopCheck stop = [backend] { return backend->StopRequested(); };
+  // The headers are read and checked first; then memory of their size is filled.
+  auto filled = [&](int32_t width, int32_t height, auto decode) {
+    Picture picture{PixelMemory::Allocate(static_cast<size_t>(width) * height,
+                                          "the picture of " + path + " of " +
+                                              std::to_string(width) + " x " +
+                                              std::to_string(height) + " pixels"),
+                    width, height};
+    decode(picture.Pixels->Data());
+    return picture;
+  };
+  if (detail::IsPng(file)) {
+    detail::PngReader png(file);
+    return filled(png.Width(), png.Height(), [&](uint32_t* pixels) { png.Decode(pixels, stop); });
+  }
+  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
+  return filled(header.Width, header.Height,
+                [&](uint32_t* pixels) { detail::DecodeBitmap(file, header, pixels, stop); });
 }
 
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {
@@ -69,16 +95,16 @@ std::vector<std::string> Host::FolderEntries(const std::string& folder) {
   return detail::FolderEntries(folder);
 }
 
-void Host::MessageBox(const std::string& text) { core_->backend->MessageBox(text); }
+void Host::ShowMessage(const std::string& text) { core_->backend->ShowMessage(text); }
 void Host::WriteErrorLine(const std::string& text) {
   core_->backend->WriteErrorLine(detail::OneLine(text));
 }
-void Host::SetCursorPos(int32_t x, int32_t y) { core_->backend->SetCursorPos(x, y); }
+void Host::PlaceCursor(int32_t x, int32_t y) { core_->backend->PlaceCursor(x, y); }
 int32_t Host::ScreenWidth() { return core_->backend->ScreenWidth(); }
 int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
 
-void* Host::LoadLibrary(const std::string& path) {
-  core_->CheckFault("LoadLibrary");
+void* Host::OpenLibrary(const std::string& path) {
+  core_->CheckFault("OpenLibrary");
   if (const std::string problem = detail::SharedLibraryProblem(path); !problem.empty()) {
     throw RuntimeError(error::kDllLoad, "Error in loading DLL " + path + " (" + problem + ")");
   }
@@ -91,8 +117,8 @@ void* Host::LoadLibrary(const std::string& path) {
   return library;
 }
 
-void* Host::GetProcAddress(void* library, const std::string& name) {
-  core_->CheckFault("GetProcAddress");
+void* Host::FindFunction(void* library, const std::string& name) {
+  core_->CheckFault("FindFunction");
   void* function = library ? ::dlsym(library, name.c_str()) : nullptr;
   if (!function) {
     throw RuntimeError(error::kEntryPoint, "Can't find DLL entry point " + name + " in Game");

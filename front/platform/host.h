@@ -8,27 +8,43 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_memory.h"
+
 namespace platform {
 
 namespace detail {
 struct Core;
 }  // namespace detail
 
+// A picture read from a file: Width x Height words with the top row first.
+struct Picture {
+  std::shared_ptr<PixelMemory> Pixels;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
 class Host {
  public:
   explicit Host(std::shared_ptr<detail::Core> core);
 
-  uint32_t timeGetTime();  // monotonic milliseconds
-  void Sleep(uint32_t ms);  // lets about ms milliseconds of timeGetTime's clock pass
-  float Rnd();             // uniform in [0, 1), 24 random bits, fixed start state
+  uint32_t Milliseconds();  // monotonic milliseconds
+  void Sleep(uint32_t ms);  // lets about ms milliseconds of Milliseconds's clock pass
+  float Random();             // uniform in [0, 1), 24 random bits, fixed start state
   std::string Date();      // the local date in the user's short date format
   std::string Time();      // the local time in the user's time format
-  std::string AppPath();   // the program's folder, without a trailing separator
+  std::string ProgramFolder();   // the program's folder, without a trailing separator
 
   // Raw bytes of a file, or only its first maxBytes (fewer when the file is shorter); error 53
   // when it does not exist, 75 when it cannot be read.
   std::vector<uint8_t> ReadFileBytes(const std::string& path,
                                      size_t maxBytes = std::numeric_limits<size_t>::max());
+  // A terrain file's picture, a Windows bitmap or a PNG, in pixel memory of its own. The
+  // headers are checked before the memory is taken or any pixel read: error 53 when the file
+  // does not exist, 75 when it is no regular file or cannot be read, kInvalidArgument when it is
+  // no picture that decodes (truncated, top-down, zero-sized), 7 naming the picture when its
+  // memory cannot be had, status::kAborted when the program is asked to stop while the pixels
+  // are read.
+  Picture LoadPicture(const std::string& path);
   // Writes text and a carriage return and line feed, emptying the file first unless append;
   // control characters in the text are written escaped, so that it stays one line. Error 75
   // when the file cannot be opened or written.
@@ -42,17 +58,17 @@ class Host {
   // The names in a folder, without "." and ".."; none when it cannot be read.
   std::vector<std::string> FolderEntries(const std::string& folder);
 
-  void MessageBox(const std::string& text);  // OK button only; returns when closed
+  void ShowMessage(const std::string& text);  // OK button only; returns when closed
   // One line on the program's standard error, for what the user must hear of outside the log;
   // control characters written escaped, as in WriteTextLine.
   void WriteErrorLine(const std::string& text);
-  void SetCursorPos(int32_t x, int32_t y);   // screen pixels
+  void PlaceCursor(int32_t x, int32_t y);   // screen pixels
   int32_t ScreenWidth();
   int32_t ScreenHeight();
 
   // A shared library by absolute path (error 48) and a function in it (error 453).
-  void* LoadLibrary(const std::string& path);
-  void* GetProcAddress(void* library, const std::string& name);
+  void* OpenLibrary(const std::string& path);
+  void* FindFunction(void* library, const std::string& name);
 
  private:
   std::shared_ptr<detail::Core> core_;

@@ -44,7 +44,7 @@ void Input::ReleaseMouse() {
   if (mouse_ != MouseState::Closed) mouse_ = MouseState::Released;
   items_.clear();
   SetCapture(false);
-  backend_.SetCursorPos(backend_.ScreenWidth() / 2, backend_.ScreenHeight() / 2);
+  backend_.PlaceCursor(backend_.ScreenWidth() / 2, backend_.ScreenHeight() / 2);
 }
 
 void Input::SetCapture(bool captured) {

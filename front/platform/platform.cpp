@@ -1,21 +1,9 @@
-// The platform object and the display's entry point.
+// The platform object: one back end under the screen, the input and the host.
 #include "platform/platform.h"
 
 #include "platform/core.h"
 
 namespace platform {
-
-DirectX::DirectX(std::shared_ptr<detail::Core> core) : core_(std::move(core)) {}
-
-std::shared_ptr<DirectDraw> DirectX::DirectDrawCreate(const std::string& driver) {
-  core_->CheckFault("DirectDrawCreate");
-  if (!driver.empty()) {
-    detail::Fail(status::kInvalidArgument, "DirectDrawCreate", "unknown driver " + driver);
-  }
-  core_->backend->OpenDisplay();
-  detail::CheckConnection(*core_->backend);
-  return std::make_shared<DirectDraw>(core_);
-}
 
 namespace {
 
@@ -27,11 +15,14 @@ std::shared_ptr<detail::Core> MakeCore(std::unique_ptr<Backend> backend) {
 }  // namespace
 
 Platform::Platform(std::unique_ptr<Backend> backend)
-    : core_(MakeCore(std::move(backend))), dx_(core_), input_(*core_->backend), host_(core_) {}
+    : core_(MakeCore(std::move(backend))),
+      screen_(*core_->backend),
+      input_(*core_->backend),
+      host_(core_) {}
 
 Platform::~Platform() = default;
 
-DirectX& Platform::Dx() { return dx_; }
+Screen& Platform::Screen() { return screen_; }
 Input& Platform::Input() { return input_; }
 Host& Platform::HostServices() { return host_; }
 Backend& Platform::GetBackend() { return *core_->backend; }

@@ -1,38 +1,26 @@
 // The machine as the program sees it: one object that owns a back end and hands out the
-// display, input and host services. The program reaches the machine only through it.
+// screen, input and host services. The program reaches the machine only through it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "platform/audio.h"
-#include "platform/display.h"
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/runtime_error.h"
+#include "platform/screen.h"
 
 namespace platform {
 
 class Backend;
-
-class DirectX {
- public:
-  explicit DirectX(std::shared_ptr<detail::Core> core);
-
-  // driver: "" for the display.
-  std::shared_ptr<DirectDraw> DirectDrawCreate(const std::string& driver);
-
- private:
-  std::shared_ptr<detail::Core> core_;
-};
 
 class Platform {
  public:
   explicit Platform(std::unique_ptr<Backend> backend);
   ~Platform();
 
-  DirectX& Dx();
+  platform::Screen& Screen();
   platform::Input& Input();
   Host& HostServices();
   Backend& GetBackend();
@@ -41,7 +29,7 @@ class Platform {
 
  private:
   std::shared_ptr<detail::Core> core_;
-  DirectX dx_;
+  platform::Screen screen_;
   platform::Input input_;
   Host host_;
 };

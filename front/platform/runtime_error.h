@@ -22,26 +22,13 @@ class RuntimeError : public std::exception {
   std::string description_;
 };
 
-// Status numbers that callers test for. Display and input operations throw these as the
-// error number; TestCooperativeLevel returns one instead.
+// Status numbers the program reports and tests for, in the log as signed 32-bit numbers.
 namespace status {
-inline constexpr int32_t kOk = 0;
 inline constexpr int32_t kGeneric = static_cast<int32_t>(0x80004005);
 inline constexpr int32_t kInvalidArgument = static_cast<int32_t>(0x80070057);
-inline constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x8007000E);
-// Input: another window has the focus.
-inline constexpr int32_t kAccessDenied = static_cast<int32_t>(0x80070005);
-// Input: device not acquired.
-inline constexpr int32_t kNotAcquired = static_cast<int32_t>(0x8007000C);
-// Input: device lost by the system.
-inline constexpr int32_t kInputLost = static_cast<int32_t>(0x8007001E);
-// Display: surface memory lost.
-inline constexpr int32_t kSurfaceLost = static_cast<int32_t>(0x887601C2);
-// Display: lost the screen.
-inline constexpr int32_t kNoExclusiveMode = static_cast<int32_t>(0x887601E1);
-inline constexpr int32_t kInvalidRect = static_cast<int32_t>(0x88760096);
-inline constexpr int32_t kNotLocked = static_cast<int32_t>(0x887601E6);
-// Display: connection lost.
+// The display cannot show a picture now (the window minimised or hidden): the frame is dropped.
+inline constexpr int32_t kDisplayLost = static_cast<int32_t>(0x887601C2);
+// The display's connection failed for good.
 inline constexpr int32_t kConnectionLost = static_cast<int32_t>(0x800704D4);
 // A long operation given up because the program was asked to stop (a signal): no failure.
 inline constexpr int32_t kAborted = static_cast<int32_t>(0x80004004);
@@ -53,13 +40,11 @@ inline constexpr int32_t kInvalidCall = 5;      // "Invalid procedure call or ar
 inline constexpr int32_t kOverflow = 6;         // "Overflow"
 inline constexpr int32_t kOutOfMemory = 7;      // "Out of memory"
 inline constexpr int32_t kSubscript = 9;        // "Subscript out of range"
-inline constexpr int32_t kArrayLocked = 10;     // "This array is fixed or temporarily locked"
 inline constexpr int32_t kDivisionByZero = 11;  // "Division by zero"
 inline constexpr int32_t kDllLoad = 48;         // "Error in loading DLL"
 inline constexpr int32_t kFileNotFound = 53;    // "File not found"
 inline constexpr int32_t kInputPastEnd = 62;    // "Input past end of file"
 inline constexpr int32_t kPathAccess = 75;      // "Path/File access error"
-inline constexpr int32_t kObjectNotSet = 91;    // "Object variable or With block variable not set"
 inline constexpr int32_t kInvalidFileFormat = 321;  // "Invalid file format"
 inline constexpr int32_t kEntryPoint = 453;     // "Can't find DLL entry point NAME in Game"
 }  // namespace error

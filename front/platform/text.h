@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/types.h"
+#include "platform/screen.h"
 
 typedef struct _TTF_Font TTF_Font;
 

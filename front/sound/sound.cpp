@@ -19,26 +19,27 @@ constexpr float kFountainY = 240.0f;
 constexpr float kFountainNear = 320.0f;
 constexpr float kFountainFar = 1000.0f;
 
-float ViewCentreX(const State& state) { return state.CameraX + state.ViewWidth / 2.0f; }
+constexpr float kHalfView = platform::Screen::kWidth / 2.0f;
+
+float ViewCentreX(const Camera& camera) { return static_cast<float>(camera.X) + kHalfView; }
 
 // Places across the view from -1 (its left edge) to 1 (its right), beyond it held at the edge.
-float PanAcrossView(const State& state, float x) {
-  const float half = std::max(1.0f, state.ViewWidth / 2.0f);
-  return std::clamp((x - ViewCentreX(state)) / half, -1.0f, 1.0f);
+float PanAcrossView(const Camera& camera, float x) {
+  return std::clamp((x - ViewCentreX(camera)) / kHalfView, -1.0f, 1.0f);
 }
 
-float FountainLevel(const State& state) {
-  const float dx = ViewCentreX(state) - kFountainX;
-  const float dy = state.CameraY + state.ViewHeight / 2.0f - kFountainY;
+float FountainLevel(const Camera& camera) {
+  const float dx = ViewCentreX(camera) - kFountainX;
+  const float dy = static_cast<float>(camera.Y) + platform::Screen::kHeight / 2.0f - kFountainY;
   const float distance = std::sqrt(dx * dx + dy * dy);
   return std::clamp((kFountainFar - distance) / (kFountainFar - kFountainNear), 0.0f, 1.0f);
 }
 
 // The pool's count for following the shells. A library that cannot be bound has none to give,
 // and that is the frame's business, not the sound's: no shells are followed then.
-int32_t LiveParticles(State& state) {
+int32_t LiveParticles(GameLibrary& game) {
   try {
-    return state.Game.ReturnParticlesUsed();
+    return game.ReturnParticlesUsed();
   } catch (const platform::RuntimeError& error) {
     if (!IsBindFailure(error)) throw;
     return -1;
@@ -47,22 +48,23 @@ int32_t LiveParticles(State& state) {
 
 }  // namespace
 
-Sound::Sound(SoundSettings settings)
-    : settings_(settings),
+Sound::Sound(platform::Platform& platform, platform::Host& host, SoundSettings settings)
+    : platform_(platform),
+      host_(host),
+      settings_(settings),
       volume_(std::clamp(settings.Volume, 0, 100)),
       muted_(settings.Muted) {}
 
 Sound::~Sound() { Close(); }
 
-void Sound::Open(platform::Platform& platform, platform::Host& host) {
+void Sound::Open() {
   if (output_) return;
-  host_ = &host;
   mixer_ = std::make_unique<Mixer>();
-  platform::AudioOpening opening = platform.OpenAudio(*mixer_);
+  platform::AudioOpening opening = platform_.OpenAudio(*mixer_);
   output_ = std::move(opening.Output);
   if (!output_) {
     mixer_.reset();
-    if (!opening.Failure.empty()) host.WriteErrorLine("Skarrow: no sound: " + opening.Failure);
+    if (!opening.Failure.empty()) host_.WriteErrorLine("Skarrow: no sound: " + opening.Failure);
     return;
   }
   // Made only for a device that plays them: the machine without one starts no slower.
@@ -75,37 +77,38 @@ void Sound::Close() {
   mixer_.reset();
 }
 
-void Sound::BeforeFrame(const State& state) {
+void Sound::BeforeFrame(const Controls& controls, const Emitters& emitters,
+                        const Camera& camera) {
   if (!output_) return;
   heard_ = FrameSounds{};
-  heard_.Jumped = state.Controls.JumpRequested;
-  heard_.Digging = state.Controls.LeftButton;
-  heard_.Building = state.Controls.RightButton;
-  heard_.Pushing = state.Controls.Push;
-  if (settings_.Fountain && state.FountainOn != 0) heard_.Fountain = FountainLevel(state);
+  heard_.Jumped = controls.JumpRequested;
+  heard_.Digging = controls.LeftButton;
+  heard_.Building = controls.RightButton;
+  heard_.Pushing = controls.Push;
+  if (settings_.Fountain && emitters.FountainOn != 0) heard_.Fountain = FountainLevel(camera);
 }
 
-void Sound::AfterStep(const State& state) {
+void Sound::AfterStep(const Emitters& emitters, const Camera& camera, const Player& player) {
   if (!output_) return;
-  const Shells::Blasts blasts = shells_.AfterStep(state.ParticlePool);
+  const Shells::Blasts blasts = shells_.AfterStep(emitters.Pool);
   heard_.Craters = blasts.Count;
-  if (blasts.Count > 0) heard_.CraterPan = PanAcrossView(state, blasts.MeanX);
-  speedBeforeMove_ = state.PlayerVY;
+  if (blasts.Count > 0) heard_.CraterPan = PanAcrossView(camera, blasts.MeanX);
+  speedBeforeMove_ = player.VY;
 }
 
-void Sound::AfterMove(State& state) {
+void Sound::AfterMove(const Player& player, GameLibrary& game) {
   if (!output_) return;
   // The ground turns a fall into a small bounce upwards.
-  if (speedBeforeMove_ > kLandingSpeed && state.PlayerVY < 0) heard_.Landing = speedBeforeMove_;
-  liveBeforeFire_ = LiveParticles(state);
+  if (speedBeforeMove_ > kLandingSpeed && player.VY < 0) heard_.Landing = speedBeforeMove_;
+  liveBeforeFire_ = LiveParticles(game);
 }
 
-void Sound::AfterFire(State& state) {
-  const SoundPresses presses = state.Controls.TakeSoundPresses();
+void Sound::AfterFire(const Emitters& emitters, GameLibrary& game, Controls& controls) {
+  const SoundPresses presses = controls.TakeSoundPresses();
   if (!output_) return;
   if (liveBeforeFire_ >= 0) {
-    const int32_t liveAfter = LiveParticles(state);
-    shells_.Fired(state.FreeSlots, state.ParticlePool, liveBeforeFire_, liveAfter);
+    const int32_t liveAfter = LiveParticles(game);
+    shells_.Fired(emitters.FreeSlots, emitters.Pool, liveBeforeFire_, liveAfter);
     heard_.Shots = std::max(0, liveAfter - liveBeforeFire_);
   }
   mixer_->Post(heard_);
@@ -135,7 +138,7 @@ void Sound::ApplyVolume() {
 // The device failed or went away while playing: the game plays on in silence.
 void Sound::NoteStop() {
   Close();
-  if (host_) host_->WriteErrorLine("Skarrow: the sound stopped: the sound device failed or was removed");
+  host_.WriteErrorLine("Skarrow: the sound stopped: the sound device failed or was removed");
 }
 
 }  // namespace skarrow::sound

@@ -1,13 +1,17 @@
-// Sound: owns the effects, the mixer and the device, the volume with its keys, and what the
-// frame's steps did, gathered into one record for the mixer once a frame. Without a device it
-// does nothing at all, so the game runs exactly as it would without sound.
+// Sound: owns the effects, the mixer and the device, the volume, and what the frame's steps did,
+// gathered into one record for the mixer once a frame. Without a device it does nothing at all,
+// so the game runs exactly as it would without sound.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "declarations.h"
+#include "emitters.h"
+#include "game_library.h"
+#include "input.h"
 #include "mixer.h"
+#include "platform/platform.h"
+#include "player.h"
 #include "shells.h"
 
 namespace skarrow::sound {
@@ -20,23 +24,28 @@ struct SoundSettings {
 
 class Sound {
  public:
-  explicit Sound(SoundSettings settings = {});
+  Sound(platform::Platform& platform, platform::Host& host, SoundSettings settings = {});
   ~Sound();
   Sound(const Sound&) = delete;
   Sound& operator=(const Sound&) = delete;
 
-  // Makes the effects and opens the device. Without one the game plays silently; a device that
-  // fails says why in one line on standard error.
-  void Open(platform::Platform& platform, platform::Host& host);
+  // Opens the device and makes the effects for it. Without one the game plays silently; a
+  // device that fails says why in one line on standard error.
+  void Open();
   // Stops the device; nothing more is heard.
   void Close();
   bool Listening() const { return output_ != nullptr; }
 
   // The frame's steps, each at its place in the frame.
-  void BeforeFrame(const State& state);  // before the input flags are taken: held controls, jump
-  void AfterStep(const State& state);    // after AdvancePState: craters
-  void AfterMove(State& state);          // after MovePlayer: the landing
-  void AfterFire(State& state);          // after the weapon: shots; all of it to the mixer
+  // Before the controls are taken: what is held, the jump asked for, the fountain.
+  void BeforeFrame(const Controls& controls, const Emitters& emitters, const Camera& camera);
+  // After AdvancePState: the shells that blew up, placed across the view.
+  void AfterStep(const Emitters& emitters, const Camera& camera, const Player& player);
+  // After MovePlayer: the landing.
+  void AfterMove(const Player& player, GameLibrary& game);
+  // After the weapon: its shots; then the frame's record goes to the mixer, and the presses of
+  // the sound's keys are taken from the controls.
+  void AfterFire(const Emitters& emitters, GameLibrary& game, Controls& controls);
 
   int32_t Volume() const { return volume_; }
   bool Muted() const { return muted_; }
@@ -47,12 +56,13 @@ class Sound {
   void ApplyVolume();
   void NoteStop();
 
+  platform::Platform& platform_;
+  platform::Host& host_;
   SoundSettings settings_;
   int32_t volume_;
   bool muted_;
   std::unique_ptr<Mixer> mixer_;
   std::unique_ptr<platform::AudioOutput> output_;  // closed before the mixer goes
-  platform::Host* host_ = nullptr;
   Shells shells_;
   FrameSounds heard_;
   float speedBeforeMove_ = 0;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "declarations.h"
+#include "conversions.h"
 
 namespace skarrow {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <numbers>
 
-#include "particle_system.h"
+#include "emitters.h"
 #include "program.h"
 
 namespace skarrow::testing {
@@ -26,10 +26,10 @@ class Emitters : public ::testing::Test {
   // The particles that emit() adds. Records of earlier particles are marked dead first, which
   // the library never reads back from the pool outside a step.
   std::vector<Particle> Emitted(const std::function<void()>& emit) {
-    for (Particle& p : S().ParticlePool) p.Life = 0;
+    for (Particle& p : S().Emitters.Pool) p.Life = 0;
     emit();
     std::vector<Particle> added;
-    for (const Particle& p : S().ParticlePool) {
+    for (const Particle& p : S().Emitters.Pool) {
       if (p.Life != 0) added.push_back(p);
     }
     return added;
@@ -56,7 +56,7 @@ TEST_F(Emitters, BurstSizeRoundsHalvesToEvenAndFixesTheDraws) {
     const int32_t before = S().Game.ReturnParticlesUsed();
     next_ = c.r;
     draws_ = 0;
-    FireWeapon(S(), kWeaponEmitter, 100, 100, 0, 0, 0, 1);
+    FireWeapon(S().Emitters, S().Game, S().Host, kWeaponEmitter, 100, 100, 0, 0, 0, 1);
     EXPECT_EQ(S().Game.ReturnParticlesUsed() - before, c.particles);
     EXPECT_EQ(draws_, 1 + 2 * c.particles);
   }
@@ -72,8 +72,8 @@ TEST_F(Emitters, WeaponLaunchesAlongOrAgainstTheAimOrAFixedDirection) {
       {kAlongAim, 30, 1, 30},     {kAlongAim, 30, -1, 150}, {kAgainstAim, 30, 1, -150},
       {kAgainstAim, 30, -1, -30}, {45, 30, 1, 45},          {45, -60, -1, 45},
   };
-  EmitterDef& e = S().EmitterDefs[7];
-  e = S().EmitterDefs[kWeaponEmitter];
+  EmitterDef& e = S().Emitters.Defs[7];
+  e = S().Emitters.Defs[kWeaponEmitter];
   e.AngleSpread = 0;
   e.SpeedSpread = 0;
   e.CountSpread = 0;  // one particle a burst
@@ -81,7 +81,7 @@ TEST_F(Emitters, WeaponLaunchesAlongOrAgainstTheAimOrAFixedDirection) {
     SCOPED_TRACE(::testing::Message() << c.direction << " " << c.aim << " " << c.facing);
     e.Direction = c.direction;
     const std::vector<Particle> added =
-        Emitted([&] { FireWeapon(S(), 7, 100, 50, 2.0f, -1.0f, c.aim, c.facing); });
+        Emitted([&] { FireWeapon(S().Emitters, S().Game, S().Host, 7, 100, 50, 2.0f, -1.0f, c.aim, c.facing); });
     ASSERT_EQ(added.size(), 1u);
     const Particle& p = added[0];
     EXPECT_NEAR(LaunchDegrees(p, 2.0f, -1.0f), c.degrees, 1e-3);
@@ -97,7 +97,7 @@ TEST_F(Emitters, OneShotIsExactToTheBit) {
   // single precision moves at least one of the two results.
   program_.Machine().SetRandomSequence({0.5f, 0.8f, 0.7f});
   const std::vector<Particle> added =
-      Emitted([&] { FireWeapon(S(), kWeaponEmitter, 100, 50, 2.0f, -1.0f, 17.0f, -1); });
+      Emitted([&] { FireWeapon(S().Emitters, S().Game, S().Host, kWeaponEmitter, 100, 50, 2.0f, -1.0f, 17.0f, -1); });
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0].VX, -4.83979845f);
   EXPECT_EQ(added[0].VY, 1.24881184f);
@@ -106,9 +106,9 @@ TEST_F(Emitters, OneShotIsExactToTheBit) {
 TEST_F(Emitters, WeaponParticlesCarryTheEmittersValues) {
   next_ = 0.5f;  // one particle, straight along the aim, at the mean speed
   const std::vector<Particle> live = Emitted([&] {
-    FireWeapon(S(), kWeaponEmitter, 100.5f, 50.25f, 0, 0, 0, 1);
-    S().EmitterDefs[kWeaponEmitter].Explosive = 1;
-    FireWeapon(S(), kWeaponEmitter, 100.5f, 50.25f, 0, 0, 0, 1);
+    FireWeapon(S().Emitters, S().Game, S().Host, kWeaponEmitter, 100.5f, 50.25f, 0, 0, 0, 1);
+    S().Emitters.Defs[kWeaponEmitter].Explosive = 1;
+    FireWeapon(S().Emitters, S().Game, S().Host, kWeaponEmitter, 100.5f, 50.25f, 0, 0, 0, 1);
   });
   ASSERT_EQ(live.size(), 2u);
   for (const Particle& p : live) {
@@ -122,7 +122,7 @@ TEST_F(Emitters, WeaponParticlesCarryTheEmittersValues) {
     EXPECT_EQ(p.Life, 400);
   }
   EXPECT_EQ(live[0].Explosive + live[1].Explosive, 1);
-  EXPECT_THROW(FireWeapon(S(), 500, 0, 0, 0, 0, 0, 1), platform::RuntimeError);
+  EXPECT_THROW(FireWeapon(S().Emitters, S().Game, S().Host, 500, 0, 0, 0, 0, 0, 1), platform::RuntimeError);
 }
 
 TEST_F(Emitters, FountainSendsOneParticleUpFromItsFixedPoint) {
@@ -137,7 +137,7 @@ TEST_F(Emitters, FountainSendsOneParticleUpFromItsFixedPoint) {
     SCOPED_TRACE(c.r);
     next_ = c.r;
     draws_ = 0;
-    const std::vector<Particle> live = Emitted([&] { EmitFountain(S()); });
+    const std::vector<Particle> live = Emitted([&] { EmitFountain(S().Game, S().Host); });
     EXPECT_EQ(draws_, 3);
     ASSERT_EQ(live.size(), 1u);
     const Particle& p = live[0];
@@ -154,12 +154,12 @@ TEST_F(Emitters, FountainSendsOneParticleUpFromItsFixedPoint) {
 
 TEST_F(Emitters, AFullPoolChangesNoDraws) {
   // The pool keeps one slot back: 2999 particles fill it.
-  for (int32_t i = 0; i < kPoolCapacity; ++i) EmitFountain(S());
+  for (int32_t i = 0; i < kPoolCapacity; ++i) EmitFountain(S().Game, S().Host);
   ASSERT_EQ(S().Game.ReturnParticlesUsed(), kPoolCapacity - 1);
   next_ = 0.75f;
   draws_ = 0;
-  FireWeapon(S(), kWeaponEmitter, 100, 100, 0, 0, 0, 1);
-  EmitFountain(S());
+  FireWeapon(S().Emitters, S().Game, S().Host, kWeaponEmitter, 100, 100, 0, 0, 0, 1);
+  EmitFountain(S().Game, S().Host);
   EXPECT_EQ(draws_, 5 + 3);
   EXPECT_EQ(S().Game.ReturnParticlesUsed(), kPoolCapacity - 1);
 }

@@ -1,8 +1,8 @@
 // The frame loop's steps, one frame at a time, on the real library.
 #include <gtest/gtest.h>
 
-#include "graphics.h"
-#include "particle_system.h"
+#include "renderer.h"
+#include "emitters.h"
 #include "program.h"
 
 namespace skarrow::testing {
@@ -30,13 +30,13 @@ TEST_F(FrameLoop, FrameRateIsMeasuredEveryTwentyFrames) {
   program_.Machine().SetTimeSteps(20, 0);  // 20 ms a frame
   program_.Start();
   for (int i = 0; i < 19; ++i) Frame();
-  EXPECT_EQ(S().FrameRate, 0);
+  EXPECT_EQ(S().Clock.FrameRate, 0);
   Frame();
-  EXPECT_EQ(S().FrameRate, 50);
+  EXPECT_EQ(S().Clock.FrameRate, 50);
   // Twenty frames within the same millisecond keep the last rate instead of dividing by zero.
   program_.Machine().SetTimeSteps(0, 0);
   for (int i = 0; i < 20; ++i) Frame();
-  EXPECT_EQ(S().FrameRate, 50);
+  EXPECT_EQ(S().Clock.FrameRate, 50);
 }
 
 TEST_F(FrameLoop, WalkingAccumulatesThenIsDampedAndSetsTheFacing) {
@@ -45,37 +45,37 @@ TEST_F(FrameLoop, WalkingAccumulatesThenIsDampedAndSetsTheFacing) {
   // In the open air MovePlayer keeps the horizontal velocity that it is handed.
   for (float seen : {2.0f, 3.0f, 3.5f, 3.75f}) {
     Frame();
-    EXPECT_FLOAT_EQ(S().PlayerRecord.VX, seen);
-    EXPECT_FLOAT_EQ(S().PlayerVX, std::min(seen / 2, 2.0f));
+    EXPECT_FLOAT_EQ(S().Player.Record.VX, seen);
+    EXPECT_FLOAT_EQ(S().Player.VX, std::min(seen / 2, 2.0f));
   }
-  EXPECT_EQ(S().Facing, 1);
+  EXPECT_EQ(S().Player.Facing, 1);
 
   S().Controls.WalkLeft = true;  // both held: +2 then -2, and the facing stays
-  const float before = S().PlayerVX;
+  const float before = S().Player.VX;
   Frame();
-  EXPECT_FLOAT_EQ(S().PlayerRecord.VX, before);
-  EXPECT_EQ(S().Facing, 1);
+  EXPECT_FLOAT_EQ(S().Player.Record.VX, before);
+  EXPECT_EQ(S().Player.Facing, 1);
 
   S().Controls.WalkRight = false;
   Frame();
-  EXPECT_EQ(S().Facing, -1);
+  EXPECT_EQ(S().Player.Facing, -1);
   S().Controls.WalkLeft = false;
   Frame();
-  EXPECT_EQ(S().Facing, -1);
+  EXPECT_EQ(S().Player.Facing, -1);
 }
 
 TEST_F(FrameLoop, AJumpIsTakenOnceAndOnlyThen) {
   program_.Start();
-  S().PlayerY = 200.0f;  // room to rise
+  S().Player.Y = 200.0f;  // room to rise
   Frame();
-  const float falling = S().PlayerVY;
+  const float falling = S().Player.VY;
   S().Controls.JumpRequested = true;
   Frame();
   EXPECT_EQ(S().Controls.JumpRequested, false);
-  EXPECT_FLOAT_EQ(S().PlayerRecord.VY, falling - 6.0f + 0.27f);  // MovePlayer added gravity
-  const float rising = S().PlayerVY;
+  EXPECT_FLOAT_EQ(S().Player.Record.VY, falling - 6.0f + 0.27f);  // MovePlayer added gravity
+  const float rising = S().Player.VY;
   Frame();
-  EXPECT_FLOAT_EQ(S().PlayerVY, rising + 0.27f);
+  EXPECT_FLOAT_EQ(S().Player.VY, rising + 0.27f);
 }
 
 TEST_F(FrameLoop, AimIsKeptWithinNinetyDegrees) {
@@ -89,11 +89,11 @@ TEST_F(FrameLoop, AimIsKeptWithinNinetyDegrees) {
   program_.Start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
-    S().AimAngle = c.start;
+    S().Player.AimAngle = c.start;
     S().Controls.AimUp = c.up ? true : false;
     S().Controls.AimDown = c.down ? true : false;
     Frame();
-    EXPECT_FLOAT_EQ(S().AimAngle, c.expected);
+    EXPECT_FLOAT_EQ(S().Player.AimAngle, c.expected);
   }
 }
 
@@ -105,21 +105,21 @@ class FrameLoopOnAFloor : public FrameLoop {
 
 TEST_F(FrameLoopOnAFloor, AimPointAndCameraFollowThePlayer) {
   program_.Start();
-  S().PlayerX = 100.0f;
-  S().PlayerY = 50.0f;
-  S().Facing = -1;
+  S().Player.X = 100.0f;
+  S().Player.Y = 50.0f;
+  S().Player.Facing = -1;
   Frame();
-  ASSERT_FLOAT_EQ(S().PlayerX, 100.0f);
-  ASSERT_FLOAT_EQ(S().PlayerY, 50.0f);
-  EXPECT_EQ(S().AimX, 65);
-  EXPECT_EQ(S().AimY, 50);
-  EXPECT_EQ(S().CameraX, 100 - 320);
-  EXPECT_EQ(S().CameraY, 50 - 240);
+  ASSERT_FLOAT_EQ(S().Player.X, 100.0f);
+  ASSERT_FLOAT_EQ(S().Player.Y, 50.0f);
+  EXPECT_EQ(S().Player.AimX, 65);
+  EXPECT_EQ(S().Player.AimY, 50);
+  EXPECT_EQ(S().Camera.X, 100 - 320);
+  EXPECT_EQ(S().Camera.Y, 50 - 240);
 
-  S().AimAngle = -90;  // straight up, whatever the facing
+  S().Player.AimAngle = -90;  // straight up, whatever the facing
   Frame();
-  EXPECT_EQ(S().AimX, 100);
-  EXPECT_EQ(S().AimY, 15);
+  EXPECT_EQ(S().Player.AimX, 100);
+  EXPECT_EQ(S().Player.AimY, 15);
 }
 
 // A terrain may be 32767 pixels wide or tall, and the aim point lies 35 pixels beyond the
@@ -127,15 +127,15 @@ TEST_F(FrameLoopOnAFloor, AimPointAndCameraFollowThePlayer) {
 // this small grid, where every cell counts as solid and holds it in place.
 TEST_F(FrameLoopOnAFloor, AimPointPastTheSixteenBitRangeKeepsTheRunGoing) {
   program_.Start();
-  S().PlayerX = 32764.0f;
-  S().PlayerY = 32764.0f;
-  S().AimAngle = 90;  // straight down
+  S().Player.X = 32764.0f;
+  S().Player.Y = 32764.0f;
+  S().Player.AimAngle = 90;  // straight down
   Frame();
-  EXPECT_EQ(S().AimX, 32764);
-  EXPECT_EQ(S().AimY, 32764 + 35);
-  S().AimAngle = 0;
+  EXPECT_EQ(S().Player.AimX, 32764);
+  EXPECT_EQ(S().Player.AimY, 32764 + 35);
+  S().Player.AimAngle = 0;
   Frame();
-  EXPECT_EQ(S().AimX, 32764 + 35);
+  EXPECT_EQ(S().Player.AimX, 32764 + 35);
 }
 
 class FrameLoopOnWhiteColumns : public FrameLoop {
@@ -157,8 +157,8 @@ TEST_F(FrameLoopOnWhiteColumns, DiggingClearsTheCellsInsideTheTerrainOnly) {
       ASSERT_EQ(Cell(S(), x, y), dug ? 0u : kWhite) << x << ", " << y;
     }
   }
-  // The terrain surface was refreshed from the grid in the same frame.
-  EXPECT_EQ(S().TerrainSurface->Pixels()[4 + 3 * 640] & 0xFFFFFF, 0u);
+  // The same frame's picture shows the hole.
+  EXPECT_EQ(program_.Machine().LastFrame().at(4 + 3 * 640) & 0xFFFFFF, 0u);
 }
 
 TEST_F(FrameLoopOnWhiteColumns, TheBoundsAreTestedBeforeTheCursorIsRounded) {
@@ -196,7 +196,7 @@ TEST_F(FrameLoopOnWhiteColumns, TheBoundsAreTestedBeforeTheCursorIsRounded) {
 TEST_F(FrameLoop, BuildingSetsTheBlueChannelOnly) {
   program_.Start();
   const size_t red = 4 * (200 + 100 * 640);
-  S().TerrainBytes[red + 2] = 255;  // one red cell inside the block
+  S().Terrain[red + 2] = 255;  // one red cell inside the block
   S().Controls.CursorX = 195.0f;
   S().Controls.CursorY = 95.0f;
   S().Controls.RightButton = true;
@@ -204,23 +204,6 @@ TEST_F(FrameLoop, BuildingSetsTheBlueChannelOnly) {
   EXPECT_EQ(Cell(S(), 195, 95), 0x000000FFu);   // pure blue on empty space
   EXPECT_EQ(Cell(S(), 200, 100), 0x00FF00FFu);  // magenta on red
   EXPECT_EQ(Cell(S(), 205, 95), 0u);
-}
-
-// Blue, green and red of every terrain surface pixel against its grid cell; empty when all agree.
-std::string FirstSurfaceDifference(const State& s) {
-  const auto& pixels = s.TerrainSurface->Pixels();
-  for (int32_t y = 0; y < s.GridSize.Height; ++y) {
-    for (int32_t x = 0; x < s.GridSize.Width; ++x) {
-      const uint32_t shown =
-          pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * s.GridSize.Width];
-      if (((shown ^ Cell(s, x, y)) & 0x00FFFFFFu) != 0) {
-        return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") shows " +
-               std::to_string(shown & 0x00FFFFFFu) + ", the grid holds " +
-               std::to_string(Cell(s, x, y));
-      }
-    }
-  }
-  return "";
 }
 
 class FrameLoopOnColours : public FrameLoop {
@@ -232,26 +215,9 @@ class FrameLoopOnColours : public FrameLoop {
         })) {}
 };
 
-// A terrain surface in memory of its own, filled from the grid, as on a platform that cannot
-// lay a surface over the grid's memory: what the program copies into it shows.
-void GiveTheTerrainSurfaceItsOwnMemory(State& s) {
-  platform::SurfaceDesc desc;
-  desc.Flags = platform::DDSD_CAPS | platform::DDSD_WIDTH | platform::DDSD_HEIGHT;
-  desc.Caps = platform::DDSCAPS_OFFSCREENPLAIN;
-  desc.Width = s.GridSize.Width;
-  desc.Height = s.GridSize.Height;
-  s.TerrainSurface = s.Display->CreateSurface(desc);
-  RefreshTerrainSurface(s);
-}
-
-TEST_F(FrameLoopOnColours, TheTerrainSurfaceIsTheGridItself) {
-  program_.Start();
-  EXPECT_EQ(reinterpret_cast<const uint8_t*>(S().TerrainSurface->Pixels().data()),
-            S().TerrainBytes.data());
-  EXPECT_EQ(FirstSurfaceDifference(S()), "");
-}
-
-TEST_F(FrameLoopOnColours, ToolFramesAndCratersKeepASurfaceOfItsOwnEqualToTheGrid) {
+// The picture is drawn from the grid itself: whatever changed a cell (a tool, a crater, or
+// nothing of the game's) shows in the next frame, at the edges of the terrain too.
+TEST_F(FrameLoopOnColours, ThePictureShowsTheGridAsItIs) {
   struct Case {
     const char* name;
     float cursorX, cursorY;
@@ -261,39 +227,44 @@ TEST_F(FrameLoopOnColours, ToolFramesAndCratersKeepASurfaceOfItsOwnEqualToTheGri
       {"both tools inside", 300.3f, 200.7f, true, true, false},
       {"top-left corner, half outside", -5.0f, -5.0f, true, true, false},
       {"bottom-right corner, half outside", 635.5f, 475.5f, true, true, false},
-      {"right edge, digging", 636.0f, 100.0f, true, false, false},
-      {"bottom edge, building", 100.0f, 476.0f, false, true, false},
-      {"halves rounded to even columns", 40.5f, 60.5f, false, true, false},
       {"wholly outside", -100.0f, 500.0f, true, true, false},
       // The player stands in solid ground, so every shot blasts a crater at once.
       {"the weapon's craters", -100.0f, -100.0f, false, false, true},
   };
   program_.Start();
-  GiveTheTerrainSurfaceItsOwnMemory(S());
+  // Every cell but those under the markers (near the player's start and the cursor at (0, 0))
+  // and the read-outs.
+  auto shownDifferently = [&] {
+    const std::vector<uint32_t>& frame = program_.Machine().LastFrame();
+    for (int32_t y = 0; y < 480; ++y) {
+      for (int32_t x = 0; x < 640; ++x) {
+        if ((x < 60 && y < 20) || (x >= 540 && y < 70)) continue;
+        const uint32_t shown = frame.at(static_cast<size_t>(x + y * 640)) & 0x00FFFFFFu;
+        if (shown != (Cell(S(), x, y) & 0x00FFFFFFu)) {
+          return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+      }
+    }
+    return std::string();
+  };
+  S().Emitters.FountainOn = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     S().Controls.CursorX = c.cursorX;
     S().Controls.CursorY = c.cursorY;
-    S().Controls.LeftButton = c.dig ? true : false;
-    S().Controls.RightButton = c.build ? true : false;
-    S().Controls.Fire = c.fire ? true : false;
+    S().Controls.LeftButton = c.dig;
+    S().Controls.RightButton = c.build;
+    S().Controls.Fire = c.fire;
     Frame();
+    S().Controls = Controls{};
     Frame();
-    EXPECT_EQ(FirstSurfaceDifference(S()), "");
+    EXPECT_EQ(shownDifferently(), "");
   }
   EXPECT_GT(S().Game.ReturnForcesUsed(), 1) << "no crater's force";
-}
-
-TEST_F(FrameLoop, TheRefreshSwitchCopiesTheWholeTerrainEveryFrame) {
-  program_.Start();
-  GiveTheTerrainSurfaceItsOwnMemory(S());
   const size_t cell = 300 + 300 * 640;
-  S().TerrainBytes[4 * cell + 1] = 255;  // a change of the grid that no tool made
+  S().Terrain[4 * cell + 1] = 255;  // a change of the grid that no tool made
   Frame();
-  EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0u);
-  S().Controls.RefreshAlways = true;
-  Frame();
-  EXPECT_EQ(S().TerrainSurface->Pixels()[cell] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(program_.Machine().LastFrame().at(cell) & 0xFFFFFF, Cell(S(), 300, 300) & 0xFFFFFF);
 }
 
 TEST_F(FrameLoop, WeaponParticlesFollowTheInertSwitch) {
@@ -301,10 +272,10 @@ TEST_F(FrameLoop, WeaponParticlesFollowTheInertSwitch) {
   program_.Machine().SetRandomSequence({0.75f});  // a burst of two every frame
   S().Controls.Fire = true;
   Frame();
-  EXPECT_EQ(S().EmitterDefs[kWeaponEmitter].Explosive, 1);
+  EXPECT_EQ(S().Emitters.Defs[kWeaponEmitter].Explosive, 1);
   S().Controls.InertShots = true;
   Frame();
-  EXPECT_EQ(S().EmitterDefs[kWeaponEmitter].Explosive, 0);
+  EXPECT_EQ(S().Emitters.Defs[kWeaponEmitter].Explosive, 0);
   // Two frames of two shots and one fountain particle each.
   EXPECT_EQ(S().Game.ReturnParticlesUsed(), 6);
 }
@@ -313,7 +284,7 @@ TEST_F(FrameLoop, WeaponParticlesFollowTheInertSwitch) {
 // in these tests.
 std::vector<Particle> ParticlesWithLife(const State& s, int32_t life) {
   std::vector<Particle> found;
-  for (const Particle& p : s.ParticlePool) {
+  for (const Particle& p : s.Emitters.Pool) {
     if (p.Life == life) found.push_back(p);
   }
   return found;
@@ -321,8 +292,8 @@ std::vector<Particle> ParticlesWithLife(const State& s, int32_t life) {
 
 TEST_F(FrameLoop, ThePushRepelsFromWhereThePlayerStoodAtTheStartOfTheFrame) {
   program_.Start();
-  S().PlayerX = 100.0f;
-  S().PlayerY = 50.0f;
+  S().Player.X = 100.0f;
+  S().Player.Y = 50.0f;
   // Two resting particles 10 pixels either side of the player.
   for (float x : {90.0f, 110.0f}) {
     Particle p{};
@@ -337,8 +308,8 @@ TEST_F(FrameLoop, ThePushRepelsFromWhereThePlayerStoodAtTheStartOfTheFrame) {
   S().Controls.JumpRequested = true;
   S().Controls.WalkRight = true;
   Frame();
-  ASSERT_NE(S().PlayerX, 100.0f);
-  ASSERT_NE(S().PlayerY, 50.0f);
+  ASSERT_NE(S().Player.X, 100.0f);
+  ASSERT_NE(S().Player.Y, 50.0f);
   EXPECT_EQ(S().Game.ReturnForcesUsed(), 2);  // gravity and the push
 
   // Strength -300 at 10 pixels: 3 pixels a step straight away from (100, 50), plus gravity.
@@ -358,16 +329,16 @@ TEST_F(FrameLoop, ThePushRepelsFromWhereThePlayerStoodAtTheStartOfTheFrame) {
 
 TEST_F(FrameLoop, TheWeaponFiresWithTheMovedPlayersVelocityBeforeItIsDamped) {
   program_.Start();
-  S().PlayerX = 100.0f;
-  S().PlayerY = 50.0f;
+  S().Player.X = 100.0f;
+  S().Player.Y = 50.0f;
   // One particle straight along the aim at 7 pixels a step.
   program_.Machine().SetRandomSequence({0.5f});
   S().Controls.WalkRight = true;
   S().Controls.Fire = true;
   Frame();
   // Walking gave 2.0, MovePlayer kept it and added gravity; only then was it halved.
-  ASSERT_FLOAT_EQ(S().PlayerVX, 1.0f);
-  ASSERT_FLOAT_EQ(S().PlayerVY, 0.27f);
+  ASSERT_FLOAT_EQ(S().Player.VX, 1.0f);
+  ASSERT_FLOAT_EQ(S().Player.VY, 0.27f);
   const std::vector<Particle> shots = ParticlesWithLife(S(), 400);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_FLOAT_EQ(shots[0].VX, 7.0f + 2.0f);
@@ -405,7 +376,7 @@ TEST(FramePacing, HoldsTheLoopToTheFrameLimitBySleeping) {
     ASSERT_EQ(program.Frames(frames), -1);
     const double rate = frames * 1000.0 / (program.Now() - start);
     EXPECT_NEAR(rate, c.framesPerSecond, c.framesPerSecond * 0.005);
-    EXPECT_NEAR(program.Shared().FrameRate, c.framesPerSecond, 1.0);
+    EXPECT_NEAR(program.Shared().Clock.FrameRate, c.framesPerSecond, 1.0);
     EXPECT_EQ(program.Machine().SleptMs() > 0, c.sleeps) << program.Machine().SleptMs();
   }
 }

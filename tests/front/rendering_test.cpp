@@ -2,7 +2,8 @@
 // display that comes back with the terrain of the run.
 #include <gtest/gtest.h>
 
-#include "graphics.h"
+#include "conversions.h"
+#include "renderer.h"
 #include "input.h"
 #include "program.h"
 
@@ -31,16 +32,16 @@ class Rendering : public ::testing::Test {
   }
   // The markers' own places, far from those under test.
   void PlaceMarkersAway() {
-    S().PlayerX = 600;
-    S().PlayerY = 400;
+    S().Player.X = 600;
+    S().Player.Y = 400;
     S().Controls.CursorX = 600;
     S().Controls.CursorY = 300;
-    S().AimX = 600;
-    S().AimY = 200;
+    S().Player.AimX = 600;
+    S().Player.AimY = 200;
   }
   void Render() {
     const int32_t flips = program_.Machine().FlipCount();
-    RenderFrame(S());
+    program_.Window().DrawFrame();
     ASSERT_EQ(program_.Machine().FlipCount(), flips + 1) << "the frame was dropped";
   }
 
@@ -56,17 +57,17 @@ TEST_F(Rendering, TheViewIsClampedToTheTerrain) {
   PlaceMarkersAway();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.cameraX << ", " << c.cameraY);
-    S().CameraX = c.cameraX;
-    S().CameraY = c.cameraY;
-    const ViewOrigin view = ClampView(S());
+    S().Camera.X = c.cameraX;
+    S().Camera.Y = c.cameraY;
+    const ViewOrigin view = ClampView(S().Camera, S().Terrain.Size);
     EXPECT_EQ(view.Left, c.left);
     EXPECT_EQ(view.Top, c.top);
     Render();
     EXPECT_EQ(Pixel(0, 0), Pattern(c.left, c.top));
     EXPECT_EQ(Pixel(300, 100), Pattern(c.left + 300, c.top + 100));
   }
-  S().CameraX = INT32_MAX;  // left + width overflows
-  EXPECT_THROW(ClampView(S()), platform::RuntimeError);
+  S().Camera.X = INT32_MAX;  // left + width overflows
+  EXPECT_THROW(ClampView(S().Camera, S().Terrain.Size), platform::RuntimeError);
 }
 
 template <typename Number>
@@ -104,14 +105,14 @@ TEST_F(Rendering, MarkersRoundHalvesToEvenRelativeToTheClampedView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "camera " << c.camera.x << ", " << c.camera.y
                                       << ", player " << c.player.x);
-    S().CameraX = c.camera.x;
-    S().CameraY = c.camera.y;
-    S().PlayerX = c.player.x;
-    S().PlayerY = c.player.y;
+    S().Camera.X = c.camera.x;
+    S().Camera.Y = c.camera.y;
+    S().Player.X = c.player.x;
+    S().Player.Y = c.player.y;
     S().Controls.CursorX = c.cursor.x;
     S().Controls.CursorY = c.cursor.y;
-    S().AimX = c.aim.x;
-    S().AimY = c.aim.y;
+    S().Player.AimX = c.aim.x;
+    S().Player.AimY = c.aim.y;
     Render();
     // The player's box is 6 x 10, the cursor's and the aim point's 3 x 3.
     for (int32_t dy = -1; dy <= 10; ++dy) {
@@ -129,12 +130,12 @@ TEST_F(Rendering, MarkersRoundHalvesToEvenRelativeToTheClampedView) {
 }
 
 TEST_F(Rendering, ReadoutsShowRateSyncAndCounts) {
-  EXPECT_EQ(Readouts(S()), (std::array<std::string, 4>{"FPS: 0", "VSYNC OFF", " 0", " 0"}));
+  EXPECT_EQ(Readouts(S().Clock.FrameRate, S().Controls.Vsync, S().Game), (std::array<std::string, 4>{"FPS: 0", "VSYNC OFF", " 0", " 0"}));
   ASSERT_EQ(program_.Frames(1), -1);  // a fountain particle, and gravity merged into the forces
-  S().FrameRate = 57;
-  EXPECT_EQ(Readouts(S()), (std::array<std::string, 4>{"FPS: 57", "VSYNC OFF", " 1", " 1"}));
+  S().Clock.FrameRate = 57;
+  EXPECT_EQ(Readouts(S().Clock.FrameRate, S().Controls.Vsync, S().Game), (std::array<std::string, 4>{"FPS: 57", "VSYNC OFF", " 1", " 1"}));
   S().Controls.Vsync = true;
-  EXPECT_EQ(Readouts(S())[1], "VSYNC ON");
+  EXPECT_EQ(Readouts(S().Clock.FrameRate, S().Controls.Vsync, S().Game)[1], "VSYNC ON");
   EXPECT_EQ(SignedText(-3), "-3");
 }
 
@@ -172,9 +173,9 @@ TEST_F(RenderingOnBlack, ReadoutsAreDrawnInTheTopRightCorner) {
 }
 
 TEST_F(Rendering, AFailingStepDropsTheRestOfTheFrameSilently) {
-  program_.Machine().FailOperation("BltFast", platform::status::kGeneric, 1);
+  program_.Machine().FailOperation("Present", platform::status::kGeneric, 1);
   const int32_t flips = program_.Machine().FlipCount();
-  RenderFrame(S());
+  program_.Window().DrawFrame();
   EXPECT_EQ(program_.Machine().FlipCount(), flips);
   Render();
 }
@@ -195,13 +196,6 @@ TEST_F(Rendering, APaintEventShowsTheLastPictureAgain) {
   EXPECT_EQ(shown[0], before);
 }
 
-TEST_F(Rendering, NothingIsDrawnBeforeTheLoopRuns) {
-  S().GameRunning = false;
-  const int32_t flips = program_.Machine().FlipCount();
-  RenderFrame(S());
-  EXPECT_EQ(program_.Machine().FlipCount(), flips);
-}
-
 class RenderingOnAWhiteBand : public Rendering {
  protected:
   RenderingOnAWhiteBand()
@@ -213,24 +207,21 @@ TEST_F(RenderingOnAWhiteBand, ALostDisplayComesBackWithTheTerrainOfTheRun) {
   auto& machine = program_.Machine();
   machine.SetTimeSteps(1, 1);
   // A hole and a red block of the run, in the grid and on the terrain surface.
-  S().TerrainBytes[4 * (200 + 105 * 640) + 0] = 0;
-  S().TerrainBytes[4 * (200 + 105 * 640) + 1] = 0;
-  S().TerrainBytes[4 * (200 + 105 * 640) + 2] = 0;
-  S().TerrainBytes[4 * (210 + 105 * 640) + 0] = 0;
-  S().TerrainBytes[4 * (210 + 105 * 640) + 1] = 0;
-  RefreshTerrainSurface(S());
+  S().Terrain[4 * (200 + 105 * 640) + 0] = 0;
+  S().Terrain[4 * (200 + 105 * 640) + 1] = 0;
+  S().Terrain[4 * (200 + 105 * 640) + 2] = 0;
+  S().Terrain[4 * (210 + 105 * 640) + 0] = 0;
+  S().Terrain[4 * (210 + 105 * 640) + 1] = 0;
 
   const size_t logBefore = program_.Log().size();
-  const uint8_t* bound = S().TerrainBytes.data();
+  const uint8_t* bound = S().Terrain.Grid();
   machine.DisplayLostAt(program_.Now());
   machine.DisplayRegainedAt(program_.Now() + 50);
   // The first frame's pump delivers the loss and its flip fails; the second waits it out.
   ASSERT_EQ(program_.Frames(2), -1);
   EXPECT_GE(program_.Now(), 50u) << "the frame did not wait for the display";
 
-  EXPECT_EQ(S().TerrainBytes.data(), bound);
-  EXPECT_EQ(reinterpret_cast<const uint8_t*>(S().TerrainSurface->Pixels().data()), bound)
-      << "the new terrain surface lies over the grid";
+  EXPECT_EQ(S().Terrain.Grid(), bound);
   EXPECT_EQ(Cell(S(), 200, 105), 0u);
   EXPECT_EQ(Cell(S(), 210, 105), 0x00FF0000u);
   EXPECT_EQ(Pixel(200, 105), 0u);  // the view starts at (0, 0)
@@ -241,11 +232,29 @@ TEST_F(RenderingOnAWhiteBand, ALostDisplayComesBackWithTheTerrainOfTheRun) {
       std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(logBefore), log.end()),
       (std::vector<std::string>{"Creating another surface..", "    Done.",
                                 "Copying blue boxes to other surface..", "    Done."}));
-  // The markers are cut from the rebuilt sprite surface.
-  EXPECT_EQ(Pixel(round32(double{S().PlayerX} - 3), round32(double{S().PlayerY} - 5)), kMarker);
+  // The markers are drawn again.
+  EXPECT_EQ(Pixel(round32(double{S().Player.X} - 3), round32(double{S().Player.Y} - 5)), kMarker);
 
   machine.KeyDown(program_.Now(), platform::Key::Q);
   EXPECT_EQ(program_.Frames(1), 0);
+}
+
+// A log line that cannot be written while the display comes back leaves the picture alive: the
+// frames go on showing the run, and the log's failure is reported when the run ends.
+TEST_F(RenderingOnAWhiteBand, ALogLineThatFailsInTheRebuildNeitherFreezesThePictureNorIsLost) {
+  auto& machine = program_.Machine();
+  machine.DisplayLostAt(program_.Now());
+  machine.DisplayRegainedAt(program_.Now() + 20);
+  machine.FailOperation("WriteTextLine", platform::error::kPathAccess, 1);
+  ASSERT_EQ(program_.Frames(2), -1);  // the loss, then the wait and the rebuild
+  const int32_t flips = machine.FlipCount();
+  ASSERT_EQ(program_.Frames(3), -1);
+  EXPECT_EQ(machine.FlipCount(), flips + 3) << "the picture froze";
+
+  machine.KeyDown(program_.Now(), platform::Key::Q);
+  EXPECT_EQ(program_.Frames(1), kExitUnlogged);
+  const std::string errorOutput = program_.StandardError();
+  EXPECT_NE(errorOutput.find("Error.log cannot be written"), std::string::npos) << errorOutput;
 }
 
 }  // namespace

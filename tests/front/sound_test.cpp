@@ -35,10 +35,11 @@ float Peak(const std::vector<float>& samples) {
 // The simulation's whole state: terrain, pool, free slots, player.
 uint64_t World(const State& s) {
   support::Fnv1a hash;
-  hash.Bytes(s.TerrainBytes.data(), s.TerrainBytes.size());
-  hash.Bytes(s.ParticlePool.data(), sizeof s.ParticlePool);
-  hash.Bytes(s.FreeSlots.data(), sizeof s.FreeSlots);
-  for (float value : {s.PlayerX, s.PlayerY, s.PlayerVX, s.PlayerVY, s.AimAngle}) hash.Add(value);
+  hash.Bytes(s.Terrain.Grid(), s.Terrain.Bytes());
+  hash.Bytes(s.Emitters.Pool.data(), sizeof s.Emitters.Pool);
+  hash.Bytes(s.Emitters.FreeSlots.data(), sizeof s.Emitters.FreeSlots);
+  const Player& p = s.Player;
+  for (float value : {p.X, p.Y, p.VX, p.VY, p.AimAngle}) hash.Add(value);
   return hash.Hash();
 }
 
@@ -73,8 +74,8 @@ TEST_F(Sound, AShotIsHeardInItsFrameAndItsCraterInTheFrameThatBlewIt) {
   for (int i = 0; i < 30; ++i) EXPECT_LT(Rms(Frame()), 0.03) << "idle play is not quiet";
 
   // Straight up, so that the shells come down on the floor long after the burst has faded.
-  S().AimAngle = -90;
-  S().Facing = 1;
+  S().Player.AimAngle = -90;
+  S().Player.Facing = 1;
   S().Controls.Fire = true;
   int32_t live = S().Game.ReturnParticlesUsed();
   std::vector<float> fired;
@@ -104,9 +105,9 @@ TEST_F(Sound, JumpsAndLandingsAreHeard) {
   EXPECT_GT(Peak(Frame()), 0.1) << "the jump";
   float landing = 0;
   for (int i = 0; i < 60; ++i) {
-    const float before = S().PlayerVY;
+    const float before = S().Player.VY;
     const float peak = Peak(Frame());
-    if (before > 1.5f && S().PlayerVY < 0) landing = peak;
+    if (before > 1.5f && S().Player.VY < 0) landing = peak;
   }
   EXPECT_GT(landing, 0.1) << "the landing";
 }
@@ -114,7 +115,7 @@ TEST_F(Sound, JumpsAndLandingsAreHeard) {
 TEST_F(Sound, TheVolumeKeysStepOnceAPressAndMuteUntilTheVolumeChanges) {
   program_.Start();
   platform::headless::HeadlessBackend& machine = program_.Machine();
-  sound::Sound& sound = program_.Window().Sound();
+  sound::Sound& sound = S().Sound;
   auto press = [&](Key key) {
     machine.KeyDown(program_.Now() + 1, key);
     for (int i = 0; i < 3; ++i) Frame();  // held over several frames: still one step
@@ -172,9 +173,14 @@ Outcome Play(Device device) {
   platform::headless::HeadlessAudio& audio = machine.Audio();
   if (device == Device::Failing) audio.Fail("no such device");
   if (device == Device::Pulled || device == Device::StopsWhilePlaying) audio.Attach();
+  // The world is taken at a flip after all the script's input and before the quit, while the
+  // terrain still exists.
+  constexpr int32_t kWorldAtFlip = 500;
   int32_t flips = 0;
+  uint64_t world = 0;
   machine.OnFlip([&](const std::vector<uint32_t>&) {
     if (++flips == 300 && device == Device::StopsWhilePlaying) audio.Stop();
+    if (flips == kWorldAtFlip) world = World(program.Shared());
     audio.Pull(kFrameAudio);
   });
   // A little of everything: a jump, a walk, shots, digging and building, the push.
@@ -188,12 +194,13 @@ Outcome Play(Device device) {
   machine.MouseButtonUp(1000, platform::MouseButton::Right);
   machine.KeyDown(1100, Key::Space);
   machine.KeyUp(1300, Key::Space);
-  machine.KeyDown(1600, Key::Q);
+  machine.KeyDown(3000, Key::Q);
   const int32_t status = program.Run();
   std::vector<std::string> log = program.Log();
   // The first and last lines carry the date and the time.
   if (log.size() >= 2) log = std::vector<std::string>(log.begin() + 1, log.end() - 1);
-  return Outcome{status, log, World(program.Shared()), program.StandardError()};
+  EXPECT_GT(flips, kWorldAtFlip) << "the quit came too early";
+  return Outcome{status, log, world, program.StandardError()};
 }
 
 TEST(SoundDevice, WithOrWithoutOneOrOneThatFailsTheGameIsTheSame) {

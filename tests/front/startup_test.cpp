@@ -146,39 +146,20 @@ TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   EXPECT_FALSE(captured.front());
 }
 
-TEST(Run, TheMarkerBoxReachesTheSpriteSurfaceButNotTheGrid) {
-  // Black with one white pixel inside the corner where the box is drawn into the grid.
+TEST(Run, TheMarkersAreDrawnIntoThePictureButNotTheGrid) {
+  // Black with one white pixel under the player's marker at the start.
   Program program(MakeBitmap(640, 480, [](int32_t x, int32_t y) {
-    return x == 5 && y == 7 ? 0xFFFFFFu : 0u;
+    return x == 14 && y == 7 ? 0xFFFFFFu : 0u;
   }));
   program.Start();
+  ASSERT_EQ(program.Frames(1), -1);
   const State& s = program.Shared();
   for (int32_t y = 0; y < 480; ++y) {
     for (int32_t x = 0; x < 640; ++x) {
-      ASSERT_EQ(Cell(s, x, y), x == 5 && y == 7 ? 0x00FFFFFFu : 0u) << x << ", " << y;
+      ASSERT_EQ(Cell(s, x, y), x == 14 && y == 7 ? 0x00FFFFFFu : 0u) << x << ", " << y;
     }
   }
-  const std::span<const uint32_t> sprite = s.SpriteSurface->Pixels();
-  for (int32_t y = 0; y < 10; ++y) {
-    for (int32_t x = 0; x < 10; ++x) {
-      ASSERT_EQ(sprite[static_cast<size_t>(x + y * 640)], 0x007FFFFFu) << x << ", " << y;
-    }
-  }
-}
-
-TEST(Run, TheTerrainGridIsSizedOnlyOnce) {
-  Program program(Black());
-  program.Start();
-  TerrainGrid& grid = program.Shared().TerrainBytes;
-  const uint8_t* bound = grid.data();
-  try {
-    grid.Adopt(platform::PixelMemory::Allocate(4, "a grid of four cells"));
-    ADD_FAILURE() << "the grid was sized again";
-  } catch (const platform::RuntimeError& error) {
-    EXPECT_EQ(error.Number(), platform::error::kArrayLocked);
-  }
-  EXPECT_EQ(grid.data(), bound);
-  EXPECT_EQ(grid.size(), 4u * 640 * 480);
+  EXPECT_EQ(program.Machine().LastFrame().at(14 + 7 * 640) & 0xFFFFFF, 0x007FFFFFu);
 }
 
 struct FailingStart {
@@ -460,8 +441,8 @@ TEST(Run, TheTerrainAndTheLogCanBeNamedOnTheCommandLine) {
   }
   program.Machine().KeyDown(50, platform::Key::Q);
   EXPECT_EQ(program.Run(), kExitQuit);
-  EXPECT_EQ(program.Shared().GridSize.Width, 700);
-  EXPECT_EQ(program.Shared().GridSize.Height, 500);
+  EXPECT_EQ(program.Shared().Terrain.Size.Width, 700);
+  EXPECT_EQ(program.Shared().Terrain.Size.Height, 500);
   ExpectLog(program.Log(), kStartupLines.size());
   EXPECT_FALSE(std::filesystem::exists(folder + "/Error.log"));
 }
@@ -493,8 +474,8 @@ TEST(Run, APngTerrainLoadsIntoTheGrid) {
   }
   program.Start();
   const State& state = program.Shared();
-  ASSERT_EQ(state.GridSize.Width, kWidth);
-  ASSERT_EQ(state.GridSize.Height, kHeight);
+  ASSERT_EQ(state.Terrain.Size.Width, kWidth);
+  ASSERT_EQ(state.Terrain.Size.Height, kHeight);
   for (int32_t y = 0; y < kHeight; ++y) {
     for (int32_t x = 0; x < kWidth; ++x) {
       ASSERT_EQ(Cell(state, x, y), transparent(x, y) ? 0 : colour(x, y)) << x << ", " << y;
@@ -558,7 +539,7 @@ TEST(Run, NoInputObjectShowsTheMessageAndEndsAtOnce) {
   Program program(Black());
   program.Machine().FailOperation("OpenInput", platform::status::kGeneric);
   EXPECT_EQ(program.Run(), kExitUnlogged);
-  EXPECT_EQ(program.Machine().MessageBoxes(), std::vector<std::string>{kInputMissingText});
+  EXPECT_EQ(program.Machine().Messages(), std::vector<std::string>{kInputMissingText});
   EXPECT_EQ(program.StandardError(), std::string("Skarrow: ") + kInputMissingText + "\n");
   const std::vector<std::string> log = program.Log();
   ASSERT_EQ(log.size(), 22u);
@@ -591,10 +572,11 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
   const Case cases[] = {
       {"log refused from the start", true, false, ""},
       {"log refused during play, then Q", false, false, ""},
-      // The terrain surface cannot be locked in the next frame, so the run ends on that error,
-      // whose lines the log cannot take either.
+      // The display's connection fails at the next pump, so the run ends on that error, whose
+      // lines the log cannot take either.
       {"log refused during play, then an error", false, true,
-       "the run ended on error " + std::to_string(platform::status::kGeneric) + ": Lock: failed"},
+       "the run ended on error " + std::to_string(platform::status::kConnectionLost) +
+           ": The display connection was lost"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -602,7 +584,7 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
     auto& machine = program.Machine();
     auto refuse = [&machine, &c] {
       machine.FailOperation("WriteTextLine", platform::error::kPathAccess);
-      if (c.errorDuringPlay) machine.FailOperation("Lock", platform::status::kGeneric);
+      if (c.errorDuringPlay) machine.ConnectionLostAt(0);
     };
     if (c.fromTheStart) {
       refuse();
@@ -737,7 +719,7 @@ TEST(Run, TheLogGoesOnlyWhereItDestroysNothing) {
     if (const size_t at = says.find("{folder}"); at != std::string::npos) {
       says.replace(at, 8, folder);
     }
-    const std::string log = LogPath(program.Shared());
+    const std::string log = program.Shared().Log.Path();
     EXPECT_EQ(status, kExitUnlogged);
     EXPECT_EQ(errorOutput, "Skarrow: The log " + log +
                                " cannot be written: Path/File access error: " + log + " " + says +

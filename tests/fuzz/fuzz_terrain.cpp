@@ -9,9 +9,9 @@
 #include <string>
 
 #include "check.h"
-#include "declarations.h"
+#include "main_window.h"
 #include "error_logging.h"
-#include "graphics.h"
+#include "renderer.h"
 #include "platform/headless/headless.h"
 #include "program_folder.h"
 
@@ -59,20 +59,6 @@ void WriteTerrain(const std::string& path, const uint8_t* data, size_t size) {
   Require(out.good(), "black.bmp written");
 }
 
-void RequireGridIsTheSurface(skarrow::State& state) {
-  const platform::Surface& surface = *state.TerrainSurface;
-  const TerrainSize size = state.GridSize;
-  Require(surface.Width() == size.Width && surface.Height() == size.Height,
-          "the surface has the header's size");
-  const std::span<const uint32_t> pixels = surface.Pixels();
-  Require(state.TerrainBytes.size() == 4 * pixels.size(), "the grid has a cell for each pixel");
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint8_t* cell = state.TerrainBytes.data() + 4 * i;
-    const uint32_t word = cell[0] | cell[1] << 8 | cell[2] << 16 | uint32_t{cell[3]} << 24;
-    Require(word == (pixels[i] & 0x00FFFFFFu), "each grid cell is its pixel with spare byte 0");
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -81,16 +67,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteTerrain(folder + "/" + skarrow::kTerrainFile, data, size);
 
   auto backend = std::make_unique<platform::headless::HeadlessBackend>();
-  backend->SetAppPath(folder);
+  backend->SetProgramFolder(folder);
   platform::Platform machine(std::move(backend));
-  auto state = std::make_unique<skarrow::State>(machine);
-  skarrow::StartLog(*state);  // a new Error.log for each input
+  platform::Host& host = machine.HostServices();
+  const std::string path = folder + "/" + skarrow::kTerrainFile;
   try {
-    skarrow::InitDisplay(*state);
+    const TerrainSize size = skarrow::ReadTerrainSize(path, host);
+    const skarrow::Terrain terrain = skarrow::LoadTerrainPicture(path, host);
+    Require(terrain.Size.Width == size.Width && terrain.Size.Height == size.Height,
+            "the grid has the header's size");
+    Require(terrain.Bytes() == 4 * static_cast<size_t>(size.Width) * size.Height,
+            "the grid has a cell for each pixel");
+    for (size_t i = 0; i < terrain.Bytes(); i += 4) {
+      Require(terrain[i + 3] == 0, "each grid cell's spare byte is 0");
+    }
   } catch (const platform::RuntimeError& error) {
     Require(error.Number() != 0 && !error.Description().empty(), "an error number and text");
-    return 0;
   }
-  RequireGridIsTheSurface(*state);
   return 0;
 }

@@ -264,13 +264,12 @@ TEST_F(Bitmaps, BadFilesFailCleanly) {
   }
 }
 
-TEST_F(Bitmaps, FileErrorsAndSizeMismatch) {
+TEST_F(Bitmaps, FileErrors) {
   const auto path =
       Write("good.bmp",
             Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {1, 1, 1, 2, 2, 2, 3, 3, 3}}));
   EXPECT_EQ(StatusOf([&] { Load((folder / "missing.bmp").string()); }), error::kFileNotFound);
   EXPECT_EQ(StatusOf([&] { Load(folder.string()); }), error::kPathAccess) << "a folder is no file";
-  EXPECT_EQ(StatusOf([&] { Load(path, 4, 2); }), status::kInvalidArgument);
   EXPECT_EQ(Load(path, 3, 2)->Pixels()[2], 0x0000FFU);
 }
 

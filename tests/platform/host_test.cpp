@@ -95,8 +95,8 @@ TEST_F(Host, RandomNumbersAreFixedUniformFloatsUnlessScripted) {
   Machine other;
   std::set<float> seen;
   for (int i = 0; i < 1000; ++i) {
-    const float value = machine.Host().Rnd();
-    ASSERT_EQ(value, other.Host().Rnd()) << "every run draws the same sequence";
+    const float value = machine.Host().Random();
+    ASSERT_EQ(value, other.Host().Random()) << "every run draws the same sequence";
     ASSERT_GE(value, 0.0f);
     ASSERT_LT(value, 1.0f);
     ASSERT_EQ(value * 16777216.0f, std::floor(value * 16777216.0f)) << "24 random bits";
@@ -105,24 +105,24 @@ TEST_F(Host, RandomNumbersAreFixedUniformFloatsUnlessScripted) {
   EXPECT_GT(seen.size(), 990u);
 
   machine.backend.SetRandomSequence({0.25f, 0.5f});
-  EXPECT_EQ(machine.Host().Rnd(), 0.25f);
-  EXPECT_EQ(machine.Host().Rnd(), 0.5f);
-  EXPECT_EQ(machine.Host().Rnd(), 0.25f);
+  EXPECT_EQ(machine.Host().Random(), 0.25f);
+  EXPECT_EQ(machine.Host().Random(), 0.5f);
+  EXPECT_EQ(machine.Host().Random(), 0.25f);
 }
 
 TEST_F(Host, LibraryErrorsNameWhatIsMissing) {
   try {
-    machine.Host().LoadLibrary(Path("libGame.so"));
+    machine.Host().OpenLibrary(Path("libGame.so"));
     FAIL() << "loaded";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Number(), error::kDllLoad);
     EXPECT_EQ(error.Description().rfind("Error in loading DLL " + Path("libGame.so"), 0), 0u)
         << error.Description();
   }
-  void* self = machine.Host().LoadLibrary("libc.so.6");
-  EXPECT_NE(machine.Host().GetProcAddress(self, "strlen"), nullptr);
+  void* self = machine.Host().OpenLibrary("libc.so.6");
+  EXPECT_NE(machine.Host().FindFunction(self, "strlen"), nullptr);
   try {
-    machine.Host().GetProcAddress(self, "AdvancePState");
+    machine.Host().FindFunction(self, "AdvancePState");
     FAIL() << "found";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.Number(), error::kEntryPoint);
@@ -131,19 +131,19 @@ TEST_F(Host, LibraryErrorsNameWhatIsMissing) {
 }
 
 TEST_F(Host, TheMachineIsWhatTheTestSays) {
-  machine.backend.SetAppPath("/opt/skarrow");
+  machine.backend.SetProgramFolder("/opt/skarrow");
   machine.backend.SetScreenSize(800, 600);
   machine.backend.SetTime(1234);
-  machine.Host().SetCursorPos(400, 300);
-  machine.Host().MessageBox("Error starting");
+  machine.Host().PlaceCursor(400, 300);
+  machine.Host().ShowMessage("Error starting");
   machine.Host().WriteErrorLine("Skarrow: see Error.log");
-  EXPECT_EQ(machine.Host().AppPath(), "/opt/skarrow");
+  EXPECT_EQ(machine.Host().ProgramFolder(), "/opt/skarrow");
   EXPECT_EQ(machine.Host().ScreenWidth(), 800);
   EXPECT_EQ(machine.Host().ScreenHeight(), 600);
-  EXPECT_EQ(machine.Host().timeGetTime(), 1234u);
+  EXPECT_EQ(machine.Host().Milliseconds(), 1234u);
   ASSERT_EQ(machine.backend.CursorMoves().size(), 1u);
   EXPECT_EQ(machine.backend.CursorMoves()[0].X, 400);
-  EXPECT_EQ(machine.backend.MessageBoxes(), std::vector<std::string>{"Error starting"});
+  EXPECT_EQ(machine.backend.Messages(), std::vector<std::string>{"Error starting"});
   EXPECT_EQ(machine.backend.ErrorLines(), std::vector<std::string>{"Skarrow: see Error.log"});
   EXPECT_FALSE(machine.Host().Date().empty());
   EXPECT_NE(machine.Host().Time().find(':'), std::string::npos);

@@ -13,7 +13,7 @@ struct Machine {
               backend(*owned),
               platform(std::move(owned)) {}
 
-  platform::DirectX& Dx() { return platform.Dx(); }
+  platform::Screen& Screen() { return platform.Screen(); }
   platform::Host& Host() { return platform.HostServices(); }
 
   std::unique_ptr<platform::headless::HeadlessBackend> owned;

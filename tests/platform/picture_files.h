@@ -1,4 +1,4 @@
-// A folder of picture files for the platform tests, and surfaces made from them.
+// A folder of picture files for the platform tests, and the pictures read from them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@ struct PictureFiles : ::testing::Test {
       : folder(std::filesystem::temp_directory_path() /
                ("platform_pictures_" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(folder);
-    draw = machine.Dx().DirectDrawCreate("");
   }
   ~PictureFiles() override { std::filesystem::remove_all(folder); }
 
@@ -30,16 +30,26 @@ struct PictureFiles : ::testing::Test {
     return path;
   }
 
-  // The surface of the file; a width given must be the file's, with its height.
-  std::shared_ptr<platform::Surface> Load(const std::string& path, int32_t width = 0,
-                                          int32_t height = 0) {
-    platform::SurfaceDesc desc{platform::DDSD_CAPS, platform::DDSCAPS_OFFSCREENPLAIN, width,
-                               height, 0, nullptr};
-    if (width) desc.Flags |= platform::DDSD_WIDTH | platform::DDSD_HEIGHT;
-    return draw->CreateSurfaceFromFile(path, desc);
+  // The picture as a test reads it.
+  struct Loaded {
+    platform::Picture Read;
+    int32_t Width() const { return Read.Width; }
+    int32_t Height() const { return Read.Height; }
+    std::span<const uint32_t> Pixels() const {
+      return {Read.Pixels->Data(), static_cast<size_t>(Read.Width) * Read.Height};
+    }
+  };
+  // The picture of the file; a width given must be the file's, with its height.
+  std::shared_ptr<Loaded> Load(const std::string& path, int32_t width = 0, int32_t height = 0) {
+    auto loaded = std::make_shared<Loaded>(Loaded{machine.Host().LoadPicture(path)});
+    if (width) {
+      EXPECT_EQ(loaded->Width(), width);
+      EXPECT_EQ(loaded->Height(), height);
+    }
+    return loaded;
   }
 
-  // The pixels of the file's surface, top row first.
+  // The pixels of the file's picture, top row first.
   std::vector<uint32_t> Pixels(const std::string& path) {
     const auto surface = Load(path);
     const std::span<const uint32_t> pixels = surface->Pixels();
@@ -54,7 +64,7 @@ struct PictureFiles : ::testing::Test {
     } catch (const platform::RuntimeError& error) {
       EXPECT_EQ(error.Number(), platform::status::kInvalidArgument) << error.Description();
       EXPECT_EQ(error.Description().rfind(path + " ", 0), 0u) << error.Description();
-      EXPECT_EQ(error.Description().find("CreateSurfaceFromFile"), std::string::npos);
+      EXPECT_EQ(error.Description().find("LoadPicture"), std::string::npos);
       return error.Description().substr(std::min(error.Description().size(), path.size() + 1));
     }
     ADD_FAILURE() << path << " loaded";
@@ -63,7 +73,6 @@ struct PictureFiles : ::testing::Test {
 
   std::filesystem::path folder;
   Machine machine;
-  std::shared_ptr<platform::DirectDraw> draw;
 };
 
 }  // namespace platform_test

@@ -15,15 +15,14 @@ namespace {
 
 using namespace platform;
 
-void PaintKnownFrame(Surface& back) {
-  auto* pixels = reinterpret_cast<uint32_t*>(back.Lock({}, DDLOCK_WAIT));
-  for (int32_t y = 0; y < back.Height(); ++y) {
-    for (int32_t x = 0; x < back.Width(); ++x) {
+void PaintKnownFrame(uint32_t* frame) {
+  for (int32_t y = 0; y < Screen::kHeight; ++y) {
+    for (int32_t x = 0; x < Screen::kWidth; ++x) {
       const bool box = x < 20 && y < 20;
-      pixels[y * back.Width() + x] = box ? 0x0000FFU : x < back.Width() / 2 ? 0xFF0000U : 0x00FF00U;
+      frame[y * Screen::kWidth + x] =
+          box ? 0x0000FFU : x < Screen::kWidth / 2 ? 0xFF0000U : 0x00FF00U;
     }
   }
-  back.Unlock({});
 }
 
 }  // namespace
@@ -34,33 +33,27 @@ int main(int argc, char** argv) {
     mode.Windowed = std::sscanf(argv[2], "%dx%d", &mode.Width, &mode.Height) == 2;
   }
   Platform machine(CreateSdlBackend(mode));
-  auto draw = machine.Dx().DirectDrawCreate("");
-  draw->ShowWindow();
-  draw->SetCooperativeLevel(kMainWindow, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWMODEX);
-  draw->SetDisplayMode(640, 480, 32, 0, 0);
-  auto primary = draw->CreateSurface(
-      SurfaceDesc{DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                  DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX, 0, 0, 1, nullptr});
-  auto back = primary->GetAttachedSurface(DDSCAPS_BACKBUFFER);
+  Screen& screen = machine.Screen();
+  screen.Open();
 
   Input& input = machine.Input();
   input.Open();
   input.OpenKeyboard();
 
   Host& host = machine.HostServices();
-  const uint32_t start = host.timeGetTime();
+  const uint32_t start = host.Milliseconds();
   bool announced = false;
-  while (host.timeGetTime() - start < 20000) {
+  while (host.Milliseconds() - start < 20000) {
     for (const ControlsRead& read : input.Poll().Reads) {
       if (read.Keys.Down(Key::Q)) {
         std::printf("KEY Q\n");
         EndSdlProcess(0);
       }
     }
-    if (draw->TestCooperativeLevel() == status::kOk) {
-      // A flip swaps the buffers, so every frame is drawn afresh, as the game does.
-      PaintKnownFrame(*back);
-      primary->Flip(nullptr, DDFLIP_WAIT);
+    if (!screen.Lost()) {
+      // A present swaps the frames, so every frame is drawn afresh, as the game does.
+      PaintKnownFrame(screen.Frame());
+      screen.Present(true);
       if (!announced) std::printf("FLIPPED\n"), std::fflush(stdout);
       announced = true;
     }

@@ -27,13 +27,12 @@ FrameChecks::FrameChecks(State& state) : state_(state), seen_(kPoolCapacity) {}
 
 std::optional<std::string> FrameChecks::AfterFrame() {
   const int32_t live = state_.Game.ReturnParticlesUsed();
-  if (auto fault = pool_.Check(state_.ParticlePool, state_.FreeSlots, live)) {
+  if (auto fault = pool_.Check(state_.Emitters.Pool, state_.Emitters.FreeSlots, live)) {
     return "particle pool: " + *fault;
   }
   if (auto fault = CheckForces()) return "forces: " + *fault;
   CountChanges();
   pushNextFrame_ = state_.Controls.Push;
-  if (auto fault = CheckTerrainSurface()) return "terrain surface: " + *fault;
   return std::nullopt;
 }
 
@@ -60,7 +59,7 @@ void FrameChecks::CountChanges() {
   int32_t died = 0;
   int32_t impacted = 0;
   for (int32_t slot = 0; slot < kPoolCapacity; ++slot) {
-    const Particle& record = state_.ParticlePool[slot];
+    const Particle& record = state_.Emitters.Pool[slot];
     SlotSeen& seen = seen_[slot];
     const bool live = pool_.Live(slot);
     const bool survived = seen.Live && live && record.Life == seen.Life - 1;
@@ -76,29 +75,6 @@ void FrameChecks::CountChanges() {
   deaths_[0] = died;
   impacts_[0] = impacted;
   craters_ += impacted;
-}
-
-// Blue, green and red of every cell; the spare byte is no part of the picture. The whole
-// comparison is one memcmp when the spare bytes agree too, as they do from the start.
-std::optional<std::string> FrameChecks::CheckTerrainSurface() const {
-  const std::span<const uint32_t> surface = Existing(state_.TerrainSurface).Pixels();
-  const uint8_t* grid = state_.TerrainBytes.data();
-  const size_t cells = static_cast<size_t>(state_.GridSize.Width) * state_.GridSize.Height;
-  if (surface.size() != cells || state_.TerrainBytes.size() != 4 * cells) {
-    return std::to_string(surface.size()) + " pixels for " + std::to_string(cells) + " cells";
-  }
-  if (std::memcmp(surface.data(), grid, 4 * cells) == 0) return std::nullopt;
-  for (size_t i = 0; i < cells; ++i) {
-    uint32_t cell;
-    std::memcpy(&cell, grid + 4 * i, 4);
-    if (((cell ^ surface[i]) & 0x00FFFFFFu) == 0) continue;
-    const size_t width = static_cast<size_t>(state_.GridSize.Width);
-    char text[96];
-    std::snprintf(text, sizeof text, "cell (%zu, %zu) shows 0x%06X, the grid holds 0x%06X",
-                  i % width, i / width, surface[i] & 0xFFFFFFu, cell & 0xFFFFFFu);
-    return std::string(text);
-  }
-  return std::nullopt;
 }
 
 }  // namespace skarrow::testing

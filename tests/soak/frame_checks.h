@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "declarations.h"
+#include "main_window.h"
 #include "pool_check.h"
 
 namespace skarrow::testing {
@@ -34,7 +34,6 @@ class FrameChecks {
   // Counts the frame's new weapon particles and the explosive ones that died in its step.
   void CountChanges();
   std::optional<std::string> CheckForces();
-  std::optional<std::string> CheckTerrainSurface() const;
 
   State& state_;
   PoolCheck pool_;

@@ -96,8 +96,8 @@ void RandomPlay::MoveMouse(Program& program, uint32_t at) {
     return std::clamp(toward + random_.Between(-3, 3), -kMaxMouseStep, kMaxMouseStep);
   };
   // Apart, so that the draws come in the same order whatever order a compiler gives arguments.
-  const int32_t dx = step(s.Controls.CursorX, s.PlayerX, aimOffsetX_);
-  const int32_t dy = step(s.Controls.CursorY, s.PlayerY, aimOffsetY_);
+  const int32_t dx = step(s.Controls.CursorX, s.Player.X, aimOffsetX_);
+  const int32_t dy = step(s.Controls.CursorY, s.Player.Y, aimOffsetY_);
   program.Machine().MouseMove(at, dx, dy);
 }
 

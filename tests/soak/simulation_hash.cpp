@@ -10,16 +10,16 @@ uint64_t SimulationHash(State& state) {
   // Particle is thirteen words without padding, so its records can be hashed whole.
   static_assert(sizeof(Particle) == 13 * 4);
   support::Fnv1a hash;
-  hash.Bytes(state.TerrainBytes.data(), state.TerrainBytes.size());
-  hash.Bytes(state.ParticlePool.data(), sizeof state.ParticlePool);
-  hash.Bytes(state.FreeSlots.data(), sizeof state.FreeSlots);
+  hash.Bytes(state.Terrain.Grid(), state.Terrain.Bytes());
+  hash.Bytes(state.Emitters.Pool.data(), sizeof state.Emitters.Pool);
+  hash.Bytes(state.Emitters.FreeSlots.data(), sizeof state.Emitters.FreeSlots);
   hash.Add(state.Game.ReturnParticlesUsed());
   hash.Add(state.Game.ReturnForcesUsed());
   for (const float value :
-       {state.PlayerX, state.PlayerY, state.PlayerVX, state.PlayerVY, state.AimAngle}) {
+       {state.Player.X, state.Player.Y, state.Player.VX, state.Player.VY, state.Player.AimAngle}) {
     hash.Add(value);
   }
-  hash.Add(state.Facing);
+  hash.Add(state.Player.Facing);
   return hash.Hash();
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "declarations.h"
+#include "main_window.h"
 
 namespace skarrow::testing {
 

@@ -89,7 +89,7 @@ class Soak {
         play_(options.Seed),
         checks_(program_.Shared()) {
     // As the load event does: the log first, then the start-up.
-    StartLog(program_.Shared());
+    program_.Shared().Log.Start();
     program_.Start();
   }
 

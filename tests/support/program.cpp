@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "error_logging.h"
-#include "graphics.h"
+#include "renderer.h"
 #include "terrain/bitmap.h"
 
 namespace skarrow::testing {
@@ -46,8 +46,8 @@ std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> bitmap, int32_t width, 
 }
 
 uint32_t Cell(const State& state, int32_t x, int32_t y) {
-  const size_t at = 4 * (static_cast<size_t>(x) + static_cast<size_t>(y) * state.GridSize.Width);
-  const uint8_t* cell = &state.TerrainBytes[at];
+  const size_t at = 4 * (static_cast<size_t>(x) + static_cast<size_t>(y) * state.Terrain.Size.Width);
+  const uint8_t* cell = &state.Terrain[at];
   return cell[0] | cell[1] << 8 | cell[2] << 16 | static_cast<uint32_t>(cell[3]) << 24;
 }
 
@@ -55,7 +55,7 @@ Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Opt
     : folder_(bitmap, library) {
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   machine_ = owned.get();
-  machine_->SetAppPath(folder_.Path());
+  machine_->SetProgramFolder(folder_.Path());
   // The clock moves on with every pump and flip, so that timed events come due.
   machine_->SetTimeSteps(1, 1);
   platform_ = std::make_unique<platform::Platform>(std::move(owned));
@@ -85,14 +85,14 @@ int32_t Program::Frames(int32_t count) {
 }
 
 int32_t Program::Pump() {
-  skarrow::Pump(window_->Shared());
+  window_->Pump();
   return window_->QuitRequested() ? window_->EndIt() : -1;
 }
 
 uint32_t Program::Now() { return machine_->Milliseconds(); }
 
 std::vector<std::string> Program::Log() const {
-  const std::vector<uint8_t> bytes = ReadAll(LogPath(window_->Shared()));
+  const std::vector<uint8_t> bytes = ReadAll(window_->Shared().Log.Path());
   const std::string text(bytes.begin(), bytes.end());
   std::vector<std::string> lines;
   size_t start = 0;

@@ -23,7 +23,7 @@ class TerrainInProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     auto backend = std::make_unique<platform::headless::HeadlessBackend>();
-    backend->SetAppPath(folder_.Path());
+    backend->SetProgramFolder(folder_.Path());
     backend->SetIdleLimit(0);
     machine_ = std::make_unique<platform::Platform>(std::move(backend));
     window_ = std::make_unique<skarrow::MainWindow>(*machine_);
@@ -50,10 +50,10 @@ class TerrainInProgram : public ::testing::Test {
 
 TEST_F(TerrainInProgram, LoadsTheTerrainIntoTheGridAsGenerated) {
   const Image landscape = GenerateLandscape();
-  ASSERT_EQ(State().GridSize.Width, landscape.width);
-  ASSERT_EQ(State().GridSize.Height, landscape.height);
-  const skarrow::TerrainGrid& grid = State().TerrainBytes;
-  ASSERT_EQ(grid.size(), landscape.cells.size() * 4);
+  ASSERT_EQ(State().Terrain.Size.Width, landscape.width);
+  ASSERT_EQ(State().Terrain.Size.Height, landscape.height);
+  const skarrow::Terrain& grid = State().Terrain;
+  ASSERT_EQ(grid.Bytes(), landscape.cells.size() * 4);
   for (size_t i = 0; i < landscape.cells.size(); ++i) {
     const Rgb p = landscape.cells[i];
     const int x = static_cast<int>(i % landscape.width);
@@ -65,22 +65,22 @@ TEST_F(TerrainInProgram, LoadsTheTerrainIntoTheGridAsGenerated) {
 }
 
 TEST_F(TerrainInProgram, PlayerFallsLandsAndWalkingRightClimbsToTheTopTerrace) {
-  ASSERT_EQ(State().PlayerX, 15.0f);
-  ASSERT_EQ(State().PlayerY, 10.0f);
-  const bool landed = RunUntil(60, [](const skarrow::State& s) { return s.PlayerY == kLandedY; });
-  ASSERT_TRUE(landed) << "the player hangs at y " << State().PlayerY;
+  ASSERT_EQ(State().Player.X, 15.0f);
+  ASSERT_EQ(State().Player.Y, 10.0f);
+  const bool landed = RunUntil(60, [](const skarrow::State& s) { return s.Player.Y == kLandedY; });
+  ASSERT_TRUE(landed) << "the player hangs at y " << State().Player.Y;
   // Resting on the ground: it stays where it landed.
   RunUntil(10, [](const skarrow::State&) { return false; });
-  EXPECT_EQ(State().PlayerY, kLandedY);
-  EXPECT_EQ(State().PlayerX, 15.0f);
+  EXPECT_EQ(State().Player.Y, kLandedY);
+  EXPECT_EQ(State().Player.X, 15.0f);
 
   State().Controls.WalkRight = true;
-  float highest = State().PlayerY;
+  float highest = State().Player.Y;
   const bool onTop = RunUntil(60, [&](const skarrow::State& s) {
-    highest = std::min(highest, s.PlayerY);
-    return s.PlayerX >= kTopTerraceBegin && s.PlayerY == kTopTerraceY;
+    highest = std::min(highest, s.Player.Y);
+    return s.Player.X >= kTopTerraceBegin && s.Player.Y == kTopTerraceY;
   });
-  EXPECT_TRUE(onTop) << "stopped at (" << State().PlayerX << ", " << State().PlayerY
+  EXPECT_TRUE(onTop) << "stopped at (" << State().Player.X << ", " << State().Player.Y
                      << "), highest y " << highest;
 }
 

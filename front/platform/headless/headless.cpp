@@ -91,7 +91,7 @@ void HeadlessBackend::SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs) {
 
 uint64_t HeadlessBackend::SleptMs() const { return slept_; }
 
-void HeadlessBackend::SetAppPath(std::string path) { appPath_ = std::move(path); }
+void HeadlessBackend::SetProgramFolder(std::string path) { appPath_ = std::move(path); }
 
 void HeadlessBackend::SetScreenSize(int32_t width, int32_t height) {
   screenWidth_ = width;
@@ -134,7 +134,7 @@ void HeadlessBackend::OnFlip(std::function<void(const std::vector<uint32_t>&)> o
   flipObserver_ = std::move(observer);
 }
 
-const std::vector<std::string>& HeadlessBackend::MessageBoxes() const { return messageBoxes_; }
+const std::vector<std::string>& HeadlessBackend::Messages() const { return messageBoxes_; }
 const std::vector<std::string>& HeadlessBackend::ErrorLines() const { return errorLines_; }
 const std::vector<CursorMove>& HeadlessBackend::CursorMoves() const { return cursorMoves_; }
 bool HeadlessBackend::MouseCaptured() const { return mouseCaptured_; }
@@ -198,16 +198,16 @@ void HeadlessBackend::Sleep(uint32_t ms) {
 
 int32_t HeadlessBackend::ScreenWidth() { return screenWidth_; }
 int32_t HeadlessBackend::ScreenHeight() { return screenHeight_; }
-void HeadlessBackend::SetCursorPos(int32_t x, int32_t y) {
+void HeadlessBackend::PlaceCursor(int32_t x, int32_t y) {
   KeepRecent(cursorMoves_, CursorMove{x, y});
 }
 void HeadlessBackend::SetMouseCaptured(bool captured) { mouseCaptured_ = captured; }
-void HeadlessBackend::MessageBox(const std::string& text) { KeepRecent(messageBoxes_, text); }
+void HeadlessBackend::ShowMessage(const std::string& text) { KeepRecent(messageBoxes_, text); }
 bool HeadlessBackend::WriteErrorLine(const std::string& text) {
   KeepRecent(errorLines_, text);
   return true;
 }
-std::string HeadlessBackend::AppPath() { return appPath_; }
+std::string HeadlessBackend::ProgramFolder() { return appPath_; }
 bool HeadlessBackend::HasFocus() { return focused_; }
 bool HeadlessBackend::DisplayLost() { return displayLost_; }
 

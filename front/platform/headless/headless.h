@@ -6,7 +6,7 @@
 // Typical use:
 //   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
 //   auto& machine = *owned;
-//   machine.SetAppPath(folder);
+//   machine.SetProgramFolder(folder);
 //   machine.KeyDown(100, platform::Key::Q);      // Q pressed at 100 ms
 //   platform::Platform platform(std::move(owned));
 //   const int32_t status = RunProgram(platform);
@@ -75,7 +75,7 @@ class HeadlessBackend : public Backend {
   uint64_t SleptMs() const;
 
   // --- The machine.
-  void SetAppPath(std::string path);  // default: the current directory
+  void SetProgramFolder(std::string path);  // default: the current directory
   void SetScreenSize(int32_t width, int32_t height);  // default 1920 x 1080
   // Replaces the built-in random generator; values are used as given.
   void SetRandom(std::function<float()> source);
@@ -88,7 +88,7 @@ class HeadlessBackend : public Backend {
   // "CreateSurface", "GetAttachedSurface", "CreateSurfaceFromFile", "Lock", "Unlock", "BltFast",
   // "SetFont", "DrawText", "Flip", "RestoreAllSurfaces", the input's "OpenInput", "OpenKeyboard",
   // "OpenMouse" and "CaptureMouse" (which leaves the mouse uncaptured instead of throwing),
-  // "LoadLibrary", "GetProcAddress", "ReadFileBytes", "WriteTextLine", and "TestCooperativeLevel"
+  // "OpenLibrary", "FindFunction", "ReadFileBytes", "WriteTextLine", and "TestCooperativeLevel"
   // (which returns the status instead of throwing).
   void FailOperation(const std::string& operation, int32_t status, int32_t times = -1);
   void ClearFailures();
@@ -114,7 +114,7 @@ class HeadlessBackend : public Backend {
   int32_t FrameHeight() const;
   // Runs after every flip with the frame just presented (for tests that inspect the run).
   void OnFlip(std::function<void(const std::vector<uint32_t>& frame)> observer);
-  const std::vector<std::string>& MessageBoxes() const;
+  const std::vector<std::string>& Messages() const;
   // The lines the program wrote to standard error, which the headless back end keeps instead.
   const std::vector<std::string>& ErrorLines() const;
   const std::vector<CursorMove>& CursorMoves() const;
@@ -130,11 +130,11 @@ class HeadlessBackend : public Backend {
   void Sleep(uint32_t ms) override;
   int32_t ScreenWidth() override;
   int32_t ScreenHeight() override;
-  void SetCursorPos(int32_t x, int32_t y) override;
+  void PlaceCursor(int32_t x, int32_t y) override;
   void SetMouseCaptured(bool captured) override;
-  void MessageBox(const std::string& text) override;
+  void ShowMessage(const std::string& text) override;
   bool WriteErrorLine(const std::string& text) override;
-  std::string AppPath() override;
+  std::string ProgramFolder() override;
   bool StopRequested() override;
   bool HasFocus() override;
   bool DisplayLost() override;

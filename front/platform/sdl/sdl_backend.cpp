@@ -169,7 +169,7 @@ class SdlBackend final : public Backend {
   int32_t ScreenWidth() override { return window_ ? DesktopMode().w : 0; }
   int32_t ScreenHeight() override { return window_ ? DesktopMode().h : 0; }
 
-  void SetCursorPos(int32_t x, int32_t y) override {
+  void PlaceCursor(int32_t x, int32_t y) override {
     if (window_) Guarded([x, y]() { SDL_WarpMouseGlobal(x, y); });
   }
 
@@ -179,7 +179,7 @@ class SdlBackend final : public Backend {
     }
   }
 
-  void MessageBox(const std::string& text) override {
+  void ShowMessage(const std::string& text) override {
     if (!Connected() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow",
                                                  text.c_str(), window_) != 0) {
       WriteErrorLine(text);  // no way to show it: at least say it
@@ -190,7 +190,7 @@ class SdlBackend final : public Backend {
     return std::fprintf(stderr, "%s\n", text.c_str()) >= 0;
   }
 
-  std::string AppPath() override { return programFolder_; }
+  std::string ProgramFolder() override { return programFolder_; }
 
   std::string DisplayConnectionFailure() override { return sdl::X11ConnectionFailure(); }
 

@@ -1,58 +1,7 @@
-// Declarations: the shared state's start values, the checked conversions and the binding of
-// the library Game by name.
-#include "declarations.h"
-
-#include <cmath>
-#include <limits>
+// The library Game: each export bound on its first call, its type from the library's header.
+#include "game_library.h"
 
 namespace skarrow {
-
-platform::RuntimeError OverflowError() {
-  return platform::RuntimeError(platform::error::kOverflow, "Overflow");
-}
-
-namespace {
-
-template <typename Integer>
-Integer RoundChecked(double value) {
-  // The default rounding mode takes halves to the even neighbour.
-  const double rounded = std::nearbyint(value);
-  if (!(rounded >= static_cast<double>(std::numeric_limits<Integer>::min()) &&
-        rounded <= static_cast<double>(std::numeric_limits<Integer>::max()))) {
-    throw OverflowError();  // also NaN
-  }
-  return static_cast<Integer>(rounded);
-}
-
-template <typename Integer>
-Integer NarrowChecked(int64_t value) {
-  if (value < std::numeric_limits<Integer>::min() || value > std::numeric_limits<Integer>::max()) {
-    throw OverflowError();
-  }
-  return static_cast<Integer>(value);
-}
-
-}  // namespace
-
-int16_t round16(double value) { return RoundChecked<int16_t>(value); }
-int32_t round32(double value) { return RoundChecked<int32_t>(value); }
-int16_t checked16(int64_t value) { return NarrowChecked<int16_t>(value); }
-int32_t checked32(int64_t value) { return NarrowChecked<int32_t>(value); }
-
-float DegreesToRadians(double degrees) {
-  return static_cast<float>((degrees * 3.14159265) / 180.0);
-}
-
-void TerrainGrid::Adopt(std::shared_ptr<platform::PixelMemory> memory) {
-  if (sized_) {
-    throw platform::RuntimeError(platform::error::kArrayLocked,
-                                 "This array is fixed or temporarily locked");
-  }
-  memory_ = std::move(memory);
-  sized_ = true;
-}
-
-void TerrainGrid::Release() { memory_.reset(); }
 
 bool IsBindFailure(const platform::RuntimeError& error) {
   return error.Number() == platform::error::kDllLoad ||
@@ -64,8 +13,8 @@ GameLibrary::GameLibrary(platform::Host& host, std::string path)
 
 void* GameLibrary::Address(Export which, const char* name) {
   if (addresses_[which] == nullptr) {
-    if (library_ == nullptr) library_ = host_.LoadLibrary(path_);
-    addresses_[which] = host_.GetProcAddress(library_, name);
+    if (library_ == nullptr) library_ = host_.OpenLibrary(path_);
+    addresses_[which] = host_.FindFunction(library_, name);
   }
   return addresses_[which];
 }
@@ -102,11 +51,5 @@ void GameLibrary::ClearBufferUpdate() { SKARROW_CALL(ClearBufferUpdate); }
 void GameLibrary::DoBufferUpdate(void* dst) { SKARROW_CALL(DoBufferUpdate, dst); }
 
 #undef SKARROW_CALL
-
-State::State(platform::Platform& platform, Options settings)
-    : Platform(platform),
-      HostServices(platform.HostServices()),
-      Settings(std::move(settings)),
-      Game(platform.HostServices(), platform.HostServices().AppPath() + "/libGame.so") {}
 
 }  // namespace skarrow

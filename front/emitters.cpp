@@ -1,8 +1,10 @@
-// Particle system: builds particle templates from random draws and hands them to the library,
-// which copies each into a free slot of the pool or drops it when the pool is full.
-#include "particle_system.h"
+// Emitters: particle templates built from random draws and handed to the library, which copies
+// each into a free slot of the pool or drops it when the pool is full.
+#include "emitters.h"
 
 #include <cmath>
+
+#include "conversions.h"
 
 namespace skarrow {
 
@@ -24,19 +26,18 @@ float LaunchAngle(const EmitterDef& emitter, float aim, int16_t facing, float r2
 
 }  // namespace
 
-void SetupParticles(State& state) {
-  for (int32_t i = 0; i < kPoolCapacity; ++i) state.FreeSlots[i] = i;
+void SetupParticles(Emitters& emitters) {
+  for (int32_t i = 0; i < kPoolCapacity; ++i) emitters.FreeSlots[i] = i;
 }
 
-void FireWeapon(State& state, int32_t emitter, float x, float y, float vx, float vy, float aim,
-                int16_t facing) {
+void FireWeapon(const Emitters& emitters, GameLibrary& game, platform::Host& host,
+                int32_t emitter, float x, float y, float vx, float vy, float aim, int16_t facing) {
   if (emitter < 0 || emitter >= kEmitterCount) {
     throw platform::RuntimeError(platform::error::kSubscript, "Subscript out of range");
   }
-  const EmitterDef& e = state.EmitterDefs[emitter];
-  platform::Host& host = state.HostServices;
+  const EmitterDef& e = emitters.Defs[emitter];
 
-  const float r1 = host.Rnd();
+  const float r1 = host.Random();
   const int32_t count =
       round32((static_cast<double>(e.CountMean) - e.CountSpread) + 2.0 * r1 * e.CountSpread);
 
@@ -44,8 +45,8 @@ void FireWeapon(State& state, int32_t emitter, float x, float y, float vx, float
   for (int32_t n = 0; n < count; ++n) {
     particle.X = x;
     particle.Y = y;
-    const float radians = DegreesToRadians(LaunchAngle(e, aim, facing, host.Rnd()));
-    const float r3 = host.Rnd();
+    const float radians = DegreesToRadians(LaunchAngle(e, aim, facing, host.Random()));
+    const float r3 = host.Random();
     const float speed = static_cast<float>((static_cast<double>(e.SpeedMean) - e.SpeedSpread) +
                                            2.0 * r3 * e.SpeedSpread);
     particle.VX = static_cast<float>(speed * std::cos(static_cast<double>(radians)) + vx);
@@ -55,12 +56,12 @@ void FireWeapon(State& state, int32_t emitter, float x, float y, float vx, float
     particle.Drag = e.Drag;
     particle.Explosive = e.Explosive;
     particle.Life = kWeaponLife;
-    state.Game.AddParticle(&particle);
+    game.AddParticle(&particle);
   }
 }
 
-void DefineWeapon(State& state) {
-  EmitterDef& weapon = state.EmitterDefs[kWeaponEmitter];
+void DefineWeapon(Emitters& emitters) {
+  EmitterDef& weapon = emitters.Defs[kWeaponEmitter];
   weapon.SpeedMean = 7.0f;
   weapon.SpeedSpread = 0.5f;
   weapon.Direction = kAlongAim;
@@ -73,29 +74,29 @@ void DefineWeapon(State& state) {
   weapon.Explosive = 0;
 }
 
-void FireWhileHeld(State& state) {
-  state.EmitterDefs[kWeaponEmitter].Explosive = state.Controls.InertShots ? 0 : 1;
-  if (state.Controls.LeftButton || state.Controls.Fire) {
-    FireWeapon(state, kWeaponEmitter, state.PlayerX, state.PlayerY, state.PlayerVX,
-               state.PlayerVY, state.AimAngle, state.Facing);
+void FireWhileHeld(Emitters& emitters, const Controls& controls, const Player& player,
+                   GameLibrary& game, platform::Host& host) {
+  emitters.Defs[kWeaponEmitter].Explosive = controls.InertShots ? 0 : 1;
+  if (controls.LeftButton || controls.Fire) {
+    FireWeapon(emitters, game, host, kWeaponEmitter, player.X, player.Y, player.VX, player.VY,
+               player.AimAngle, player.Facing);
   }
 }
 
-void EmitFountain(State& state) {
-  platform::Host& host = state.HostServices;
+void EmitFountain(GameLibrary& game, platform::Host& host) {
   Particle particle{};
   particle.X = 320.0f;
   particle.Y = 240.0f;
-  const float offset = static_cast<float>(host.Rnd() * 11.0 - 5.5);
+  const float offset = static_cast<float>(host.Random() * 11.0 - 5.5);
   const float radians = DegreesToRadians(offset - 90.0);
-  const float speed = static_cast<float>(host.Rnd() + 8.0);
+  const float speed = static_cast<float>(host.Random() + 8.0);
   particle.VX = static_cast<float>(std::cos(static_cast<double>(radians)) * speed);
   particle.VY = static_cast<float>(std::sin(static_cast<double>(radians)) * speed);
   particle.Drag = 1.0f;
   particle.Explosive = 0;
   particle.Bounce = 0.05f;
-  particle.Life = round32(host.Rnd() * 500.0 + 1000.0);
-  state.Game.AddParticle(&particle);
+  particle.Life = round32(host.Random() * 500.0 + 1000.0);
+  game.AddParticle(&particle);
 }
 
 }  // namespace skarrow

@@ -1,0 +1,48 @@
+// Renderer: draws each frame into the screen: the view of the terrain around the camera, the
+// player's, the cursor's and the aim's markers, the particles, and the read-outs of the
+// top-right corner.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game_library.h"
+#include "input.h"
+#include "platform/screen.h"
+#include "player.h"
+#include "terrain.h"
+
+namespace skarrow {
+
+// The view's top-left corner for the camera, kept inside the terrain where it fits.
+struct ViewOrigin {
+  int32_t Left;
+  int32_t Top;
+};
+ViewOrigin ClampView(const Camera& camera, const TerrainSize& terrain);
+
+// The four read-outs, top to bottom: frame rate, vertical sync, live particles and forces in
+// use.
+std::array<std::string, 4> Readouts(int32_t frameRate, bool vsync, GameLibrary& game);
+// A non-negative number with a leading blank for its sign, a negative one with its minus.
+std::string SignedText(int32_t value);
+
+// The read-outs' text: white, "Terminal" at 9 points.
+void PrepareReadouts(platform::Screen& screen);
+
+// What one frame shows.
+struct Scene {
+  const Terrain& Ground;
+  const Player& Hero;
+  const Camera& View;
+  const Controls& Input;
+  int32_t FrameRate;
+};
+
+// Draws and presents one frame, with vertical sync while the controls have it on. A failure
+// drops the rest of the frame silently, but for a library that cannot be bound, which would
+// fail every frame alike and ends the run.
+void RenderFrame(platform::Screen& screen, GameLibrary& game, const Scene& scene);
+
+}  // namespace skarrow
