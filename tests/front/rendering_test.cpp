@@ -40,9 +40,9 @@ class Rendering : public ::testing::Test {
     S().Player.AimY = 200;
   }
   void Render() {
-    const int32_t flips = program_.Machine().FlipCount();
+    const int32_t flips = program_.Machine().PresentCount();
     program_.Window().DrawFrame();
-    ASSERT_EQ(program_.Machine().FlipCount(), flips + 1) << "the frame was dropped";
+    ASSERT_EQ(program_.Machine().PresentCount(), flips + 1) << "the frame was dropped";
   }
 
   Program program_;
@@ -142,14 +142,14 @@ TEST_F(Rendering, ReadoutsShowRateSyncAndCounts) {
 TEST_F(Rendering, TheVKeyTurnsTheFlipsVerticalSyncOnAndOff) {
   auto& machine = program_.Machine();
   ASSERT_EQ(program_.Frames(1), -1);
-  EXPECT_FALSE(machine.Flips().back().VSync);
+  EXPECT_FALSE(machine.Presents().back().VSync);
   for (bool vsync : {true, false}) {
     SCOPED_TRACE(vsync);
     machine.KeyDown(program_.Now(), platform::Key::V);
     ASSERT_EQ(program_.Frames(1), -1);
     machine.KeyUp(program_.Now(), platform::Key::V);
     ASSERT_EQ(program_.Frames(1), -1);
-    EXPECT_EQ(machine.Flips().back().VSync, vsync);
+    EXPECT_EQ(machine.Presents().back().VSync, vsync);
   }
 }
 
@@ -174,9 +174,9 @@ TEST_F(RenderingOnBlack, ReadoutsAreDrawnInTheTopRightCorner) {
 
 TEST_F(Rendering, AFailingStepDropsTheRestOfTheFrameSilently) {
   program_.Machine().FailOperation("Present", platform::status::kGeneric, 1);
-  const int32_t flips = program_.Machine().FlipCount();
+  const int32_t flips = program_.Machine().PresentCount();
   program_.Window().DrawFrame();
-  EXPECT_EQ(program_.Machine().FlipCount(), flips);
+  EXPECT_EQ(program_.Machine().PresentCount(), flips);
   Render();
 }
 
@@ -186,9 +186,9 @@ TEST_F(Rendering, APaintEventShowsTheLastPictureAgain) {
   auto& machine = program_.Machine();
   machine.Paint(program_.Now());
   ASSERT_EQ(program_.Frames(1), -1);
-  EXPECT_EQ(machine.FlipCount(), 1);
+  EXPECT_EQ(machine.PresentCount(), 1);
   std::vector<std::vector<uint32_t>> shown;
-  machine.OnFlip([&](const std::vector<uint32_t>& frame) { shown.push_back(frame); });
+  machine.OnPresent([&](const std::vector<uint32_t>& frame) { shown.push_back(frame); });
   machine.Paint(program_.Now());
   const std::vector<uint32_t> before = machine.LastFrame();
   ASSERT_EQ(program_.Pump(), -1);
@@ -247,9 +247,9 @@ TEST_F(RenderingOnAWhiteBand, ALogLineThatFailsInTheRebuildNeitherFreezesThePict
   machine.DisplayRegainedAt(program_.Now() + 20);
   machine.FailOperation("WriteTextLine", platform::error::kPathAccess, 1);
   ASSERT_EQ(program_.Frames(2), -1);  // the loss, then the wait and the rebuild
-  const int32_t flips = machine.FlipCount();
+  const int32_t flips = machine.PresentCount();
   ASSERT_EQ(program_.Frames(3), -1);
-  EXPECT_EQ(machine.FlipCount(), flips + 3) << "the picture froze";
+  EXPECT_EQ(machine.PresentCount(), flips + 3) << "the picture froze";
 
   machine.KeyDown(program_.Now(), platform::Key::Q);
   EXPECT_EQ(program_.Frames(1), kExitUnlogged);

@@ -173,14 +173,14 @@ Outcome Play(Device device) {
   platform::headless::HeadlessAudio& audio = machine.Audio();
   if (device == Device::Failing) audio.Fail("no such device");
   if (device == Device::Pulled || device == Device::StopsWhilePlaying) audio.Attach();
-  // The world is taken at a flip after all the script's input and before the quit, while the
-  // terrain still exists.
-  constexpr int32_t kWorldAtFlip = 500;
-  int32_t flips = 0;
+  // The world is taken at a presented frame after all the script's input and before the quit,
+  // while the terrain still exists.
+  constexpr int32_t kWorldAtFrame = 500;
+  int32_t frames = 0;
   uint64_t world = 0;
-  machine.OnFlip([&](const std::vector<uint32_t>&) {
-    if (++flips == 300 && device == Device::StopsWhilePlaying) audio.Stop();
-    if (flips == kWorldAtFlip) world = World(program.Shared());
+  machine.OnPresent([&](const std::vector<uint32_t>&) {
+    if (++frames == 300 && device == Device::StopsWhilePlaying) audio.Stop();
+    if (frames == kWorldAtFrame) world = World(program.Shared());
     audio.Pull(kFrameAudio);
   });
   // A little of everything: a jump, a walk, shots, digging and building, the push.
@@ -199,7 +199,7 @@ Outcome Play(Device device) {
   std::vector<std::string> log = program.Log();
   // The first and last lines carry the date and the time.
   if (log.size() >= 2) log = std::vector<std::string>(log.begin() + 1, log.end() - 1);
-  EXPECT_GT(flips, kWorldAtFlip) << "the quit came too early";
+  EXPECT_GT(frames, kWorldAtFrame) << "the quit came too early";
   return Outcome{status, log, world, program.StandardError()};
 }
 

@@ -105,7 +105,7 @@ TEST(Run, QuitKeyEndsWithTheFullLogAndStatusZero) {
   EXPECT_EQ(program.Run(), kExitQuit);
   EXPECT_EQ(program.StandardError(), "");
   ExpectLog(program.Log(), kStartupLines.size());
-  EXPECT_GT(program.Machine().FlipCount(), 0);
+  EXPECT_GT(program.Machine().PresentCount(), 0);
   // The mouse is let go and the system cursor put at the centre of the 1920 x 1080 screen.
   EXPECT_FALSE(program.Machine().MouseCaptured());
   const std::vector<platform::headless::CursorMove>& moves = program.Machine().CursorMoves();
@@ -129,7 +129,7 @@ TEST(Run, AStopAskedForDuringTheLoadEndsLikeTheQuitKey) {
   EXPECT_EQ(program.Run(), kExitQuit);
   EXPECT_EQ(program.StandardError(), "");
   ExpectLog(program.Log(), 14);  // through "Creating Terrain surface from bitmap.."
-  EXPECT_EQ(program.Machine().FlipCount(), 0);
+  EXPECT_EQ(program.Machine().PresentCount(), 0);
 }
 
 TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
@@ -137,7 +137,7 @@ TEST(Run, AMouseThatCannotBeAcquiredAtStartIsNoFailure) {
   auto& machine = program.Machine();
   machine.FailOperation("CaptureMouse", platform::status::kGeneric, 1);
   std::vector<bool> captured;
-  machine.OnFlip(
+  machine.OnPresent(
       [&](const std::vector<uint32_t>&) { captured.push_back(machine.MouseCaptured()); });
   machine.Close(50);
   EXPECT_EQ(program.Run(), kExitQuit);
@@ -589,7 +589,7 @@ TEST(Run, AnUnwritableLogIsReportedOnStandardError) {
     if (c.fromTheStart) {
       refuse();
     } else {
-      machine.OnFlip([&](const std::vector<uint32_t>&) { refuse(); });
+      machine.OnPresent([&](const std::vector<uint32_t>&) { refuse(); });
       machine.KeyDown(50, platform::Key::Q);
     }
     const int32_t status = program.Run();

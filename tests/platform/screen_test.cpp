@@ -32,8 +32,8 @@ TEST_F(ScreenTest, PresentShowsTheFrameWithItsVsyncAndSwapsLikeAFlippingChain) {
   EXPECT_EQ(screen().Frame()[640 * 2 + 3], 0u);
   screen().Present(true);
 
-  ASSERT_EQ(machine.backend.FlipCount(), 2);
-  const auto& flips = machine.backend.Flips();
+  ASSERT_EQ(machine.backend.PresentCount(), 2);
+  const auto& flips = machine.backend.Presents();
   EXPECT_FALSE(flips[0].VSync);
   EXPECT_TRUE(flips[1].VSync);
   EXPECT_EQ(flips[1].TimeMs, 116u);
@@ -45,7 +45,7 @@ TEST_F(ScreenTest, PresentShowsTheFrameWithItsVsyncAndSwapsLikeAFlippingChain) {
 
 TEST_F(ScreenTest, ALostDisplayShowsNothingUntilItIsBack) {
   screen().Redraw(false);
-  EXPECT_EQ(machine.backend.FlipCount(), 0) << "no picture to show again yet";
+  EXPECT_EQ(machine.backend.PresentCount(), 0) << "no picture to show again yet";
   screen().Frame()[0] = 0x00123456U;
   screen().Present(false);
 
@@ -56,15 +56,15 @@ TEST_F(ScreenTest, ALostDisplayShowsNothingUntilItIsBack) {
   EXPECT_TRUE(screen().Lost());
   EXPECT_EQ(StatusOf([&] { screen().Present(false); }), status::kDisplayLost);
   screen().Redraw(false);
-  EXPECT_EQ(machine.backend.FlipCount(), 1);
+  EXPECT_EQ(machine.backend.PresentCount(), 1);
 
   machine.backend.SetTime(20);
   machine.platform.Input().Poll();
   EXPECT_FALSE(screen().Lost());
   screen().Redraw(true);
-  ASSERT_EQ(machine.backend.FlipCount(), 2);
+  ASSERT_EQ(machine.backend.PresentCount(), 2);
   EXPECT_EQ(machine.backend.LastFrame()[0], 0x00123456U) << "the picture shown last, again";
-  EXPECT_TRUE(machine.backend.Flips().back().VSync);
+  EXPECT_TRUE(machine.backend.Presents().back().VSync);
 }
 
 TEST_F(ScreenTest, TextIsDrawnInItsColourAtItsPlace) {
@@ -117,9 +117,9 @@ TEST_F(ScreenTest, InjectedFailuresNameTheBackEndsOperation) {
     EXPECT_EQ(error.Number(), status::kGeneric);
     EXPECT_EQ(error.Description(), "Present: failed");
   }
-  EXPECT_EQ(machine.backend.FlipCount(), 0);
+  EXPECT_EQ(machine.backend.PresentCount(), 0);
   screen().Present(false);
-  EXPECT_EQ(machine.backend.FlipCount(), 1);
+  EXPECT_EQ(machine.backend.PresentCount(), 1);
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ size_t HeadlessBackend::PendingEvents() const { return script_.size(); }
 void HeadlessBackend::SetTime(uint32_t ms) { now_ = ms; }
 void HeadlessBackend::AdvanceTime(uint32_t ms) { now_ += ms; }
 
-void HeadlessBackend::SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs) {
-  flipStep_ = flipStepMs;
+void HeadlessBackend::SetTimeSteps(uint32_t presentStepMs, uint32_t pumpStepMs) {
+  presentStep_ = presentStepMs;
   pumpStep_ = pumpStepMs;
 }
 
@@ -121,17 +121,17 @@ void HeadlessBackend::ClearFailures() { failures_.clear(); }
 HeadlessAudio& HeadlessBackend::Audio() { return audio_; }
 AudioOpening HeadlessBackend::OpenAudio(AudioSource& source) { return audio_.Open(source); }
 
-void HeadlessBackend::SetIdleLimit(uint32_t pumpsAndFlips) { idleLimit_ = pumpsAndFlips; }
+void HeadlessBackend::SetIdleLimit(uint32_t pumpsAndPresents) { idleLimit_ = pumpsAndPresents; }
 bool HeadlessBackend::IdleLimitReached() const { return idleLimitReached_; }
 
-int32_t HeadlessBackend::FlipCount() const { return flipCount_; }
-const std::vector<Flip>& HeadlessBackend::Flips() const { return flips_; }
+int32_t HeadlessBackend::PresentCount() const { return presentCount_; }
+const std::vector<Presented>& HeadlessBackend::Presents() const { return presents_; }
 const std::vector<uint32_t>& HeadlessBackend::LastFrame() const { return lastFrame_; }
 int32_t HeadlessBackend::FrameWidth() const { return frameWidth_; }
 int32_t HeadlessBackend::FrameHeight() const { return frameHeight_; }
 
-void HeadlessBackend::OnFlip(std::function<void(const std::vector<uint32_t>&)> observer) {
-  flipObserver_ = std::move(observer);
+void HeadlessBackend::OnPresent(std::function<void(const std::vector<uint32_t>&)> observer) {
+  presentObserver_ = std::move(observer);
 }
 
 const std::vector<std::string>& HeadlessBackend::Messages() const { return messageBoxes_; }
@@ -182,10 +182,10 @@ void HeadlessBackend::Present(const uint32_t* pixels, int32_t width, int32_t hei
   lastFrame_.assign(pixels, pixels + static_cast<size_t>(width) * height);
   frameWidth_ = width;
   frameHeight_ = height;
-  ++flipCount_;
-  KeepRecent(flips_, Flip{now_, vsync});
-  if (flipObserver_) flipObserver_(lastFrame_);
-  now_ += flipStep_;
+  ++presentCount_;
+  KeepRecent(presents_, Presented{now_, vsync});
+  if (presentObserver_) presentObserver_(lastFrame_);
+  now_ += presentStep_;
   CountIdleStep();
 }
 

@@ -1,6 +1,6 @@
 // The headless back end: no window and no devices, driven by a script of timed events and a
 // clock the test controls. It keeps what the program showed (the last frame, and the most recent
-// flips, message boxes and cursor moves) for inspection. Tests, benchmarks and soak runs use it;
+// presented frames, messages and cursor moves) for inspection. Tests, benchmarks and soak runs use it;
 // what it keeps stays bounded however long the run.
 //
 // Typical use:
@@ -30,7 +30,7 @@ struct ScriptEvent {
   BackendEvent Event;
 };
 
-struct Flip {
+struct Presented {
   uint32_t TimeMs = 0;  // the clock when the frame was presented
   bool VSync = false;
 };
@@ -54,7 +54,7 @@ class HeadlessBackend : public Backend {
   void MouseButtonUp(uint32_t timeMs, MouseButton button);
   void FocusLost(uint32_t timeMs);
   void FocusGained(uint32_t timeMs);
-  void DisplayLostAt(uint32_t timeMs);      // TestCooperativeLevel fails from then on
+  void DisplayLostAt(uint32_t timeMs);      // the screen is lost from then on
   void DisplayRegainedAt(uint32_t timeMs);  // until this
   void Paint(uint32_t timeMs);
   void Close(uint32_t timeMs);
@@ -67,10 +67,10 @@ class HeadlessBackend : public Backend {
   size_t PendingEvents() const;
 
   // --- The clock: starts at 0. Every pump (PollEvents) first advances it by pumpStepMs, then
-  // delivers the due events; every flip advances it by flipStepMs after recording the frame.
+  // delivers the due events; every present advances it by presentStepMs after recording the frame.
   void SetTime(uint32_t ms);
   void AdvanceTime(uint32_t ms);
-  void SetTimeSteps(uint32_t flipStepMs, uint32_t pumpStepMs);
+  void SetTimeSteps(uint32_t presentStepMs, uint32_t pumpStepMs);
   // Sleep moves the clock on at once by the time asked for; this is the sum of those times.
   uint64_t SleptMs() const;
 
@@ -83,37 +83,35 @@ class HeadlessBackend : public Backend {
   void SetRandomSequence(std::vector<float> values);
 
   // --- Fault injection. The named operation fails with status (a RuntimeError carrying it) on its
-  // next `times` calls, or on every call when times < 0. Names are the operations' own:
-  // "DirectDrawCreate", "SetCooperativeLevel", "SetDisplayMode", "RestoreDisplayMode",
-  // "CreateSurface", "GetAttachedSurface", "CreateSurfaceFromFile", "Lock", "Unlock", "BltFast",
-  // "SetFont", "DrawText", "Flip", "RestoreAllSurfaces", the input's "OpenInput", "OpenKeyboard",
-  // "OpenMouse" and "CaptureMouse" (which leaves the mouse uncaptured instead of throwing),
-  // "OpenLibrary", "FindFunction", "ReadFileBytes", "WriteTextLine", and "TestCooperativeLevel"
-  // (which returns the status instead of throwing).
+  // next `times` calls, or on every call when times < 0. Names are the operations' own: the
+  // screen's "OpenDisplay", "Present", "SetFont" and "DrawText"; the input's "OpenInput",
+  // "OpenKeyboard", "OpenMouse" and "CaptureMouse" (which leaves the mouse uncaptured instead of
+  // throwing); the host's "LoadPicture", "ReadFileBytes", "WriteTextLine", "OpenLibrary" and
+  // "FindFunction".
   void FailOperation(const std::string& operation, int32_t status, int32_t times = -1);
   void ClearFailures();
 
   // --- Sound: no device unless the test attaches one (see audio.h).
   HeadlessAudio& Audio();
 
-  // --- The safety limit: once the script is empty, the limit-th further pump or flip closes the
+  // --- The safety limit: once the script is empty, the limit-th further pump or present closes the
   // window, so that a program that would run on for ever ends. Default 2000; 0 disables.
-  void SetIdleLimit(uint32_t pumpsAndFlips);
+  void SetIdleLimit(uint32_t pumpsAndPresents);
   bool IdleLimitReached() const;
 
   // --- What the program did. The records below keep at least the last kKeptRecords entries of
   // each kind, oldest first, and drop older ones so that a long run does not grow them.
   static constexpr size_t kKeptRecords = 64;
-  // Every flip of the run, however many the records still hold.
-  int32_t FlipCount() const;
-  const std::vector<Flip>& Flips() const;
+  // Every present of the run, however many the records still hold.
+  int32_t PresentCount() const;
+  const std::vector<Presented>& Presents() const;
   // The last presented frame (FrameWidth() x FrameHeight() words, blue, green, red, spare), empty
-  // before the first flip.
+  // before the first present.
   const std::vector<uint32_t>& LastFrame() const;
   int32_t FrameWidth() const;
   int32_t FrameHeight() const;
-  // Runs after every flip with the frame just presented (for tests that inspect the run).
-  void OnFlip(std::function<void(const std::vector<uint32_t>& frame)> observer);
+  // Runs after every present with the frame just presented (for tests that inspect the run).
+  void OnPresent(std::function<void(const std::vector<uint32_t>& frame)> observer);
   const std::vector<std::string>& Messages() const;
   // The lines the program wrote to standard error, which the headless back end keeps instead.
   const std::vector<std::string>& ErrorLines() const;
@@ -154,7 +152,7 @@ class HeadlessBackend : public Backend {
 
   std::vector<ScriptEvent> script_;  // sorted by time, stable
   uint32_t now_ = 0;
-  uint32_t flipStep_ = 0;
+  uint32_t presentStep_ = 0;
   uint32_t pumpStep_ = 0;
   uint64_t slept_ = 0;
   std::string appPath_;
@@ -165,12 +163,12 @@ class HeadlessBackend : public Backend {
   uint32_t idleLimit_ = 2000;
   uint32_t idleSteps_ = 0;
   bool idleLimitReached_ = false;
-  int32_t flipCount_ = 0;
-  std::vector<Flip> flips_;
+  int32_t presentCount_ = 0;
+  std::vector<Presented> presents_;
   std::vector<uint32_t> lastFrame_;
   int32_t frameWidth_ = 0;
   int32_t frameHeight_ = 0;
-  std::function<void(const std::vector<uint32_t>&)> flipObserver_;
+  std::function<void(const std::vector<uint32_t>&)> presentObserver_;
   std::vector<std::string> messageBoxes_;
   std::vector<std::string> errorLines_;
   std::vector<CursorMove> cursorMoves_;

@@ -17,7 +17,7 @@ struct WindowMode {
 };
 
 // Finds the program's folder and starts SDL's events; the display and the (hidden) window
-// open with the first DirectDrawCreate or ShowWindow. Throws RuntimeError when the folder
+// open with the screen. Throws RuntimeError when the folder
 // cannot be found or SDL cannot start.
 std::unique_ptr<Backend> CreateSdlBackend(const WindowMode& mode = {});
 
