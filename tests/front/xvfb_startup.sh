@@ -2,44 +2,94 @@
 # xvfb_startup.sh BIN_DIR TERRAIN
 #
 # The display's start-up in a real window against what can end it (run it through
-# tests/xvfb/with-xvfb.sh): the X server killed at moments spread over the start-up, and limits
-# on the address space. Each run starts from the same copy of BIN_DIR's program and library with
+# tests/xvfb/with-xvfb.sh): the X server killed at moments spread over the start-up, with and
+# without a window manager, and limits on the address space. Each run starts from the same copy of BIN_DIR's program and library with
 # TERRAIN as black.bmp and must end on its own with status 1 and a log that says why and ends,
 # or run; never a crash, never Xlib's own exit. Every wait is bounded.
 set -euo pipefail
 
 source "$(dirname "$0")/program_runs.sh" "$1" "$2"
 
-# The server's end between two moments of the start-up: before the program connects there is
-# no display to open; once it has, the connection is lost. Either way the shutdown follows.
-# kill_server_after SECONDS: one run on a server of its own, killed SECONDS after the start.
-kill_server_after() {
+# start_server WM: a private X server, and on it the window manager when WM is "matchbox";
+# sets server_pid, wm_pid and display. Fails, with nothing left running, when the server cannot
+# be reached: Xvfb may take the number of a display still shutting down and serve no client.
+start_server() {
   : >"$work/display"
   Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   server_pid=$!
   wait_for 10 test -s "$work/display" || fail "the private X server did not start"
-  rm -f "$log"
-  DISPLAY=":$(tr -d '[:space:]' <"$work/display")" "$game/Skarrow" 2>"$work/stderr" &
-  game_pid=$!
-  sleep "$1"
-  kill "$server_pid"
+  display=":$(tr -d '[:space:]' <"$work/display")"
+  if ! wait_for 5 env DISPLAY="$display" xprop -root >/dev/null 2>&1; then
+    stop_server
+    return 1
+  fi
+  [ "$1" = matchbox ] || return 0
+  : >"$work/keys"
+  DISPLAY=$display matchbox-window-manager -use_titlebar no -use_cursor no \
+    -kbdconfig "$work/keys" >/dev/null 2>&1 &
+  wm_pid=$!
+  wait_for 10 wm_running && return 0
+  stop_wm
+  stop_server
+  return 1
+}
+wm_running() {
+  DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+stop_server() {
+  kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true
   server_pid=
-  finish "server killed after $1 s" 1
+}
+stop_wm() {
+  [ -n "$wm_pid" ] || return 0
+  kill "$wm_pid" 2>/dev/null || true
+  wait "$wm_pid" 2>/dev/null || true
+  wm_pid=
+}
+
+# The server's end between two moments of the start-up and its first frames: before the
+# program connects there is no display to open; once it has, the connection is lost. Either way
+# the shutdown follows. A window manager changes the moments (the window goes full screen
+# through it) and the events of the first pumps.
+# kill_server_after MOMENT WM: one run on a server of its own, with the window manager when WM
+# is "matchbox", the server killed MOMENT seconds after the game's start, or for MOMENT "play"
+# as soon as the log says the game starts: its first frames and pumps, where the window
+# manager's events arrive.
+kill_server_after() {
+  local display wm_pid=
+  for attempt in 1 2 3; do
+    start_server "$2" && break
+    [ "$attempt" -eq 3 ] && fail "no private X server came up"
+  done
+  rm -f "$log"
+  DISPLAY=$display "$game/Skarrow" 2>"$work/stderr" &
+  game_pid=$!
+  if [ "$1" = play ]; then
+    until started || ended; do :; done
+  else
+    sleep "$1"
+  fi
+  stop_server
+  local what="server killed at $1 ($2)"
+  finish "$what" 1
+  stop_wm
   local reached reason
   reached=$(log_body | sed -n '/^Error no: /{x;p;q};h')
   reason=$(log_body | sed -n '/^Error no: /{n;p;q}')
   case "$reason" in
-    "No display could be opened: the X server at DISPLAY="*" cannot be reached or refused the connection") ;;
+    "No display could be opened: the X server at DISPLAY=$display cannot be reached or refused the connection") ;;
     "The display connection was lost: the X server closed the connection") ;;
-    *) fail "server killed after $1 s: the log says: $reason" ;;
+    *) fail "$what: the log says: $reason" ;;
   esac
   diff <(log_body | sed -n '/^Quitting game..$/,$p') <(echo "$shutdown_lines") ||
-    fail "server killed after $1 s: the shutdown lines differ"
-  echo "ok: server killed after $1 s, past \"$reached\": status 1, $reason"
+    fail "$what: the shutdown lines differ"
+  echo "ok: $what, past \"$reached\": status 1, $reason"
 }
-for seconds in 0 0.01 0.02 0.03 0.04 0.05 0.06 0.08 0.1 0.13 0.16 0.2 0.3; do
-  kill_server_after "$seconds"
+for wm in none matchbox; do
+  for moment in 0 0.01 0.02 0.03 0.04 0.05 0.06 0.08 0.1 0.13 0.16 0.2 0.3 play play play; do
+    kill_server_after "$moment" "$wm"
+  done
 done
 
 # An address-space limit. A rasteriser on the processor needs far more than the game does, so

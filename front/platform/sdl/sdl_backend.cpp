@@ -70,6 +70,24 @@ std::string NoDisplayReason() {
   return std::string("the Wayland display ") + wayland + " cannot be reached";
 }
 
+// Once the X connection has failed, SDL is not called again: its X code does not expect the
+// empty replies of a dead connection and may follow a null pointer in them.
+bool Connected() { return sdl::X11ConnectionFailure().empty(); }
+
+// Runs steps, calls into SDL that may talk to the X server, unless the connection has failed
+// already; false when it failed before or during them (the platform reports it: at once after
+// opening or showing the window, else at the next pump). Every such call of the back end goes
+// through here, so that SDL never sees a dead connection's replies.
+template <typename Steps>
+bool Guarded(Steps steps) {
+  if (!Connected()) return false;
+#if SKARROW_LEAK_CHECK
+  // Steps cut short leave what SDL had allocated for them to no one.
+  __lsan::ScopedDisabler unreported;
+#endif
+  return sdl::RunGuarded(steps);
+}
+
 class SdlBackend final : public Backend {
  public:
   explicit SdlBackend(const WindowMode& mode) : mode_(mode), programFolder_(FindProgramFolder()) {
@@ -125,35 +143,24 @@ class SdlBackend final : public Backend {
   }
 
   void PollEvents(std::vector<BackendEvent>& events) override {
-    sdl::ProbeX11Connection();
-    SDL_Event sdlEvent;
-    // A program waiting for a lost display pumps without pause: let it sleep a little instead.
-    if (Connected() && DisplayLost() && SDL_WaitEventTimeout(&sdlEvent, kLostDisplayWaitMs)) {
-      Take(sdlEvent, events);
-    }
-    while (Connected() && SDL_PollEvent(&sdlEvent)) Take(sdlEvent, events);
+    Guarded([this, &events]() {
+      SDL_Event sdlEvent;
+      // A program waiting for a lost display pumps without pause: let it sleep a little instead.
+      if (DisplayLost() && SDL_WaitEventTimeout(&sdlEvent, kLostDisplayWaitMs)) {
+        Take(sdlEvent, events);
+      }
+      while (SDL_PollEvent(&sdlEvent)) Take(sdlEvent, events);
+    });
     if (stopSignalled.exchange(false)) {
       events.push_back(BackendEvent{.Type = BackendEvent::Kind::Close});
     }
   }
 
+  // A connection lost on the way leaves the frame unshown; the next pump reports it.
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override {
-    if (!Connected()) return;  // the next pump reports the lost connection
-    if (!texture_ || width != textureWidth_ || height != textureHeight_) MakeTexture(width, height);
-    if (vsync != vsync_) {
-      SDL_RenderSetVSync(renderer_, vsync ? 1 : 0);  // a renderer without vsync control ignores it
-      vsync_ = vsync;
-    }
-    FitToOutput(width, height);
-    if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) {
-      FailSdl("The frame cannot be copied to the window");
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
-      FailSdl("The frame cannot be drawn in the window");
-    }
-    SDL_RenderPresent(renderer_);
+    const char* failed = nullptr;
+    Guarded([&]() { failed = Draw(pixels, width, height, vsync); });
+    if (failed) FailSdl(failed);
   }
 
   uint32_t Milliseconds() override {
@@ -180,10 +187,12 @@ class SdlBackend final : public Backend {
   }
 
   void ShowMessage(const std::string& text) override {
-    if (!Connected() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow",
-                                                 text.c_str(), window_) != 0) {
-      WriteErrorLine(text);  // no way to show it: at least say it
-    }
+    bool shown = false;
+    Guarded([&]() {
+      shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skarrow", text.c_str(),
+                                       window_) == 0;
+    });
+    if (!shown) WriteErrorLine(text);  // no way to show it: at least say it
   }
 
   bool WriteErrorLine(const std::string& text) override {
@@ -209,23 +218,6 @@ class SdlBackend final : public Backend {
 
  private:
   static constexpr int kLostDisplayWaitMs = 10;
-
-  // Once the X connection has failed, SDL is not called again: its X code does not expect the
-  // empty replies of a dead connection and may follow a null pointer in them.
-  static bool Connected() { return sdl::X11ConnectionFailure().empty(); }
-
-  // Runs steps, calls into SDL that may talk to the X server, unless the connection has failed
-  // already; false when it failed before or during them (the platform reports it: at once
-  // after opening or showing the window, else at the next pump).
-  template <typename Steps>
-  static bool Guarded(Steps steps) {
-    if (!Connected()) return false;
-#if SKARROW_LEAK_CHECK
-    // Steps cut short leave what SDL had allocated for them to no one.
-    __lsan::ScopedDisabler unreported;
-#endif
-    return sdl::RunGuarded(steps);
-  }
 
   static void Take(const SDL_Event& sdlEvent, std::vector<BackendEvent>& events) {
     if (const std::optional<BackendEvent> event = Translate(sdlEvent)) events.push_back(*event);
@@ -286,16 +278,40 @@ class SdlBackend final : public Backend {
     }
   }
 
-  void MakeTexture(int32_t width, int32_t height) {
+  // Uploads the frame and presents it: what failed, in words, or null.
+  const char* Draw(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) {
+    if ((!texture_ || width != textureWidth_ || height != textureHeight_) &&
+        !MakeTexture(width, height)) {
+      return "The frame's texture cannot be made";
+    }
+    if (vsync != vsync_) {
+      SDL_RenderSetVSync(renderer_, vsync ? 1 : 0);  // a renderer without vsync control ignores it
+      vsync_ = vsync;
+    }
+    FitToOutput(width, height);
+    if (SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) != 0) {
+      return "The frame cannot be copied to the window";
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (SDL_RenderCopy(renderer_, texture_, nullptr, nullptr) != 0) {
+      return "The frame cannot be drawn in the window";
+    }
+    SDL_RenderPresent(renderer_);
+    return nullptr;
+  }
+
+  bool MakeTexture(int32_t width, int32_t height) {
     if (texture_) SDL_DestroyTexture(texture_);
     // No alpha: the spare byte of a pixel is not coverage.
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  width, height);
-    if (!texture_) FailSdl("The frame's texture cannot be made");
+    if (!texture_) return false;
     textureWidth_ = width;
     textureHeight_ = height;
     SDL_RenderSetLogicalSize(renderer_, width, height);
     wholeScale_ = std::nullopt;
+    return true;
   }
 
   // The picture at the largest whole-number scale that fits the window, nearest neighbour; in a
@@ -383,7 +399,7 @@ void EndSdlProcess(int32_t status) {
   __lsan_do_leak_check();
 #endif
   // Gives the mouse and the screen back to the desktop, unless the display is gone already.
-  if (sdl::X11ConnectionFailure().empty()) SDL_Quit();
+  Guarded([]() { SDL_Quit(); });
   // Nothing of the program is left to run: the library's threads and the display libraries'
   // own exit handlers are not waited for.
   std::_Exit(status);

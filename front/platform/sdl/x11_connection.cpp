@@ -3,7 +3,6 @@
 #include "platform/sdl/x11_connection.h"
 
 #include <SDL_syswm.h>
-#include <poll.h>
 
 #include <csetjmp>
 
@@ -16,8 +15,6 @@ namespace {
 std::string failure;
 // Armed while guarded steps run: where an I/O error goes instead of back into Xlib.
 std::jmp_buf* guard = nullptr;
-// The connection of the window being watched, none before.
-Display* watched = nullptr;
 
 // Xlib calls the connection's exit handler once this returns, and its default one ends the
 // process; inside the guarded steps the jump leaves Xlib and SDL before that.
@@ -67,23 +64,12 @@ bool RunGuarded(void (*steps)(void*) noexcept, void* context) {
 void WatchX11Connection(SDL_Window* window) {
   SDL_SysWMinfo info;
   if (!OnX11(window, info)) return;
-  watched = info.info.x11.display;
   XSetIOErrorExitHandler(info.info.x11.display, KeepRunning, nullptr);
   // SDL's video start put a handler of its own in front of ours; from here on ours decides.
   XSetErrorHandler(OnXError);
 }
 
 std::string X11ConnectionFailure() { return failure; }
-
-// Xlib notices a closed connection only when it reads, and reads only what is there: the hang-up
-// is asked of the socket itself, without reading anything Xlib or SDL expect to read.
-void ProbeX11Connection() {
-  if (!watched || !failure.empty()) return;
-  pollfd connection{ConnectionNumber(watched), POLLIN | POLLRDHUP, 0};
-  if (poll(&connection, 1, 0) == 1 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
-    failure = "the X server closed the connection";
-  }
-}
 
 bool MayDrawOnGraphicsCard(SDL_Window* window) {
   SDL_SysWMinfo info;
