@@ -23,17 +23,17 @@ Log::Log(platform::Host& host, const Options& settings, std::string terrainPath)
 // The first line would empty the file: refused when the file is the terrain or a file of the
 // program's folder (the program, the library) other than that folder's own log.
 void Log::RefuseFilesOfTheGame() {
-  const std::string folder = host_.ProgramFolder();
-  std::vector<std::string> kept = {terrainPath_};
-  for (const std::string& name : host_.FolderEntries(folder)) {
-    if (name != kLogFile) kept.push_back(folder + "/" + name);
-  }
-  for (const std::string& file : kept) {
-    if (!host_.SameFile(path_, file)) continue;
+  auto refuse = [this](const std::string& what) {
     std::string why = "Path/File access error: ";
-    why.append(path_).append(" (the same file as ").append(file);
-    throw platform::RuntimeError(platform::error::kPathAccess,
-                                 why.append(", which the log would overwrite)"));
+    why.append(path_).append(" (").append(what).append(", which the log would overwrite)");
+    throw platform::RuntimeError(platform::error::kPathAccess, why);
+  };
+  if (host_.SameFile(path_, terrainPath_)) refuse("the terrain");
+  const std::string folder = host_.ProgramFolder();
+  for (const std::string& name : host_.FolderEntries(folder)) {
+    if (name != kLogFile && host_.SameFile(path_, folder + "/" + name)) {
+      refuse("the program folder's " + name);
+    }
   }
 }
 
@@ -68,6 +68,11 @@ void Log::LineDuringPlay(const std::string& text) {
   } catch (const platform::RuntimeError& error) {
     if (!keptFailure_) keptFailure_ = error;
   }
+}
+
+std::optional<std::string> Log::PathToRead() const {
+  if (toStandardError_ || path_ == "/dev/null") return std::nullopt;
+  return path_;
 }
 
 }  // namespace skarrow

@@ -25,6 +25,9 @@ class Log {
 
   const std::string& Path() const { return path_; }
   bool ToStandardError() const { return toStandardError_; }
+  // The log's path for the player to read afterwards; none when it goes to standard error or to
+  // the null device.
+  std::optional<std::string> PathToRead() const;
   // Starts a new log with the "Log started - " line. A log file that is another file of the
   // game's (the terrain, or a file of the program's folder other than its own Error.log) is
   // refused before a byte is written.

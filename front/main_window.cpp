@@ -227,7 +227,7 @@ int32_t MainWindow::EndIt() {
     // The words first, as the log has them; the number and the log's path after them.
     std::string line = "Skarrow: " + error->Description() + " (error " +
                        std::to_string(error->Number());
-    if (!s.Log.ToStandardError()) line += "; see " + s.Log.Path();
+    if (const std::optional<std::string> log = s.Log.PathToRead()) line += "; see " + *log;
     s.Host.WriteErrorLine(line + ")");
     return kExitLoggedError;
   }

@@ -670,12 +670,12 @@ TEST(Run, TheLogGoesOnlyWhereItDestroysNothing) {
        [](const std::string& folder) {
          fs::copy_file(folder + "/black.bmp", folder + "/mine.bmp");
        },
-       "(the same file as {folder}/mine.bmp, which the log would overwrite)",
+       "(the terrain, which the log would overwrite)",
        "mine.bmp"},
       {"the library",
        {.LogFile = "libGame.so"},
        {},
-       "(the same file as {folder}/libGame.so, which the log would overwrite)",
+       "(the program folder's libGame.so, which the log would overwrite)",
        "libGame.so"},
       {"a hard link to the terrain",
        {.LogFile = "logs/run.log"},
@@ -683,7 +683,7 @@ TEST(Run, TheLogGoesOnlyWhereItDestroysNothing) {
          fs::create_directory(folder + "/logs");
          fs::create_hard_link(folder + "/black.bmp", folder + "/logs/run.log");
        },
-       "(the same file as {folder}/black.bmp, which the log would overwrite)",
+       "(the terrain, which the log would overwrite)",
        "black.bmp"},
       {"the folder's Error.log, a hard link to a file of the folder",
        {},
@@ -691,7 +691,7 @@ TEST(Run, TheLogGoesOnlyWhereItDestroysNothing) {
          write(folder + "/notes.txt", "precious\n");
          fs::create_hard_link(folder + "/notes.txt", folder + "/Error.log");
        },
-       "(the same file as {folder}/notes.txt, which the log would overwrite)",
+       "(the program folder's notes.txt, which the log would overwrite)",
        "notes.txt"},
   };
   for (const Case& c : cases) {
@@ -715,41 +715,43 @@ TEST(Run, TheLogGoesOnlyWhereItDestroysNothing) {
       if (c.settings.LogFile != "/dev/null") ExpectLog(program.Log(), kStartupLines.size());
       continue;
     }
-    std::string says = c.says;
-    if (const size_t at = says.find("{folder}"); at != std::string::npos) {
-      says.replace(at, 8, folder);
-    }
     const std::string log = program.Shared().Log.Path();
     EXPECT_EQ(status, kExitUnlogged);
     EXPECT_EQ(errorOutput, "Skarrow: The log " + log +
-                               " cannot be written: Path/File access error: " + log + " " + says +
+                               " cannot be written: Path/File access error: " + log + " " + c.says +
                                " (error 75)\n");
   }
 }
 
-// "-" sends the log to standard error, line for line, and no file is written.
-TEST(Run, TheLogCanGoToStandardError) {
-  for (const bool fails : {false, true}) {
-    SCOPED_TRACE(fails ? "a start that fails" : "a run that quits");
-    Program program(Black(), Options{.LogFile = "-"});
-    if (fails) std::filesystem::remove(program.Folder() + "/black.bmp");
-    program.Machine().KeyDown(50, platform::Key::Q);
-    EXPECT_EQ(program.Run(), fails ? kExitLoggedError : kExitQuit);
-    std::vector<std::string> lines;
-    std::istringstream errorOutput(program.StandardError());
-    for (std::string line; std::getline(errorOutput, line);) lines.push_back(line);
-    if (!fails) {
-      ExpectLog(lines, kStartupLines.size());
-      continue;
+// "-" sends the log to standard error, line for line, and "/dev/null" keeps none; neither writes a
+// file, and a failed start's line on the terminal then points at no log.
+TEST(Run, TheLogCanGoToStandardErrorOrNowhere) {
+  for (const std::string log : {"-", "/dev/null"}) {
+    for (const bool fails : {false, true}) {
+      SCOPED_TRACE(log + (fails ? ", a start that fails" : ", a run that quits"));
+      Program program(Black(), Options{.LogFile = log});
+      if (fails) std::filesystem::remove(program.Folder() + "/black.bmp");
+      program.Machine().KeyDown(50, platform::Key::Q);
+      EXPECT_EQ(program.Run(), fails ? kExitLoggedError : kExitQuit);
+      std::vector<std::string> lines;
+      std::istringstream errorOutput(program.StandardError());
+      for (std::string line; std::getline(errorOutput, line);) lines.push_back(line);
+      const std::string missing = "File not found: " + program.Folder() + "/black.bmp";
+      if (fails) {
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Skarrow: " + missing + " (error 53)");
+        lines.pop_back();
+      }
+      if (log == "/dev/null") {
+        EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+      } else if (fails) {
+        ExpectLog(lines, 13, {"Error no: 53", missing});
+      } else {
+        ExpectLog(lines, kStartupLines.size());
+      }
+      EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/Error.log"));
+      EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/-"));
     }
-    // The terminal's own line comes last, and has no log to point at.
-    const std::string missing = "File not found: " + program.Folder() + "/black.bmp";
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Skarrow: " + missing + " (error 53)");
-    lines.pop_back();
-    ExpectLog(lines, 13, {"Error no: 53", missing});
-    EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/Error.log"));
-    EXPECT_FALSE(std::filesystem::exists(program.Folder() + "/-"));
   }
 }
 

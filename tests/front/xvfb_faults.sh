@@ -50,6 +50,43 @@ log_body | grep -qx "Error no: 48" || fail "closed descriptors: the error is not
 log_ended || fail "closed descriptors: the log does not end"
 echo "ok: closed descriptors: status 1, error 48 logged"
 
+# Standard error closed and no /dev/null to put on it (a private mount namespace with an empty
+# /dev): its number is still held, so that the X connection cannot take it.
+if unshare -r -m true 2>/dev/null; then
+  mv "$game/libGame.so" "$work/"
+  rm -f "$log"
+  status=0
+  timeout -k 5 20 unshare -r -m sh -c 'mount -t tmpfs tmpfs /dev && exec "$0" 2>&-' \
+    "$game/Skarrow" || status=$?
+  mv "$work/libGame.so" "$game/"
+  [ "$status" -eq 1 ] || fail "standard error closed, no /dev/null: exit status $status"
+  log_body | grep -qx "Error no: 48" || fail "standard error closed, no /dev/null: not logged"
+  log_ended || fail "standard error closed, no /dev/null: the log does not end"
+  echo "ok: standard error closed, no /dev/null: status 1, error 48 logged"
+else
+  echo "skipped: standard error closed, no /dev/null (no private mount namespace here)"
+fi
+
+# Too few descriptors left for the display's two connections: the reason says so, not that the
+# server cannot be reached. The sanitizers' own run time needs descriptors of its own to report
+# anything, so an instrumented build skips it.
+if nm -D "$game/Skarrow" 2>/dev/null | grep ' __asan_init' >/dev/null; then
+  echo "skipped: few descriptors (the sanitizers' run time needs descriptors of its own)"
+else
+  rm -f "$log"
+  status=0
+  timeout -k 5 20 python3 -c '
+import os, resource, sys
+os.closerange(3, 65536)
+resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+os.execv(sys.argv[1], sys.argv[1:])' "$game/Skarrow" 2>"$work/stderr" || status=$?
+  [ "$status" -eq 1 ] || fail "few descriptors: exit status $status: $(cat "$work/stderr")"
+  few="No display could be opened: no file descriptor was left for the connection to the X server"
+  log_body | grep -qx "$few at DISPLAY=$DISPLAY (at most 4 may be open)" ||
+    fail "few descriptors: the log says: $(log_body | grep -A1 '^Error no')"
+  echo "ok: few descriptors: status 1, $few"
+fi
+
 # SIGHUP, the terminal closing, ends the run like the quit key.
 start
 kill -HUP "$game_pid"

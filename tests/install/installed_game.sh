@@ -44,6 +44,31 @@ listing >"$work/before"
 [ "$("$prefix/bin/skarrow" --version)" = "$("$build/bin/Skarrow" --version)" ] ||
   fail "--version through the launcher"
 
+# The state folder is made only for the launcher's own log: --help, --version and a --log of the
+# player's own need none, even where none can be made (under a file, not even root can).
+: >"$work/a-file"
+# without_state STATUS ARGS...: the launcher's status with no state folder to be had.
+without_state() {
+  local expected=$1 got=0
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_STATE_HOME="$work/a-file/state" \
+    "$prefix/bin/skarrow" "$@" >"$work/stdout" 2>"$work/stderr" || got=$?
+  [ "$got" -eq "$expected" ] ||
+    fail "skarrow $* without a state folder: status $got: $(cat "$work/stderr")"
+}
+without_state 0 --help
+without_state 0 --fps 60 --version
+# The player's own log, which says why the game could not start: there is no display.
+without_state 1 --log "$work/own.log"
+grep -q "No display could be opened" "$work/own.log" ||
+  fail "the player's own log: $(cat "$work/own.log")"
+without_state 1 --log="$work/own.log"
+# A terrain named --version is no option: the launcher's log is needed, and cannot be made.
+without_state 1 --terrain --version
+grep -q "cannot make the folder $work/a-file/state/skarrow for the log" "$work/stderr" ||
+  fail "a terrain named --version: $(cat "$work/stderr")"
+echo "ok: no state folder for --help, --version and the player's own log"
+
 # play STATE_FOLDER [ENV...]: starts the launcher with a fresh home, waits for the picture,
 # quits with Q and checks the status and the log in STATE_FOLDER/skarrow/.
 play() {

@@ -4,6 +4,9 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,11 +61,33 @@ bool ShowsNothing(const char* driver) {
   return false;
 }
 
+// SDL's X11 video holds two connections to the server, each on a descriptor of its own.
+constexpr int kDisplayDescriptors = 2;
+
+// Whether the process may open `wanted` more descriptors, found by opening and closing them.
+bool DescriptorsLeft(int wanted) {
+  std::vector<int> opened;
+  while (static_cast<int>(opened.size()) < wanted) {
+    const int descriptor = ::open("/", O_PATH | O_CLOEXEC);
+    if (descriptor < 0) break;
+    opened.push_back(descriptor);
+  }
+  for (const int descriptor : opened) ::close(descriptor);
+  return static_cast<int>(opened.size()) == wanted;
+}
+
 // Why SDL found no display of its own, from what the environment names.
 std::string NoDisplayReason() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!x11 || !*x11) && (!wayland || !*wayland)) return "DISPLAY is not set";
+  if (x11 && *x11 && !DescriptorsLeft(kDisplayDescriptors)) {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return std::string("no file descriptor was left for the connection to the X server at "
+                       "DISPLAY=") +
+           x11 + " (at most " + std::to_string(limit.rlim_cur) + " may be open)";
+  }
   if (x11 && *x11) {
     return std::string("the X server at DISPLAY=") + x11 +
            " cannot be reached or refused the connection";
