@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "timing.h"
-#include "world.h"
+#include "test_world.h"
 
 namespace {
 
 using bench::FloorComparison;
 using support::Rng;
-using support::World;
+using support::TestWorld;
 
 constexpr int16_t kTerrainWidth = 1280;
 constexpr int16_t kTerrainHeight = 960;
@@ -26,26 +26,25 @@ std::vector<uint32_t> TerrainSurface() {
 }
 
 // A terrain of random colours, solid and empty cells mixed.
-World PaintedWorld(int32_t capacity) {
-  World world(kTerrainWidth, kTerrainHeight, capacity);
-  Rng rng(11);
-  for (int32_t y = 0; y < kTerrainHeight; ++y) {
-    for (int32_t x = 0; x < kTerrainWidth; ++x) world.At(x, y) = rng.Next() & 0x00FFFFFFu;
+struct PaintedWorld : TestWorld {
+  PaintedWorld() : TestWorld(kTerrainWidth, kTerrainHeight, 2) {
+    Rng rng(11);
+    for (int32_t y = 0; y < kTerrainHeight; ++y) {
+      for (int32_t x = 0; x < kTerrainWidth; ++x) At(x, y) = rng.Next() & 0x00FFFFFFu;
+    }
+    Bind();
   }
-  world.Bind();
-  support::ResetLibrary();
-  return world;
-}
+};
 
 void BM_BltMe_WholeTerrain(benchmark::State& state) {
-  World world = PaintedWorld(2);
+  PaintedWorld world;
   std::vector<uint32_t> surface = TerrainSurface();
   const size_t bytes = surface.size() * sizeof(uint32_t);
   FloorComparison comparison;
   for (auto _ : state) {
     comparison.TimeWork(state, [&] {
-      BltMe(surface.data(), world.Cells.data(), kTerrainWidth, kTerrainHeight, 0, 0,
-            kTerrainWidth, 0, 0, kTerrainWidth);
+      world.BltMe(surface.data(), world.Cells.data(), kTerrainWidth, kTerrainHeight, 0, 0,
+                  kTerrainWidth, 0, 0, kTerrainWidth);
       benchmark::ClobberMemory();
     });
     comparison.TimeFloor([&] {
@@ -59,13 +58,14 @@ BENCHMARK(BM_BltMe_WholeTerrain)->UseManualTime()->Unit(benchmark::kMicrosecond)
 
 // The marker box: 10 x 10 cells from the grid's corner into a screen-wide sprite surface.
 void BM_BltMe_Box(benchmark::State& state) {
-  World world = PaintedWorld(2);
+  PaintedWorld world;
   std::vector<uint32_t> sprite = Screen();
   FloorComparison comparison;
   for (auto _ : state) {
     comparison.TimeWork(state, [&] {
       for (int32_t call = 0; call < kCallsPerTiming; ++call) {
-        BltMe(sprite.data(), world.Cells.data(), 10, 10, 0, 0, kScreenWidth, 0, 0, kTerrainWidth);
+        world.BltMe(sprite.data(), world.Cells.data(), 10, 10, 0, 0, kScreenWidth, 0, 0,
+                    kTerrainWidth);
         benchmark::ClobberMemory();
       }
     });
@@ -88,22 +88,22 @@ BENCHMARK(BM_BltMe_Box)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_RenderParticles(benchmark::State& state) {
   constexpr int32_t kLeft = 100;
   constexpr int32_t kTop = 100;
-  World world(kTerrainWidth, kTerrainHeight, 3000);
+  TestWorld world(kTerrainWidth, kTerrainHeight, 3000);
   world.Bind();
-  support::ResetLibrary();
   Rng rng(5);
   for (int32_t i = 0; i < 2999; ++i) {
     Particle particle{};
     particle.X = rng.Uniform(kLeft, kLeft + kScreenWidth);
     particle.Y = rng.Uniform(kTop, kTop + kScreenHeight);
     particle.Life = 1000;
-    AddParticle(&particle);
+    world.AddParticle(particle);
   }
   std::vector<uint32_t> backBuffer = Screen();
   FloorComparison comparison;
   for (auto _ : state) {
     comparison.TimeWork(state, [&] {
-      RenderParticles(backBuffer.data(), kScreenWidth, kScreenHeight, kLeft, kTop, kScreenWidth);
+      world.RenderParticles(backBuffer.data(), kScreenWidth, kScreenHeight, kLeft, kTop,
+                            kScreenWidth);
       benchmark::ClobberMemory();
     });
     comparison.TimeFloor([&] {
@@ -135,14 +135,13 @@ class CraterQueue {
       rects_.push_back({x - 1, y - 1, 3, 3});
     }
     world_.Bind();
-    support::ResetLibrary();
     Mend();
   }
 
   // Untimed: releases the previous round's impact forces, then queues the craters anew.
   void Queue() {
-    AdvancePState();  // the pool is empty: this only makes the pending impact forces active
-    ClearForcesList();
+    world_.AdvancePState();  // the pool is empty: this only makes the pending impact forces active
+    world_.ClearForcesList();
     for (const Cell& cell : cells_) {
       Particle particle{};
       particle.X = static_cast<float>(cell.x);
@@ -151,12 +150,14 @@ class CraterQueue {
       particle.Drag = 1.0f;
       particle.Explosive = 1;
       particle.Life = 400;
-      AddParticle(&particle);
+      world_.AddParticle(particle);
     }
-    AdvancePState();
+    world_.AdvancePState();
     Mend();
   }
 
+  // Copies the queued craters into the terrain-sized surface.
+  void Flush(uint32_t* surface) { world_.DoBufferUpdate(surface); }
   const std::vector<UpdateRect>& Rects() const { return rects_; }
   const uint32_t* Grid() const { return world_.Cells.data(); }
 
@@ -170,7 +171,7 @@ class CraterQueue {
     for (const Cell& cell : cells_) world_.At(cell.x, cell.y + 1) = support::kRock;
   }
 
-  World world_;
+  TestWorld world_;
   std::vector<Cell> cells_;
   std::vector<UpdateRect> rects_;
 };
@@ -182,7 +183,7 @@ void BM_DoBufferUpdate(benchmark::State& state) {
   for (auto _ : state) {
     queue.Queue();
     comparison.TimeWork(state, [&] {
-      DoBufferUpdate(surface.data());
+      queue.Flush(surface.data());
       benchmark::ClobberMemory();
     });
     comparison.TimeFloor([&] {

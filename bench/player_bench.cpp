@@ -5,24 +5,23 @@
 #include <chrono>
 
 #include "timing.h"
-#include "world.h"
+#include "test_world.h"
 
 namespace {
 
-using support::World;
+using support::TestWorld;
 
 enum class Move { FreeFall, Walk, Climb };
 
 constexpr int32_t kFloorRow = 500;
 
 void BM_MovePlayer(benchmark::State& state, Move move) {
-  World world(1280, 960, 2);
+  TestWorld world(1280, 960, 2);
   if (move != Move::FreeFall) world.Fill(0, kFloorRow, 1280, 960, support::kRock);
   if (move == Move::Climb) world.Fill(644, kFloorRow - 2, 1280, kFloorRow, support::kRock);
   world.Bind();
-  support::ResetLibrary();
-  support::InsertGravity();
-  AdvancePState();  // makes gravity active
+  support::InsertGravity(world);
+  world.AdvancePState();  // makes gravity active
 
   // A 6 x 10 box; on the floor its bottom row is the one just above kFloorRow.
   PlayerState start{640.5f, kFloorRow - 5.0f, 3.0f, 0.0f, 3.0f, 5.0f};
@@ -33,7 +32,7 @@ void BM_MovePlayer(benchmark::State& state, Move move) {
     const auto begin = std::chrono::steady_clock::now();
     for (int32_t call = 0; call < kCallsPerTiming; ++call) {
       PlayerState player = start;
-      MovePlayer(world.Grid(), &player, world.Width);
+      world.MovePlayer(world.Grid(), player, world.Width);
       benchmark::DoNotOptimize(player);
     }
     const double elapsed =

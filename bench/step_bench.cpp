@@ -13,13 +13,13 @@
 
 #include "crew.h"
 #include "timing.h"
-#include "world.h"
+#include "test_world.h"
 
 namespace {
 
 using bench::FloorComparison;
 using support::Rng;
-using support::World;
+using support::TestWorld;
 
 enum class Scene { FreeFlight, ClosedBox, Craters, Bouncing };
 enum class ListOrder { Pool, Random };
@@ -44,53 +44,62 @@ constexpr Emitter kEmitters[] = {  // in the order of Scene
     {4, 1276, 4, 956, 0, 360, 1.0f, 0, INT32_MAX - 1, INT32_MAX - 1},
 };
 
-World MakeWorld(Scene scene, int32_t capacity) {
-  if (scene == Scene::ClosedBox) {
-    World world(128, 128, capacity);
-    world.Fill(0, 0, 128, 128, support::kRock);
-    world.Fill(2, 2, 126, 126, 0);
-    return world;
+// A grid for the scene: a 128 x 128 box for the closed box, 1280 x 960 for the others.
+int32_t GridSide(Scene scene, int32_t side) { return scene == Scene::ClosedBox ? 128 : side; }
+
+// The scene's solid cells: walls for the closed box and the bouncing pool, ground to crater.
+void Shape(TestWorld& world, Scene scene) {
+  if (scene == Scene::ClosedBox || scene == Scene::Bouncing) {
+    world.Fill(0, 0, world.Width, world.Height, support::kRock);
+    world.Fill(2, 2, world.Width - 2, world.Height - 2, 0);
+  } else if (scene == Scene::Craters) {
+    world.Fill(0, kGroundTop, world.Width, world.Height, support::kRock);
   }
-  if (scene == Scene::Bouncing) {
-    World world(1280, 960, capacity);
-    world.Fill(0, 0, 1280, 960, support::kRock);
-    world.Fill(2, 2, 1278, 958, 0);
-    return world;
-  }
-  World world(1280, 960, capacity);
-  if (scene == Scene::Craters) world.Fill(0, kGroundTop, 1280, 960, support::kRock);
-  return world;
+}
+
+// The step on `threads` threads, 0 for every core the process may run on.
+game::WorldConfig StepThreads(int32_t threads) {
+  game::WorldConfig config;
+  config.threads = threads;
+  return config;
 }
 
 // One scene's world, its emitter, and the upkeep that keeps it in a steady state.
 class StepWorkload {
  public:
-  StepWorkload(Scene scene, int32_t capacity, int32_t pointForces,
-               ListOrder order = ListOrder::Pool)
-      : scene_(scene), world_(MakeWorld(scene, capacity)), rng_(7), pristine_(GridCopy()) {
+  StepWorkload(Scene scene, int32_t capacity, int32_t pointForces, ListOrder order,
+               int32_t threads)
+      : scene_(scene),
+        world_(GridSide(scene, 1280), GridSide(scene, 960), capacity, StepThreads(threads)),
+        rng_(7) {
+    Shape(world_, scene);
+    pristine_ = world_.Cells;
     // A shuffled free stack hands out the slots in a random order of memory.
     if (order == ListOrder::Random) {
       for (int32_t i = world_.Capacity() - 1; i > 0; --i)
         std::swap(world_.FreeSlots[i], world_.FreeSlots[rng_.Int(0, i + 1)]);
     }
     world_.Bind();
-    support::ResetLibrary();
-    support::InsertGravity();
+    support::InsertGravity(world_);
     support::InsertPointForces(pointForces, world_, rng_);
     Refill();
     const int32_t warmUpSteps =
         scene == Scene::Bouncing ? 2 : (scene == Scene::FreeFlight ? 40 : 250);
     for (int32_t step = 0; step < warmUpSteps; ++step) {
-      AdvancePState();
+      world_.AdvancePState();
       Upkeep();
     }
   }
+
+  int32_t Step() { return world_.AdvancePState(); }
+  int32_t Live() const { return world_.ReturnParticlesUsed(); }
+  int32_t Forces() const { return world_.ReturnForcesUsed(); }
 
   // What the game does between two steps, untimed: the emitter replaces the particles that
   // died, the crater rectangles are dropped, and the ground is mended now and then so that
   // the shots always have ground to dig.
   void Upkeep() {
-    ClearBufferUpdate();
+    world_.ClearBufferUpdate();
     if (scene_ == Scene::Craters && ++steps_ % kGroundRestoreEvery == 0) RestoreGround();
     Refill();
   }
@@ -98,7 +107,7 @@ class StepWorkload {
   // Which records the floor walks: the live ones, found untimed before each floor.
   void MarkLive() {
     live_.assign(world_.Records.size(), true);
-    for (int32_t i = ReturnParticlesUsed(); i < world_.Capacity(); ++i)
+    for (int32_t i = world_.ReturnParticlesUsed(); i < world_.Capacity(); ++i)
       live_[world_.FreeSlots[i]] = false;
   }
 
@@ -131,8 +140,6 @@ class StepWorkload {
   size_t RecordSize() const { return static_cast<size_t>(world_.Capacity()) * sizeof(Particle); }
 
  private:
-  std::vector<uint32_t> GridCopy() { return world_.Cells; }
-
   void RestoreGround() {
     const size_t first = static_cast<size_t>(kGroundTop) * world_.Width;
     std::memcpy(world_.Cells.data() + first, pristine_.data() + first,
@@ -141,9 +148,9 @@ class StepWorkload {
 
   void Refill() {
     const int32_t full = world_.Capacity() - 1;
-    for (int32_t live = ReturnParticlesUsed(); live < full; ++live) {
+    for (int32_t live = world_.ReturnParticlesUsed(); live < full; ++live) {
       const Particle particle = Spawn();
-      AddParticle(&particle);
+      world_.AddParticle(particle);
     }
   }
 
@@ -190,22 +197,12 @@ class StepWorkload {
   }
 
   Scene scene_;
-  World world_;
+  TestWorld world_;
   Rng rng_;
   std::vector<uint32_t> pristine_;
   std::vector<bool> live_;
   int64_t steps_ = 0;
 };
-
-// The library's thread count for the step, read when a pool is bound: 0 lets it use every
-// core it may run on.
-void SetStepThreads(int32_t threads) {
-  if (threads > 0) {
-    setenv("GAME_STEP_THREADS", std::to_string(threads).c_str(), 1);
-  } else {
-    unsetenv("GAME_STEP_THREADS");
-  }
-}
 
 // Arguments: the pool's capacity, the number of point forces besides gravity and the step's
 // threads (0: all cores). The counter "forces" is the mean of the active forces in a step:
@@ -215,10 +212,8 @@ void SetStepThreads(int32_t threads) {
 void BM_AdvancePState(benchmark::State& state, Scene scene, ListOrder order) {
   const int32_t threads = static_cast<int32_t>(state.range(2));
   const int32_t crewSize = threads > 0 ? threads : bench::UsableCores();
-  SetStepThreads(threads);
   StepWorkload workload(scene, static_cast<int32_t>(state.range(0)),
-                        static_cast<int32_t>(state.range(1)), order);
-  SetStepThreads(0);
+                        static_cast<int32_t>(state.range(1)), order, threads);
   bench::Crew crew(crewSize);
   std::vector<std::byte> copy(crewSize > 1 ? workload.RecordSize() : 0);
   FloorComparison comparison;
@@ -240,11 +235,11 @@ void BM_AdvancePState(benchmark::State& state, Scene scene, ListOrder order) {
   workload.MarkLive();
   int64_t cellsAhead = walkFloor();
   for (auto _ : state) {
-    const int32_t live = ReturnParticlesUsed();
-    comparison.TimeWork(state, [] { AdvancePState(); });
+    const int32_t live = workload.Live();
+    comparison.TimeWork(state, [&] { workload.Step(); });
     particles += live;
     cells += static_cast<double>(cellsAhead);
-    forces += ReturnForcesUsed();
+    forces += workload.Forces();
     workload.Upkeep();
     workload.MarkLive();
     comparison.TimeFloor([&] { cellsAhead = walkFloor(); });

@@ -101,7 +101,7 @@ bool MainWindow::StartUp() {
       {"Setting fullscreen..", {}, true},
       {"Setting 640x480x32..", {}, true},
       // The first call into the library selects its four-byte pixels.
-      {nullptr, step([&] { s.Game.InitGfxMode(1); }), false},
+      {nullptr, step([&] { s.Game.InitGfxMode(GfxMode4Bytes); }), false},
       {"Setting up Primary surface..", {}, true},
       {"Setting up backbuffer..", {}, true},
       {"Creating another surface..", {}, true},

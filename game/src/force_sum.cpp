@@ -55,10 +55,10 @@ bool AvxUsable() {
   return (lo & 0x6u) == 0x6u;
 }
 
-Acceleration SumForces(float x, float y, float divisor) {
+Acceleration SumForces(const ForceLists& forces, float x, float y, float divisor) {
   float ax = 0.0f;
   float ay = 0.0f;
-  for (const ForceNode* f = library.forces.active; f; f = f->next) {
+  for (const ForceNode* f = forces.active; f; f = f->next) {
     if (f->kind == ForceConstant) {
       ax += f->x;
       ay += f->y;
@@ -77,15 +77,15 @@ Acceleration SumForces(float x, float y, float divisor) {
   return {ax, ay};
 }
 
-void SumForcesBlock(const float* x, const float* y, float* ax, float* ay, int32_t n) {
-  const ForceLists& forces = library.forces;
+void SumForcesBlock(const ForceLists& forces, bool avx, const float* x, const float* y, float* ax,
+                    float* ay, int32_t n) {
   if (!forces.packedValid) {
     for (int32_t i = 0; i < n; ++i) {
-      const Acceleration a = SumForces(x[i], y[i], 1.0f);
+      const Acceleration a = SumForces(forces, x[i], y[i], 1.0f);
       ax[i] = a.x;
       ay[i] = a.y;
     }
-  } else if (library.step.avx) {
+  } else if (avx) {
     SumBlockAvx(forces.packed, forces.packedCount, x, y, ax, ay, n);
   } else {
     sse2::SumBlock(forces.packed, forces.packedCount, x, y, ax, ay, n);

@@ -4,12 +4,10 @@
 #include <algorithm>
 #include <new>
 
-#include "state.h"
+#include "world.h"
 
 namespace game {
 namespace {
-
-constinit ForceLists& forces = library.forces;
 
 void ReleaseAll(ForceNode* node) {
   while (node) {
@@ -19,7 +17,7 @@ void ReleaseAll(ForceNode* node) {
   }
 }
 
-void ReleasePacked() {
+void ReleasePacked(ForceLists& forces) {
   delete[] forces.packed;
   forces.packed = nullptr;
   forces.packedCount = forces.packedCapacity = 0;
@@ -28,13 +26,13 @@ void ReleasePacked() {
 
 // Copies the active forces that add to the sums into the packed array, growing it when needed;
 // on a failed allocation the sums walk the list instead.
-void PackActiveForces() {
+void PackActiveForces(ForceLists& forces) {
   int32_t count = 0;
   for (const ForceNode* f = forces.active; f; f = f->next) {
     if (f->kind == ForceConstant || f->kind == ForcePoint) ++count;
   }
   if (count > forces.packedCapacity) {
-    ReleasePacked();
+    ReleasePacked(forces);
     const int32_t capacity = std::max(count, 16);
     forces.packed = new (std::nothrow) PackedForce[capacity];
     if (!forces.packed) return;
@@ -51,7 +49,24 @@ void PackActiveForces() {
 
 }  // namespace
 
-void UpdateForces() {
+int32_t InsertForce(ForceLists& forces, const Force& force) {
+  ForceNode* node = new (std::nothrow) ForceNode;
+  if (!node) return 0;
+  node->x = force.X;
+  node->y = force.Y;
+  std::memcpy(node->reserved, force.Reserved, sizeof node->reserved);
+  node->kind = force.Kind;
+  node->strength = force.Strength;
+  node->life = force.Life;
+  node->next = forces.pending;
+  if (!forces.pending) forces.pendingTail = node;
+  forces.pending = node;
+  // Identifiers count up from 1 and skip 0 when they wrap; nothing takes them back.
+  if (++forces.lastId == 0) ++forces.lastId;
+  return static_cast<int32_t>(forces.lastId);
+}
+
+void UpdateForces(ForceLists& forces) {
   ForceNode* kept = nullptr;  // the last force that stays on the list
   ForceNode* node = forces.active;
   while (node) {
@@ -71,51 +86,34 @@ void UpdateForces() {
     forces.pending = forces.pendingTail = nullptr;
   }
   // The active list stays as it is until the next step: impacts only add pending forces.
-  PackActiveForces();
+  PackActiveForces(forces);
 }
 
-}  // namespace game
-
-using namespace game;
-
-extern "C" {
-
-GAME_API int32_t InitForcesList(void) {
+void ReleaseForces(ForceLists& forces) {
   ReleaseAll(forces.active);
   ReleaseAll(forces.pending);
   forces.active = forces.pending = forces.pendingTail = nullptr;
-  ReleasePacked();
+  ReleasePacked(forces);
+}
+
+int32_t World::InitForcesList() {
+  ReleaseForces(state_.forces);
   return 0;
 }
 
-GAME_API int32_t ClearForcesList(void) {
-  ReleaseAll(forces.active);
-  forces.active = nullptr;
-  ReleasePacked();
+int32_t World::ClearForcesList() {
+  ReleaseAll(state_.forces.active);
+  state_.forces.active = nullptr;
+  ReleasePacked(state_.forces);
   return 0;
 }
 
-GAME_API int32_t InsertForce(const Force* force) {
-  ForceNode* node = new (std::nothrow) ForceNode;
-  if (!node) return 0;
-  node->x = force->X;
-  node->y = force->Y;
-  std::memcpy(node->reserved, force->Reserved, sizeof node->reserved);
-  node->kind = force->Kind;
-  node->strength = force->Strength;
-  node->life = force->Life;
-  node->next = forces.pending;
-  if (!forces.pending) forces.pendingTail = node;
-  forces.pending = node;
-  // Identifiers count up from 1 and skip 0 when they wrap; nothing takes them back.
-  if (++forces.lastId == 0) ++forces.lastId;
-  return static_cast<int32_t>(forces.lastId);
-}
+int32_t World::InsertForce(const Force& force) { return game::InsertForce(state_.forces, force); }
 
-GAME_API int32_t ReturnForcesUsed(void) {
+int32_t World::ReturnForcesUsed() const {
   int32_t count = 0;
-  for (const ForceNode* f = forces.active; f; f = f->next) ++count;
+  for (const ForceNode* f = state_.forces.active; f; f = f->next) ++count;
   return count;
 }
 
-}  // extern "C"
+}  // namespace game

@@ -1,15 +1,12 @@
-// The bound Terrain grid and the library's binding exports; the crater dig.
-// Owns the library's state record, and in it the grid binding and the pixel mode.
+// The bound grid and the pixel mode; the crater dig.
 #include <algorithm>
 
-#include "state.h"
+#include "step.h"
+#include "world.h"
 
 namespace game {
 
-constinit Library library{};
-
-void DigCrater(int32_t left, int32_t top) {
-  const Terrain t = library.terrain;
+void DigCrater(const Terrain& t, int32_t left, int32_t top) {
   for (int64_t yy = top; yy < int64_t{top} + 3; ++yy) {
     // Row 0 is never cleared: the test is strictly greater than 0.
     if (yy <= 0 || yy >= t.height) continue;
@@ -20,21 +17,16 @@ void DigCrater(int32_t left, int32_t top) {
   }
 }
 
-}  // namespace game
-
-using namespace game;
-
-extern "C" {
-
-GAME_API void InitParticleSystem(Particle* records, int32_t capacity, int32_t* freeSlots,
-                                 uint8_t* grid, float /*ignored*/, const TerrainSize* size) {
-  BindPool(records, capacity, freeSlots);
+void World::InitParticleSystem(Particle* records, int32_t capacity, int32_t* freeSlots,
+                               uint8_t* grid, const TerrainSize& size) {
+  BindPool(state_.pool, records, capacity, freeSlots);
   // A negative size binds an empty grid, so every bounds test holds with unsigned compares.
-  library.terrain =
-      Terrain{grid, std::max<int32_t>(size->Width, 0), std::max<int32_t>(size->Height, 0)};
-  ConfigureStep();
+  state_.terrain =
+      Terrain{grid, std::max<int32_t>(size.Width, 0), std::max<int32_t>(size.Height, 0)};
+  // The step's memory is sized for the pool and the grid.
+  ReleaseMemoryOrderStep(state_.step);
 }
 
-GAME_API void InitGfxMode(int32_t mode) { library.gfxMode = mode; }
+void World::InitGfxMode(int32_t mode) { state_.gfxMode = mode; }
 
-}  // extern "C"
+}  // namespace game

@@ -26,7 +26,6 @@
 #include <cstring>
 #include <new>
 
-#include "crew.h"
 #include "step.h"
 
 namespace game {
@@ -68,8 +67,6 @@ enum Outcome : uint8_t {
 constexpr int32_t kSlotChunk = 2048;
 constexpr int32_t kWordsPerChunk = kSlotChunk / 64;
 constexpr int32_t kListChunk = 8192;
-// Below this many live particles the walk in list order is as fast.
-constexpr int32_t kLeastLive = 8192;
 // Tiles of 16 x 16 cells.
 constexpr int32_t kTileBits = 4;
 
@@ -82,6 +79,7 @@ int32_t Chunks(int32_t count, int32_t size) {
 // What the threads read in the passes and where each writes. Nothing in it changes during a
 // pass but the chunk counter and the list's new ends.
 struct Pass {
+  WorldState* world;
   Particle* records;
   const int32_t* order;
   int32_t* freeSlots;
@@ -112,17 +110,21 @@ template <void (*Job)(Pass&, int32_t)>
 void RunChunks(Pass& pass, int32_t chunks) {
   pass.chunks = chunks;
   pass.nextChunk.store(0, std::memory_order_relaxed);
-  RunOnThreads(
-      std::min(library.step.threads, chunks),
-      [](void* context, int32_t /*worker*/) {
-        Pass& pass = *static_cast<Pass*>(context);
-        for (;;) {
-          const int32_t chunk = pass.nextChunk.fetch_add(1, std::memory_order_relaxed);
-          if (chunk >= pass.chunks) return;
-          Job(pass, chunk);
-        }
-      },
-      &pass);
+  const auto work = [](void* context, int32_t /*worker*/) {
+    Pass& pass = *static_cast<Pass*>(context);
+    for (;;) {
+      const int32_t chunk = pass.nextChunk.fetch_add(1, std::memory_order_relaxed);
+      if (chunk >= pass.chunks) return;
+      Job(pass, chunk);
+    }
+  };
+  const Workers& workers = pass.world->step.workers;
+  const int32_t count = std::min(workers.threads, chunks);
+  if (count <= 1) {
+    work(&pass, 0);
+  } else {
+    workers.run(work, &pass, count, workers.host);
+  }
 }
 
 // The first pass over one chunk of slots. The chunk's records, hits and outcomes are written
@@ -143,7 +145,7 @@ void StepSlots(Pass& pass, int32_t chunk) {
   float ax[kBlock], ay[kBlock];
   for (int32_t base = 0; base < live; base += kBlock) {
     const int32_t n = std::min(kBlock, live - base);
-    Accelerations(pass.terrain, records, slots, base, n, live, ax, ay);
+    Accelerations(*pass.world, records, slots, base, n, live, ax, ay);
     for (int32_t i = 0; i < n; ++i) {
       const int32_t slot = slots[base + i];
       Particle& p = records[slot];
@@ -163,7 +165,7 @@ void StepSlots(Pass& pass, int32_t chunk) {
       }
       p.VX = vx;
       p.VY = vy;
-      Respond(p, code, cx, cy);
+      Respond(*pass.world, p, code, cx, cy);
       if (Age(p)) {
         outcome |= kDies;
         ++tally.dies;
@@ -204,8 +206,7 @@ bool Tiles(const Terrain& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Til
 }
 
 // Marks the tiles of the crater around cell (x, y) as dug in this step.
-void MarkCrater(const Terrain& t, int32_t x, int32_t y) {
-  StepSettings& s = library.step;
+void MarkCrater(StepSettings& s, const Terrain& t, int32_t x, int32_t y) {
   TileRange r;
   if (!Tiles(t, int64_t{x} - 1, int64_t{y} - 1, int64_t{x} + 1, int64_t{y} + 1, r)) return;
   for (int64_t row = r.top; row <= r.bottom; ++row)
@@ -215,8 +216,8 @@ void MarkCrater(const Terrain& t, int32_t x, int32_t y) {
 
 // Whether a crater of this step may have changed a cell that a trace from cell (x0, y0) ending
 // at cell (x1, y1) read: those cells lie within one cell of the box of the two.
-bool Dug(const Terrain& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  const StepSettings& s = library.step;
+bool Dug(const StepSettings& s, const Terrain& t, int32_t x0, int32_t y0, int32_t x1,
+         int32_t y1) {
   TileRange r;
   if (!Tiles(t, int64_t{std::min(x0, x1)} - 1, int64_t{std::min(y0, y1)} - 1,
              int64_t{std::max(x0, x1)} + 1, int64_t{std::max(y0, y1)} + 1, r)) {
@@ -229,19 +230,21 @@ bool Dug(const Terrain& t, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 // Puts the particle back as its hit found it and moves it through the grid as it is now.
-Collision MoveAgain(const Terrain& t, Particle& p, const Hit& hit, int32_t& cx, int32_t& cy) {
+Collision MoveAgain(WorldState& world, Particle& p, const Hit& hit, int32_t& cx, int32_t& cy) {
+  const Terrain& t = world.terrain;
   p.X = hit.x;
   p.Y = hit.y;
   p.VX = hit.vx;
   p.VY = hit.vy;
   const Collision code = TraceStep(t, hit.x, hit.y, hit.vx, hit.vy, cx, cy);
-  Respond(p, code, cx, cy);
+  Respond(world, p, code, cx, cy);
   return code;
 }
 
 // The third pass, on the calling thread: the listed entries in list order. Leaves in each
 // chunk's list only its dead entries, in order, and the final kDies in their outcomes.
 void Settle(const Pass& pass) {
+  WorldState& world = *pass.world;
   const Terrain& t = pass.terrain;
   bool dug = false;  // whether a crater of this step has been dug yet
   for (int32_t chunk = 0; chunk < pass.listChunks; ++chunk) {
@@ -256,14 +259,14 @@ void Settle(const Pass& pass) {
       uint8_t& outcome = pass.outcomes[slot];
       int32_t cx, cy;
       if (outcome & kStruck) {
-        if (MoveAgain(t, p, hit, cx, cy) != NoCollision) {
-          MarkCrater(t, cx, cy);
+        if (MoveAgain(world, p, hit, cx, cy) != NoCollision) {
+          MarkCrater(world.step, t, cx, cy);
           dug = true;
         }
         outcome = Age(p) ? kDies : kSettled;
       } else if ((outcome & kBounced) && dug &&
-                 Dug(t, Truncate(hit.x), Truncate(hit.y), hit.cx, hit.cy)) {
-        MoveAgain(t, p, hit, cx, cy);
+                 Dug(world.step, t, Truncate(hit.x), Truncate(hit.y), hit.cx, hit.cy)) {
+        MoveAgain(world, p, hit, cx, cy);
       }
       // Entry `dead` of the list lies at or before the one just read, not read again.
       if (outcome & kDies) listed[dead++] = index;
@@ -314,7 +317,7 @@ void RemoveDead(Pass& pass, int32_t chunk) {
 
 // Closes up the order array over the dead entries, listed in order chunk by chunk.
 void CloseUp(const Pass& pass) {
-  int32_t* const order = library.pool.order;
+  int32_t* const order = pass.world->pool.order;
   int32_t kept = 0;
   int32_t lastDead = -1;
   const auto keep = [&](int32_t from, int32_t to) {
@@ -336,12 +339,12 @@ void CloseUp(const Pass& pass) {
 }
 
 // Allocates this step's memory for the bound pool and grid when it is not there yet.
-bool HaveMemory() {
-  StepSettings& s = library.step;
+bool HaveMemory(WorldState& world) {
+  StepSettings& s = world.step;
   if (s.hits) return true;
-  const int32_t capacity = library.pool.capacity;
-  const int32_t columns = (library.terrain.width + (1 << kTileBits) - 1) >> kTileBits;
-  const int32_t rows = (library.terrain.height + (1 << kTileBits) - 1) >> kTileBits;
+  const int32_t capacity = world.pool.capacity;
+  const int32_t columns = (world.terrain.width + (1 << kTileBits) - 1) >> kTileBits;
+  const int32_t rows = (world.terrain.height + (1 << kTileBits) - 1) >> kTileBits;
   s.hits = new (std::nothrow) Hit[capacity];
   s.outcomes = new (std::nothrow) uint8_t[capacity];
   s.tallies = new (std::nothrow) Tally[Chunks(capacity, kSlotChunk)];
@@ -349,7 +352,7 @@ bool HaveMemory() {
   s.listings = new (std::nothrow) Listing[Chunks(capacity - 1, kListChunk)];
   s.tileStamps = new (std::nothrow) uint32_t[std::max(int64_t{columns} * rows, int64_t{1})]();
   if (!s.hits || !s.outcomes || !s.tallies || !s.listed || !s.listings || !s.tileStamps) {
-    ReleaseMemoryOrderStep();
+    ReleaseMemoryOrderStep(s);
     return false;
   }
   s.tileColumns = columns;
@@ -360,8 +363,7 @@ bool HaveMemory() {
 
 }  // namespace
 
-void ReleaseMemoryOrderStep() {
-  StepSettings& s = library.step;
+void ReleaseMemoryOrderStep(StepSettings& s) {
   delete[] s.hits;
   delete[] s.outcomes;
   delete[] s.tallies;
@@ -377,11 +379,12 @@ void ReleaseMemoryOrderStep() {
   s.tileColumns = s.tileRows = 0;
 }
 
-bool StepInMemoryOrder() {
-  Pool& pool = library.pool;
-  StepSettings& s = library.step;
-  if (pool.liveCount < kLeastLive || !pool.liveBits || !HaveMemory()) return false;
+bool StepInMemoryOrder(WorldState& world) {
+  Pool& pool = world.pool;
+  StepSettings& s = world.step;
+  if (pool.liveCount < s.memoryOrderFrom || !pool.liveBits || !HaveMemory(world)) return false;
   Pass pass{
+      .world = &world,
       .records = pool.records,
       .order = pool.order,
       .freeSlots = pool.freeSlots,
@@ -390,7 +393,7 @@ bool StepInMemoryOrder() {
       .liveCount = pool.liveCount,
       .slotChunks = Chunks(pool.capacity, kSlotChunk),
       .listChunks = Chunks(pool.liveCount, kListChunk),
-      .terrain = library.terrain,
+      .terrain = world.terrain,
       .hits = s.hits,
       .outcomes = s.outcomes,
       .tallies = s.tallies,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "state.h"
+#include "world.h"
 
 namespace game {
 namespace {
@@ -11,10 +11,10 @@ namespace {
 constexpr uint32_t ColourMask = 0x00FFFFFFu;  // blue, green, red; the spare byte cleared
 constexpr uint32_t ParticleColour = 0x00FFFFFFu;
 
-// Bytes a pixel in the current mode, or 0 when the mode does no pixel work.
-int32_t PixelBytes() {
-  if (library.gfxMode == 1) return 4;
-  if (library.gfxMode == 2) return 3;
+// Bytes a pixel in the mode, or 0 when the mode does no pixel work.
+int32_t PixelBytes(int32_t mode) {
+  if (mode == GfxMode4Bytes) return 4;
+  if (mode == GfxMode3Bytes) return 3;
   return 0;
 }
 
@@ -58,17 +58,8 @@ void CopyRect(Surface dst, int32_t dstX, int32_t dstY, Source src, int32_t srcX,
   for (int32_t row = 0; row < height; ++row, d += dStep, s += sStep) CopyRow(d, s, width);
 }
 
-void ReleaseUpdates() {
-  while (library.updates) {
-    UpdateNode* next = library.updates->next;
-    delete library.updates;
-    library.updates = next;
-  }
-}
-
 // Copies the grid cells of rect, clipped to the grid, into the terrain-sized buffer dst.
-void CopyGridRect(uint8_t* dst, int32_t bytes, const UpdateRect& rect) {
-  const Terrain t = library.terrain;
+void CopyGridRect(const Terrain& t, uint8_t* dst, int32_t bytes, const UpdateRect& rect) {
   const int32_t x = Low16(rect.X), y = Low16(rect.Y);
   const int32_t left = std::max(x, 0);
   const int32_t top = std::max(y, 0);
@@ -86,21 +77,23 @@ void CopyGridRect(uint8_t* dst, int32_t bytes, const UpdateRect& rect) {
 
 }  // namespace
 
-void PushUpdateRect(const UpdateRect& rect) {
-  UpdateNode* node = new (std::nothrow) UpdateNode{rect, library.updates};
-  if (node) library.updates = node;
+void PushUpdateRect(UpdateNode*& updates, const UpdateRect& rect) {
+  UpdateNode* node = new (std::nothrow) UpdateNode{rect, updates};
+  if (node) updates = node;
 }
 
-}  // namespace game
+void ReleaseUpdates(UpdateNode*& updates) {
+  while (updates) {
+    UpdateNode* next = updates->next;
+    delete updates;
+    updates = next;
+  }
+}
 
-using namespace game;
-
-extern "C" {
-
-GAME_API void BltMe(void* dst, const void* src, int32_t width, int32_t height, int32_t dstX,
-                    int32_t dstY, int32_t dstPitch, int32_t srcX, int32_t srcY,
-                    int32_t srcPitch) {
-  const int32_t bytes = PixelBytes();
+void World::BltMe(void* dst, const void* src, int32_t width, int32_t height, int32_t dstX,
+                  int32_t dstY, int32_t dstPitch, int32_t srcX, int32_t srcY,
+                  int32_t srcPitch) const {
+  const int32_t bytes = PixelBytes(state_.gfxMode);
   if (bytes == 0) return;
   const Surface to{static_cast<uint8_t*>(dst), Low16(dstPitch), bytes};
   const Source from{static_cast<const uint8_t*>(src), Low16(srcPitch), bytes};
@@ -113,16 +106,16 @@ GAME_API void BltMe(void* dst, const void* src, int32_t width, int32_t height, i
   }
 }
 
-GAME_API void RenderParticles(void* dst, int32_t viewWidth, int32_t viewHeight,
-                              int32_t viewLeft, int32_t viewTop, int32_t dstPitch) {
-  const int32_t bytes = PixelBytes();
+void World::RenderParticles(void* dst, int32_t viewWidth, int32_t viewHeight, int32_t viewLeft,
+                            int32_t viewTop, int32_t dstPitch) const {
+  const int32_t bytes = PixelBytes(state_.gfxMode);
   if (bytes == 0) return;
   const int32_t left = Low16(viewLeft), top = Low16(viewTop);
   const int32_t right = left + Low16(viewWidth), bottom = top + Low16(viewHeight);
   const ptrdiff_t pitch = Low16(dstPitch);
   uint8_t* const origin = static_cast<uint8_t*>(dst);
-  const Particle* const records = library.pool.records;
-  for (uint32_t ref = library.pool.first; ref != 0; ref = records[ref - 1].Next) {
+  const Particle* const records = state_.pool.records;
+  for (uint32_t ref = state_.pool.first; ref != 0; ref = records[ref - 1].Next) {
     const Particle& p = records[ref - 1];
     const int32_t px = Truncate(p.X), py = Truncate(p.Y);
     if (px < left || px >= right || py < top || py >= bottom) continue;
@@ -135,18 +128,18 @@ GAME_API void RenderParticles(void* dst, int32_t viewWidth, int32_t viewHeight,
   }
 }
 
-GAME_API void InitBufferUpdate(void) { ReleaseUpdates(); }
+void World::InitBufferUpdate() { ReleaseUpdates(state_.updates); }
 
-GAME_API void ClearBufferUpdate(void) { ReleaseUpdates(); }
+void World::ClearBufferUpdate() { ReleaseUpdates(state_.updates); }
 
-GAME_API void DoBufferUpdate(void* dst) {
-  const int32_t bytes = PixelBytes();
+void World::DoBufferUpdate(void* dst) {
+  const int32_t bytes = PixelBytes(state_.gfxMode);
   if (bytes != 0) {
     // Newest first; the copies read the grid as it is now, so their order does not matter.
-    for (const UpdateNode* node = library.updates; node; node = node->next)
-      CopyGridRect(static_cast<uint8_t*>(dst), bytes, node->rect);
+    for (const UpdateNode* node = state_.updates; node; node = node->next)
+      CopyGridRect(state_.terrain, static_cast<uint8_t*>(dst), bytes, node->rect);
   }
-  ReleaseUpdates();
+  ReleaseUpdates(state_.updates);
 }
 
-}  // extern "C"
+}  // namespace game

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "state.h"
+#include "world.h"
 
 namespace game {
 namespace {
@@ -68,8 +68,7 @@ bool RowBlocked(const Terrain& grid, int64_t column, int64_t row, int64_t n) {
 // The grid passed to MovePlayer as the probes see it: rows of the width passed, and only as
 // many of them as the bound grid's cells fill, so that every probed cell lies in the grid.
 // With the bound width (the program's) that is the bound height.
-Terrain ProbeGrid(uint8_t* cells, int32_t width) {
-  const Terrain& bound = library.terrain;
+Terrain ProbeGrid(const Terrain& bound, uint8_t* cells, int32_t width) {
   const int32_t stride = std::max(Low16(width), 0);
   const int64_t boundCells = int64_t{bound.width} * bound.height;
   const int64_t rows = stride == 0 ? bound.height : boundCells / stride;
@@ -77,28 +76,24 @@ Terrain ProbeGrid(uint8_t* cells, int32_t width) {
 }
 
 }  // namespace
-}  // namespace game
 
-using namespace game;
-
-extern "C" {
-
-GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
+void World::MovePlayer(uint8_t* grid, PlayerState& state, int32_t width) const {
   // The probes step their rows by the width passed, the climb and duck test by the bound
   // terrain width; cells beyond either grid are solid.
-  const Terrain probeGrid = ProbeGrid(grid, width);
-  const Terrain columnGrid{grid, library.terrain.width, library.terrain.height};
-  const Box box{probeGrid, Truncate(state->HalfWidth), Truncate(state->HalfHeight)};
+  const Terrain& bound = state_.terrain;
+  const Terrain probeGrid = ProbeGrid(bound, grid, width);
+  const Terrain columnGrid{grid, bound.width, bound.height};
+  const Box box{probeGrid, Truncate(state.HalfWidth), Truncate(state.HalfHeight)};
 
-  const Acceleration a = SumForces(state->X, state->Y, 5.0f);
-  float vx = state->VX + a.x;
-  float vy = state->VY + a.y;
+  const Acceleration a = SumForces(state_.forces, state.X, state.Y, 5.0f);
+  float vx = state.VX + a.x;
+  float vy = state.VY + a.y;
 
-  const int64_t ix0 = Truncate(state->X);
-  const int64_t iy0 = Truncate(state->Y);
+  const int64_t ix0 = Truncate(state.X);
+  const int64_t iy0 = Truncate(state.Y);
   // The target sums are formed in double precision and truncated without a float rounding.
-  const int64_t ix1 = Truncate(static_cast<double>(state->X) + static_cast<double>(vx));
-  const int64_t iy1 = Truncate(static_cast<double>(state->Y) + static_cast<double>(vy));
+  const int64_t ix1 = Truncate(static_cast<double>(state.X) + static_cast<double>(vx));
+  const int64_t iy1 = Truncate(static_cast<double>(state.Y) + static_cast<double>(vy));
   const int64_t dx = ix1 - ix0;
   const int64_t dy = iy1 - iy0;
   const int64_t adx = std::llabs(dx);
@@ -177,10 +172,10 @@ GAME_API void MovePlayer(uint8_t* grid, PlayerState* state, int32_t width) {
     if (xBlocked && yBlocked && cx == passX && cy == passY) break;
   }
 
-  state->X = (flags & SnapX) ? static_cast<float>(lastX) : state->X + vx;
-  state->Y = (flags & SnapY) ? static_cast<float>(lastY) : state->Y + vy;
-  state->VX = (flags & BounceX) ? vx * BounceFactor : vx;
-  state->VY = (flags & BounceY) ? vy * BounceFactor : vy;
+  state.X = (flags & SnapX) ? static_cast<float>(lastX) : state.X + vx;
+  state.Y = (flags & SnapY) ? static_cast<float>(lastY) : state.Y + vy;
+  state.VX = (flags & BounceX) ? vx * BounceFactor : vx;
+  state.VY = (flags & BounceY) ? vy * BounceFactor : vy;
 }
 
-}  // extern "C"
+}  // namespace game

@@ -1,17 +1,21 @@
 // The particle pool: the live list threaded through the caller's records, the stack of free
-// slots in the caller's free-slot array, and the library's own array of the live slots in list
+// slots in the caller's free-slot array, and the world's own array of the live slots in list
 // order and bits of the live slots. Owns the pool binding and those two arrays; allocates
 // nothing else.
 #include <new>
 
-#include "state.h"
+#include "world.h"
 
 namespace game {
 
-void BindPool(Particle* records, int32_t capacity, int32_t* freeSlots) {
-  Pool& p = library.pool;
+void ReleasePool(Pool& p) {
   delete[] p.order;
   delete[] p.liveBits;
+  p = Pool{};
+}
+
+void BindPool(Pool& p, Particle* records, int32_t capacity, int32_t* freeSlots) {
+  ReleasePool(p);
   // At most capacity - 1 slots are ever live. Without both arrays the step follows the links.
   int32_t* order = nullptr;
   uint64_t* liveBits = nullptr;
@@ -28,8 +32,7 @@ void BindPool(Particle* records, int32_t capacity, int32_t* freeSlots) {
   p = Pool{records, capacity, freeSlots, 0, 0, 0, order, liveBits};
 }
 
-bool RemoveParticle(int32_t slot) {
-  Pool& p = library.pool;
+bool RemoveParticle(Pool& p, int32_t slot) {
   Particle& removed = p.records[slot];
   --p.liveCount;
   p.freeSlots[p.liveCount] = slot;
@@ -52,14 +55,8 @@ bool RemoveParticle(int32_t slot) {
   return true;
 }
 
-}  // namespace game
-
-using namespace game;
-
-extern "C" {
-
-GAME_API void AddParticle(const Particle* particle) {
-  Pool& p = library.pool;
+void World::AddParticle(const Particle& particle) {
+  Pool& p = state_.pool;
   // At most capacity - 1 particles live: the last free-slot entry is never popped. In 64 bits,
   // so that any capacity below 2 (INT32_MIN included) adds nothing.
   if (int64_t{p.liveCount} >= int64_t{p.capacity} - 1) return;
@@ -81,17 +78,17 @@ GAME_API void AddParticle(const Particle* particle) {
   }
   ++p.liveCount;
   added.Slot = slot;
-  added.X = particle->X;
-  added.Y = particle->Y;
-  added.VX = particle->VX;
-  added.VY = particle->VY;
-  added.Bounce = particle->Bounce;
-  added.Reserved1 = particle->Reserved1;
-  added.Drag = particle->Drag;
-  added.Explosive = particle->Explosive;
-  added.Life = particle->Life;
+  added.X = particle.X;
+  added.Y = particle.Y;
+  added.VX = particle.VX;
+  added.VY = particle.VY;
+  added.Bounce = particle.Bounce;
+  added.Reserved1 = particle.Reserved1;
+  added.Drag = particle.Drag;
+  added.Explosive = particle.Explosive;
+  added.Life = particle.Life;
 }
 
-GAME_API int32_t ReturnParticlesUsed(void) { return library.pool.liveCount; }
+int32_t World::ReturnParticlesUsed() const { return state_.pool.liveCount; }
 
-}  // extern "C"
+}  // namespace game

@@ -1,5 +1,4 @@
-// The library's process-wide module state and the internal operations its modules share.
-// All state is plain data in zero-initialised statics: loading the library runs no code.
+// A world's state as plain data and the internal operations its modules share.
 #pragma once
 
 #include <cmath>
@@ -12,8 +11,8 @@
 namespace game {
 
 // A grid of width x height cells, cell (x, y) the 32-bit word at index x + y * width; the size
-// is never negative. The Terrain grid bound by InitParticleSystem is one (0 x 0 until it is
-// bound); MovePlayer reads the grid it is passed through another.
+// is never negative. The grid bound by InitParticleSystem is one (0 x 0 until it is bound);
+// MovePlayer reads the grid it is passed through another.
 struct Terrain {
   uint8_t* cells;
   int32_t width;
@@ -22,7 +21,7 @@ struct Terrain {
 
 // The particle pool over the caller's arrays. first and last are references like the
 // records' Prev and Next (0 for none, else 1 + slot), so the zero state at load is an
-// empty pool. The library keeps two arrays of its own beside them: order, of capacity - 1
+// empty pool. The world keeps two arrays of its own beside them: order, of capacity - 1
 // entries, holds the live slots in list order (entries 0 to liveCount - 1), so that a walk in
 // list order reads the slots it visits from consecutive memory; liveBits holds a bit for each
 // slot, set while the slot is live (bit s % 64 of word s / 64), so that a walk can take the
@@ -39,7 +38,7 @@ struct Pool {
   uint64_t* liveBits;
 };
 
-// A force as the library keeps it, in a node of its own.
+// A force as a world keeps it, in a node of its own.
 struct ForceNode {
   float x;
   float y;
@@ -82,15 +81,23 @@ struct Hit;
 struct Tally;
 struct Listing;
 
-// How the step runs, taken when a pool is bound: the number of threads it may use, and
-// whether the force sums may use AVX. The rest is the memory of the step in the order of
-// memory for the bound pool, allocated at its first use: a hit and an outcome for each slot, a
-// tally for each chunk of slots, a list of order-array entries with a listing for each chunk
-// of the order array, and a stamp for each tile of the grid marking the tiles that craters of
-// the step dug into.
+// Runs job(context, worker) for workers 0 to workers - 1 and returns when all have returned:
+// the world's own threads, or the host's task function (see WorldConfig).
+struct Workers {
+  int32_t threads;  // the most workers a step asks for, at least 1
+  void (*run)(void (*job)(void* context, int32_t worker), void* context, int32_t workers,
+              void* host);
+  void* host;
+};
+
+// How the step runs and the memory of the step in the order of memory for the bound pool,
+// allocated at its first use: a hit and an outcome for each slot, a tally for each chunk of
+// slots, a list of order-array entries with a listing for each chunk of the order array, and a
+// stamp for each tile of the grid marking the tiles that craters of the step dug into.
 struct StepSettings {
-  int32_t threads;
+  Workers workers;
   bool avx;
+  int32_t memoryOrderFrom;  // the live count from which the step takes the order of memory
   Hit* hits;
   uint8_t* outcomes;
   Tally* tallies;
@@ -102,12 +109,12 @@ struct StepSettings {
   uint32_t stamp;
 };
 
-// The library's whole process-wide state. Every module reads what it needs; each part is
-// written by one module only: terrain and gfxMode by grid.cpp, pool by pool.cpp (save that
-// the step in the order of memory removes its dead itself, on many threads at once), forces by
-// forces.cpp, updates by pixels.cpp, step by the step (step.cpp its settings,
+// One world's whole state, plain data that is all zero before the first call. Each part is
+// written by one module only: terrain and gfxMode by grid.cpp, pool by pool.cpp (save that the
+// step in the order of memory removes its dead itself, on many threads at once), forces by
+// forces.cpp, updates by pixels.cpp, step by the step (world.cpp its settings,
 // memory_order_step.cpp its memory).
-struct Library {
+struct WorldState {
   Terrain terrain;
   int32_t gfxMode;
   Pool pool;
@@ -115,8 +122,6 @@ struct Library {
   UpdateNode* updates;
   StepSettings step;
 };
-
-extern Library library;
 
 // Where a slot's bit lies in Pool::liveBits: its word, and the bit within the word.
 inline int32_t LiveWord(int32_t slot) { return slot / 64; }
@@ -164,36 +169,42 @@ inline bool IsSolid(const Terrain& t, Int x, Int y) {
 }
 
 // Clears the 3 x 3 cells whose top-left cell is (left, top), skipping row 0 and every cell
-// outside the bound grid.
-void DigCrater(int32_t left, int32_t top);
+// outside the grid.
+void DigCrater(const Terrain& t, int32_t left, int32_t top);
 
+// Inserts a copy of the force as pending; its identifier, or 0 when no node could be had.
+int32_t InsertForce(ForceLists& forces, const Force& force);
 // Ages the active forces, releasing those that expire, then makes the pending forces the
 // front of the active list.
-void UpdateForces();
+void UpdateForces(ForceLists& forces);
+// Releases every force of both lists and the packed array.
+void ReleaseForces(ForceLists& forces);
 struct Acceleration {
   float x;
   float y;
 };
 // The change of velocity per step at (x, y) from every active force; point forces are
 // divided by divisor.
-Acceleration SumForces(float x, float y, float divisor);
+Acceleration SumForces(const ForceLists& forces, float x, float y, float divisor);
 // SumForces(x[i], y[i], 1.0) for i < n into ax[i], ay[i], every bit the same, several points at
-// once.
-void SumForcesBlock(const float* x, const float* y, float* ax, float* ay, int32_t n);
-
-// Binds the caller's pool arrays with an empty pool, releasing the order array of the last
-// binding and allocating this one's.
-void BindPool(Particle* records, int32_t capacity, int32_t* freeSlots);
-// Releases the live particle at slot from the list and the free stack (not from the order
-// array, which the step compacts); returns false when that left the pool empty.
-bool RemoveParticle(int32_t slot);
-
-// Takes the step's settings for a newly bound pool.
-void ConfigureStep();
+// once, with AVX when avx is set.
+void SumForcesBlock(const ForceLists& forces, bool avx, const float* x, const float* y, float* ax,
+                    float* ay, int32_t n);
 // Whether the processor has AVX and the system saves its registers.
 bool AvxUsable();
 
+// Binds the caller's pool arrays with an empty pool, releasing the order array of the last
+// binding and allocating this one's.
+void BindPool(Pool& pool, Particle* records, int32_t capacity, int32_t* freeSlots);
+// Releases the pool's own arrays and unbinds it.
+void ReleasePool(Pool& pool);
+// Releases the live particle at slot from the list and the free stack (not from the order
+// array, which the step compacts); returns false when that left the pool empty.
+bool RemoveParticle(Pool& pool, int32_t slot);
+
 // Queues a rectangle of grid cells for the next DoBufferUpdate; dropped when no node can be had.
-void PushUpdateRect(const UpdateRect& rect);
+void PushUpdateRect(UpdateNode*& updates, const UpdateRect& rect);
+// Releases every queued rectangle.
+void ReleaseUpdates(UpdateNode*& updates);
 
 }  // namespace game

@@ -9,8 +9,9 @@ namespace game {
 // Applies the collision response and the damping to a particle whose velocity holds the
 // step's acceleration, given the trace's code and cell: a particle that hit stands on the last
 // free cell with its reflected velocity damped by Bounce, one that did not moves by its
-// velocity damped by Drag. An explosive particle that hit blasts its crater.
-void Respond(Particle& p, Collision code, int32_t cx, int32_t cy);
+// velocity damped by Drag. An explosive particle that hit blasts its crater into the world's
+// grid, queues it and inserts its force; any other particle touches nothing but its record.
+void Respond(WorldState& world, Particle& p, Collision code, int32_t cx, int32_t cy);
 
 // Ages a particle by one step; true when its life has run out.
 bool Age(Particle& p);
@@ -36,8 +37,9 @@ inline void FetchCell(const Terrain& t, const Particle& p) {
 // array (count at most kBlock), their force sums taken together, into ax and ay; meanwhile the
 // records kFetchAhead entries on, and the cells of those half as far on, short of entry end,
 // are asked for.
-inline void Accelerations(const Terrain& t, const Particle* records, const int32_t* order,
+inline void Accelerations(const WorldState& world, const Particle* records, const int32_t* order,
                           int32_t base, int32_t count, int32_t end, float* ax, float* ay) {
+  const Terrain& t = world.terrain;
   float x[kBlock], y[kBlock];
   for (int32_t i = 0; i < count; ++i) {
     if (base + i + kFetchAhead < end) Fetch(records[order[base + i + kFetchAhead]]);
@@ -46,16 +48,16 @@ inline void Accelerations(const Terrain& t, const Particle* records, const int32
     x[i] = p.X;
     y[i] = p.Y;
   }
-  SumForcesBlock(x, y, ax, ay, count);
+  SumForcesBlock(world.forces, world.step.avx, x, y, ax, ay, count);
 }
 
 // The walk over the order array, in list order, on the calling thread.
-void WalkInOrder();
+void WalkInOrder(WorldState& world);
 // Steps the pool taking its records in the order of memory, on the step's threads, every bit as
-// WalkInOrder does; false, with nothing changed, when the pool is too small to gain from it or
-// the memory for it cannot be had.
-bool StepInMemoryOrder();
+// WalkInOrder does; false, with nothing changed, when the pool is smaller than the step's
+// memoryOrderFrom or the memory for it cannot be had.
+bool StepInMemoryOrder(WorldState& world);
 // Releases what StepInMemoryOrder holds for the bound pool.
-void ReleaseMemoryOrderStep();
+void ReleaseMemoryOrderStep(StepSettings& step);
 
 }  // namespace game

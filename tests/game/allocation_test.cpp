@@ -55,59 +55,59 @@ void* operator new(std::size_t size) {
 namespace game_test {
 namespace {
 
-class Allocation : public GameTest {
+class Allocation : public testing::Test {
  protected:
   void TearDown() override {
     failAllocations = false;
     failArrays = false;
-    GameTest::TearDown();
   }
 };
 
 TEST_F(Allocation, FailedInsertDropsTheForce) {
+  game::World world;
   const Force f = MakeForce(ForceConstant, 1, 0);
-  InsertForce(&f);
+  world.InsertForce(f);
   failAllocations = true;
-  EXPECT_EQ(InsertForce(&f), 0);
+  EXPECT_EQ(world.InsertForce(f), 0);
   failAllocations = false;
-  AdvancePState();
-  EXPECT_EQ(ReturnForcesUsed(), 1);
+  world.AdvancePState();
+  EXPECT_EQ(world.ReturnForcesUsed(), 1);
 }
 
 TEST_F(Allocation, ImpactWithoutMemoryStillDigsButQueuesNothing) {
-  World world(16, 16);
+  TestWorld world(16, 16);
   world.Fill(0, 0, 16, 16, kRock);
   world.Bind();
   failAllocations = true;
   DropBomb(world, 5, 5);
   failAllocations = false;
-  EXPECT_EQ(ReturnParticlesUsed(), 0);
+  EXPECT_EQ(world.ReturnParticlesUsed(), 0);
   EXPECT_EQ(world.At(6, 6), 0u) << "the crater is dug";
   std::vector<uint32_t> screen(16 * 16, 0xEEEEEEEEu);
-  DoBufferUpdate(screen.data());
+  world.DoBufferUpdate(screen.data());
   EXPECT_EQ(screen, std::vector<uint32_t>(16 * 16, 0xEEEEEEEEu)) << "nothing was queued";
-  AdvancePState();
-  EXPECT_EQ(ReturnForcesUsed(), 0) << "no repelling force";
+  world.AdvancePState();
+  EXPECT_EQ(world.ReturnForcesUsed(), 0) << "no repelling force";
 }
 
 // Starting the lists again releases what they still hold: active and pending forces, and
 // queued rectangles, instead of leaking them.
 TEST_F(Allocation, StartingTheListsAgainReleasesTheirNodes) {
-  World world(16, 16);
+  TestWorld world(16, 16);
   world.Fill(0, 0, 16, 16, kRock);
   world.Bind();
   const Force f = MakeForce(ForceConstant, 1, 0);
-  InsertForce(&f);
-  AdvancePState();
-  InsertForce(&f);
+  world.InsertForce(f);
+  world.AdvancePState();
+  world.InsertForce(f);
   DropBomb(world, 5, 5);  // queues a rectangle and a pending impact force
   ASSERT_EQ(LiveNodeCount(), 4u);
 
-  InitForcesList();
-  InitBufferUpdate();
+  world.InitForcesList();
+  world.InitBufferUpdate();
   EXPECT_EQ(LiveNodeCount(), 0u);
-  AdvancePState();
-  EXPECT_EQ(ReturnForcesUsed(), 0) << "no force survives, pending or active";
+  world.AdvancePState();
+  EXPECT_EQ(world.ReturnForcesUsed(), 0) << "no force survives, pending or active";
 }
 
 // A small world of rock with pockets, bombs and bouncing particles, stepped 60 times; the pool,
@@ -116,12 +116,12 @@ TEST_F(Allocation, StartingTheListsAgainReleasesTheirNodes) {
 // the order of memory. From the first step on, every array allocation fails when
 // failFromFirstStep is set.
 std::vector<uint32_t> RunPocketedWorld(bool large = false, bool failFromFirstStep = false) {
-  World world(64, 48, large ? 12000 : 400);
+  TestWorld world(64, 48, large ? 12000 : 400);
   world.Fill(0, 0, 64, 48, kRock);
   for (int32_t i = 0; i < 12; ++i) world.Fill(4 * i, 3 * i, 4 * i + 14, 3 * i + 9, 0);
   world.Bind();
   const Force gravity = MakeForce(ForceConstant, 0, 0.27f);
-  InsertForce(&gravity);
+  world.InsertForce(gravity);
   if (failFromFirstStep) failArrays = true;
   for (int32_t step = 0; step < 60; ++step) {
     for (int32_t i = 0; i < (large && step == 0 ? 10000 : 8); ++i) {
@@ -129,10 +129,10 @@ std::vector<uint32_t> RunPocketedWorld(bool large = false, bool failFromFirstSte
       const Particle p = MakeParticle(
           static_cast<float>(6 + 4 * k + step % 5), static_cast<float>(4 + 2 * k), 2.5f - k,
           -1.5f + 0.5f * k, 0.75f, 0.99f, large ? 0 : k % 3, (large ? 100 : 5) + (step + i) % 30);
-      AddParticle(&p);
+      world.AddParticle(p);
     }
-    AdvancePState();
-    ClearBufferUpdate();
+    world.AdvancePState();
+    world.ClearBufferUpdate();
   }
   std::vector<uint32_t> state(world.Cells);
   const auto* records = reinterpret_cast<const uint32_t*>(world.Records.data());
@@ -145,7 +145,6 @@ std::vector<uint32_t> RunPocketedWorld(bool large = false, bool failFromFirstSte
 // links and walks the force list, with the same results.
 TEST_F(Allocation, WithoutItsArraysTheStepEndsTheSame) {
   const std::vector<uint32_t> withArrays = RunPocketedWorld();
-  InitForcesList();
   failArrays = true;
   EXPECT_EQ(RunPocketedWorld(), withArrays);
 }
@@ -154,7 +153,6 @@ TEST_F(Allocation, WithoutItsArraysTheStepEndsTheSame) {
 // walks them in list order, with the same results.
 TEST_F(Allocation, ALargePoolWithoutMemoryForItsStepEndsTheSame) {
   const std::vector<uint32_t> withMemory = RunPocketedWorld(true);
-  InitForcesList();
   EXPECT_EQ(RunPocketedWorld(true, true), withMemory);
 }
 

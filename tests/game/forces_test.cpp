@@ -7,23 +7,21 @@
 namespace game_test {
 namespace {
 
-class Forces : public GameTest {};
-
 // The acceleration a particle at rest with no drag picks up in one step is the force sum there.
 struct Sample {
   float vx;
   float vy;
 };
-Sample ParticleSample(World& world, float x, float y) {
+Sample ParticleSample(TestWorld& world, float x, float y) {
   world.Records.assign(world.Records.size(), Particle{});
   world.Bind();
   const Particle p = MakeParticle(x, y, 0.0f, 0.0f);
-  AddParticle(&p);
-  AdvancePState();
+  world.AddParticle(p);
+  world.AdvancePState();
   return {world.Records[0].VX, world.Records[0].VY};
 }
 
-TEST_F(Forces, PointAndConstantForcesSumAtAPoint) {
+TEST(Forces, PointAndConstantForcesSumAtAPoint) {
   struct Row {
     const char* name;
     Force force;
@@ -47,12 +45,11 @@ TEST_F(Forces, PointAndConstantForcesSumAtAPoint) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    SetUp();
-    World world(64, 64);
+    TestWorld world(64, 64);
     world.Bind();
-    InsertForce(&row.force);
-    AdvancePState();  // splices the force in
-    EXPECT_EQ(ReturnForcesUsed(), 1);
+    world.InsertForce(row.force);
+    world.AdvancePState();  // splices the force in
+    EXPECT_EQ(world.ReturnForcesUsed(), 1);
     float ax, ay;
     if (row.divisor == 1) {
       const Sample s = ParticleSample(world, row.x, row.y);
@@ -60,7 +57,7 @@ TEST_F(Forces, PointAndConstantForcesSumAtAPoint) {
       ay = s.vy;
     } else {
       PlayerState player{row.x, row.y, 0, 0, 3, 5};
-      MovePlayer(world.Grid(), &player, world.Width);
+      world.MovePlayer(world.Grid(), player, world.Width);
       ax = player.VX;
       ay = player.VY;
     }
@@ -70,7 +67,7 @@ TEST_F(Forces, PointAndConstantForcesSumAtAPoint) {
 }
 
 // Counts after each step for a force inserted before the first step.
-TEST_F(Forces, LifeCountsStepsOfAction) {
+TEST(Forces, LifeCountsStepsOfAction) {
   struct Row {
     int32_t life;
     std::vector<int32_t> countsAfterSteps;
@@ -83,22 +80,22 @@ TEST_F(Forces, LifeCountsStepsOfAction) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("life " + std::to_string(row.life));
-    SetUp();
+    game::World world;
     const Force f = MakeForce(ForceConstant, 1, 0, 0, row.life);
-    EXPECT_NE(InsertForce(&f), 0);
-    EXPECT_EQ(ReturnForcesUsed(), 0) << "a pending force is not counted";
+    EXPECT_NE(world.InsertForce(f), 0);
+    EXPECT_EQ(world.ReturnForcesUsed(), 0) << "a pending force is not counted";
     std::vector<int32_t> counts;
     for (size_t i = 0; i < row.countsAfterSteps.size(); ++i) {
-      EXPECT_EQ(AdvancePState(), -1) << "the pool is empty";
-      counts.push_back(ReturnForcesUsed());
+      EXPECT_EQ(world.AdvancePState(), -1) << "the pool is empty";
+      counts.push_back(world.ReturnForcesUsed());
     }
     EXPECT_EQ(counts, row.countsAfterSteps);
   }
 }
 
 // Forces that expire side by side are all released and the survivors still act.
-TEST_F(Forces, NeighboursExpiringTogetherLeaveTheListIntact) {
-  World world(128, 64);
+TEST(Forces, NeighboursExpiringTogetherLeaveTheListIntact) {
+  TestWorld world(128, 64);
   world.Bind();
   const Force forces[] = {
       MakeForce(ForceConstant, 0, 0.5f, 0, -1),  // oldest: stays at the end
@@ -106,9 +103,9 @@ TEST_F(Forces, NeighboursExpiringTogetherLeaveTheListIntact) {
       MakeForce(ForceConstant, 2, 0, 0, 1),
       MakeForce(ForceConstant, 4, 0, 0, 3),  // newest: first on the list
   };
-  for (const Force& f : forces) InsertForce(&f);
+  for (const Force& f : forces) world.InsertForce(f);
   const Particle p = MakeParticle(2, 2, 0, 0);
-  AddParticle(&p);
+  world.AddParticle(p);
 
   struct Expect {
     int32_t count;
@@ -116,54 +113,55 @@ TEST_F(Forces, NeighboursExpiringTogetherLeaveTheListIntact) {
   };
   const Expect steps[] = {{4, 7, 0.5f}, {2, 11, 1.0f}, {2, 15, 1.5f}, {1, 15, 2.0f}};
   for (const Expect& e : steps) {
-    AdvancePState();
-    EXPECT_EQ(ReturnForcesUsed(), e.count);
+    world.AdvancePState();
+    EXPECT_EQ(world.ReturnForcesUsed(), e.count);
     EXPECT_EQ(world.Records[0].VX, e.vx);
     EXPECT_EQ(world.Records[0].VY, e.vy);
   }
 }
 
 // Forces inserted after a step join the forces already active, in front of them.
-TEST_F(Forces, PendingForcesJoinTheActiveOnes) {
-  World world(64, 64);
+TEST(Forces, PendingForcesJoinTheActiveOnes) {
+  TestWorld world(64, 64);
   world.Bind();
   const Particle p = MakeParticle(30, 30, 0, 0);
-  AddParticle(&p);
+  world.AddParticle(p);
   const Force first = MakeForce(ForceConstant, 1.0f, 0.25f);
   const Force second = MakeForce(ForceConstant, 0.5f, 2.0f);
-  InsertForce(&first);
-  AdvancePState();
-  InsertForce(&second);
+  world.InsertForce(first);
+  world.AdvancePState();
+  world.InsertForce(second);
   const float vx = world.Records[0].VX, vy = world.Records[0].VY;
-  AdvancePState();
-  EXPECT_EQ(ReturnForcesUsed(), 2);
+  world.AdvancePState();
+  EXPECT_EQ(world.ReturnForcesUsed(), 2);
   EXPECT_EQ(world.Records[0].VX - vx, 1.5f);
   EXPECT_EQ(world.Records[0].VY - vy, 2.25f);
 }
 
-TEST_F(Forces, ClearReleasesActiveButKeepsPending) {
+TEST(Forces, ClearReleasesActiveButKeepsPending) {
+  TestWorld world(64, 64);
   const Force first = MakeForce(ForceConstant, 1, 0);
   const Force second = MakeForce(ForceConstant, 2, 0);
-  InsertForce(&first);
-  AdvancePState();
-  InsertForce(&second);
-  EXPECT_EQ(ClearForcesList(), 0);
-  EXPECT_EQ(ReturnForcesUsed(), 0);
-  AdvancePState();
-  EXPECT_EQ(ReturnForcesUsed(), 1) << "the pending force forms the new active list";
+  world.InsertForce(first);
+  world.AdvancePState();
+  world.InsertForce(second);
+  EXPECT_EQ(world.ClearForcesList(), 0);
+  EXPECT_EQ(world.ReturnForcesUsed(), 0);
+  world.AdvancePState();
+  EXPECT_EQ(world.ReturnForcesUsed(), 1) << "the pending force forms the new active list";
 
-  World world(64, 64);
   const Sample s = ParticleSample(world, 30, 30);
   EXPECT_EQ(s.vx, 2.0f);
-  EXPECT_EQ(ClearForcesList(), 0);
-  EXPECT_EQ(ClearForcesList(), 0) << "clearing an empty list";
-  EXPECT_EQ(ReturnForcesUsed(), 0);
+  EXPECT_EQ(world.ClearForcesList(), 0);
+  EXPECT_EQ(world.ClearForcesList(), 0) << "clearing an empty list";
+  EXPECT_EQ(world.ReturnForcesUsed(), 0);
 }
 
-TEST_F(Forces, InsertReturnsDistinctNonZeroIdentifiers) {
+TEST(Forces, InsertReturnsDistinctNonZeroIdentifiers) {
+  game::World world;
   const Force f = MakeForce(ForceConstant, 0, 0);
-  const int32_t a = InsertForce(&f);
-  const int32_t b = InsertForce(&f);
+  const int32_t a = world.InsertForce(f);
+  const int32_t b = world.InsertForce(f);
   EXPECT_NE(a, 0);
   EXPECT_NE(b, 0);
   EXPECT_NE(a, b);

@@ -1,19 +1,13 @@
-// The game tests' fixture: every test starts and ends with the library's process-wide state
-// reset, and reads the support library's worlds and builders as its own.
+// What the game tests share: the support library's worlds and builders, read as their own.
+// Every test makes the worlds it needs, so no test sees what another one left behind.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "world.h"
+#include "test_world.h"
 
 namespace game_test {
 
 using namespace support;
-
-class GameTest : public testing::Test {
- protected:
-  void SetUp() override { ResetLibrary(); }
-  void TearDown() override { UnbindLibrary(); }
-};
 
 }  // namespace game_test

@@ -7,8 +7,6 @@
 namespace game_test {
 namespace {
 
-class Pixels : public GameTest {};
-
 constexpr uint8_t kUntouched = 0xEE;
 
 // Byte buffers with a recognisable source pattern.
@@ -18,7 +16,7 @@ std::vector<uint8_t> Pattern(size_t bytes) {
   return v;
 }
 
-TEST_F(Pixels, BltMeCopiesRectanglesByMode) {
+TEST(Pixels, BltMeCopiesRectanglesByMode) {
   struct Row {
     const char* name;
     int32_t mode;
@@ -38,12 +36,13 @@ TEST_F(Pixels, BltMeCopiesRectanglesByMode) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    InitGfxMode(row.mode);
+    game::World world;
+    world.InitGfxMode(row.mode);
     const int32_t bytes = row.mode == 2 ? 3 : 4;
     const std::vector<uint8_t> src = Pattern(8 * 8 * 4);
     std::vector<uint8_t> dst(8 * 8 * 4, kUntouched);
-    BltMe(dst.data(), src.data(), row.width, row.height, row.dstX, row.dstY, row.dstPitch,
-          row.srcX, row.srcY, row.srcPitch);
+    world.BltMe(dst.data(), src.data(), row.width, row.height, row.dstX, row.dstY, row.dstPitch,
+                row.srcX, row.srcY, row.srcPitch);
 
     const auto low = [](int32_t v) { return static_cast<int32_t>(static_cast<int16_t>(v)); };
     const bool copies = (row.mode == 1 || row.mode == 2) && low(row.width) > 0 && low(row.height) > 0;
@@ -60,19 +59,23 @@ TEST_F(Pixels, BltMeCopiesRectanglesByMode) {
   }
 }
 
-TEST_F(Pixels, BltMeClearsTheSpareByte) {
+TEST(Pixels, BltMeClearsTheSpareByte) {
   const uint8_t src[4] = {10, 20, 30, 40};
   uint8_t dst[4] = {1, 2, 3, 4};
-  BltMe(dst, src, 1, 1, 0, 0, 1, 0, 0, 1);
+  game::World world;
+  world.InitGfxMode(GfxMode4Bytes);
+  world.BltMe(dst, src, 1, 1, 0, 0, 1, 0, 0, 1);
   EXPECT_EQ(std::vector<uint8_t>(dst, dst + 4), (std::vector<uint8_t>{10, 20, 30, 0}));
 }
 
 // A wide copy checks the whole row, whatever pixels the copy handles in bulk.
-TEST_F(Pixels, BltMeCopiesLongRowsExactly) {
+TEST(Pixels, BltMeCopiesLongRowsExactly) {
   constexpr int32_t kWidth = 1283, kHeight = 3;
   std::vector<uint32_t> src(kWidth * kHeight), dst(kWidth * kHeight, 0xEEEEEEEEu);
   for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint32_t>(i * 2654435761u);
-  BltMe(dst.data(), src.data(), kWidth - 2, kHeight, 1, 0, kWidth, 1, 0, kWidth);
+  game::World world;
+  world.InitGfxMode(GfxMode4Bytes);
+  world.BltMe(dst.data(), src.data(), kWidth - 2, kHeight, 1, 0, kWidth, 1, 0, kWidth);
   for (int32_t y = 0; y < kHeight; ++y) {
     for (int32_t x = 0; x < kWidth; ++x) {
       const size_t i = static_cast<size_t>(y) * kWidth + x;
@@ -82,7 +85,7 @@ TEST_F(Pixels, BltMeCopiesLongRowsExactly) {
   }
 }
 
-TEST_F(Pixels, RenderParticlesDrawsTheViewOnly) {
+TEST(Pixels, RenderParticlesDrawsTheViewOnly) {
   constexpr int32_t kViewWidth = 64, kViewHeight = 48, kPitch = 80, kLeft = 90, kTop = 40;
   struct Row {
     const char* name;
@@ -105,17 +108,16 @@ TEST_F(Pixels, RenderParticlesDrawsTheViewOnly) {
       for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.name) + ", mode " + std::to_string(mode) +
                      (high ? ", high bits set" : ""));
-        SetUp();
-        InitGfxMode(mode);
-        World world(256, 128);
+        TestWorld world(256, 128);
+        world.InitGfxMode(mode);
         world.Bind();
         const Particle p = MakeParticle(row.x, row.y, 0, 0);
-        AddParticle(&p);
+        world.AddParticle(p);
         const size_t bytes = mode == 1 ? 4 : 3;
         // One row more than the view, to show a pixel drawn just below it.
         std::vector<uint8_t> dst((kViewHeight + 1) * kPitch * bytes, kUntouched);
-        RenderParticles(dst.data(), kViewWidth + high, kViewHeight + high, kLeft + high,
-                        kTop + high, kPitch + high);
+        world.RenderParticles(dst.data(), kViewWidth + high, kViewHeight + high, kLeft + high,
+                              kTop + high, kPitch + high);
         std::vector<uint8_t> expected(dst.size(), kUntouched);
         if (row.pixel >= 0) {
           for (size_t c = 0; c < 3; ++c) expected[row.pixel * bytes + c] = 255;
@@ -127,42 +129,42 @@ TEST_F(Pixels, RenderParticlesDrawsTheViewOnly) {
   }
 }
 
-TEST_F(Pixels, RenderParticlesDrawsEveryLiveParticleAndNothingWhenEmptyOrModeless) {
-  World world(64, 64);
+TEST(Pixels, RenderParticlesDrawsEveryLiveParticleAndNothingWhenEmptyOrModeless) {
+  TestWorld world(64, 64);
   world.Bind();
   std::vector<uint32_t> dst(16 * 16, 0);
-  RenderParticles(dst.data(), 16, 16, 0, 0, 16);
+  world.RenderParticles(dst.data(), 16, 16, 0, 0, 16);
   EXPECT_EQ(dst, std::vector<uint32_t>(16 * 16, 0)) << "empty pool";
 
   // The last one is half a cell left of the grid: truncated toward zero, it is in column 0.
   for (const auto& [x, y] : {std::pair{1.0f, 1.0f}, {2.0f, 1.0f}, {3.0f, 1.0f}, {-0.5f, 2.0f}}) {
     const Particle p = MakeParticle(x, y, 0, 0);
-    AddParticle(&p);
+    world.AddParticle(p);
   }
-  InitGfxMode(0);
-  RenderParticles(dst.data(), 16, 16, 0, 0, 16);
+  world.InitGfxMode(0);
+  world.RenderParticles(dst.data(), 16, 16, 0, 0, 16);
   EXPECT_EQ(dst, std::vector<uint32_t>(16 * 16, 0)) << "mode 0";
 
-  InitGfxMode(1);
-  RenderParticles(dst.data(), 16, 16, 0, 0, 16);
+  world.InitGfxMode(1);
+  world.RenderParticles(dst.data(), 16, 16, 0, 0, 16);
   std::vector<uint32_t> expected(16 * 16, 0);
   expected[17] = expected[18] = expected[19] = expected[32] = 0x00FFFFFFu;
   EXPECT_EQ(dst, expected);
 }
 
 // Queued rectangles are made by impacts: each bomb queues one crater.
-TEST_F(Pixels, DoBufferUpdateCopiesTheQueueAndEmptiesIt) {
-  World world(16, 16);
+TEST(Pixels, DoBufferUpdateCopiesTheQueueAndEmptiesIt) {
+  TestWorld world(16, 16);
   world.Fill(0, 0, 16, 16, kRock);
   world.Bind();
   std::vector<uint32_t> screen(16 * 16, 0xEEEEEEEEu);
-  DoBufferUpdate(screen.data());
+  world.DoBufferUpdate(screen.data());
   EXPECT_EQ(screen, std::vector<uint32_t>(16 * 16, 0xEEEEEEEEu)) << "nothing queued";
 
   DropBomb(world, 4, 4);
   DropBomb(world, 10, 10);
   world.At(4, 4) = 0x00123456u;  // the copy reads the grid as it is now
-  DoBufferUpdate(screen.data());
+  world.DoBufferUpdate(screen.data());
   for (int32_t y = 0; y < 16; ++y) {
     for (int32_t x = 0; x < 16; ++x) {
       const bool queued = (std::abs(x - 4) <= 1 && std::abs(y - 4) <= 1) ||
@@ -173,33 +175,33 @@ TEST_F(Pixels, DoBufferUpdateCopiesTheQueueAndEmptiesIt) {
 
   const std::vector<uint32_t> before = screen;
   world.Fill(0, 0, 16, 16, 0x00010101u);
-  DoBufferUpdate(screen.data());
+  world.DoBufferUpdate(screen.data());
   EXPECT_EQ(screen, before) << "the queue was emptied";
 
   DropBomb(world, 6, 6);
-  ClearBufferUpdate();
-  DoBufferUpdate(screen.data());
+  world.ClearBufferUpdate();
+  world.DoBufferUpdate(screen.data());
   EXPECT_EQ(screen, before) << "cleared";
 
   DropBomb(world, 6, 6);
-  InitGfxMode(0);
-  DoBufferUpdate(screen.data());
+  world.InitGfxMode(0);
+  world.DoBufferUpdate(screen.data());
   EXPECT_EQ(screen, before) << "mode 0 writes nothing";
-  InitGfxMode(1);
-  DoBufferUpdate(screen.data());
+  world.InitGfxMode(1);
+  world.DoBufferUpdate(screen.data());
   EXPECT_EQ(screen, before) << "mode 0 still emptied the queue";
 }
 
 // In three-byte mode the grid's four-byte cells are converted to three-byte pixels.
-TEST_F(Pixels, DoBufferUpdateWritesThreeBytePixelsInModeTwo) {
-  World world(8, 8);
+TEST(Pixels, DoBufferUpdateWritesThreeBytePixelsInModeTwo) {
+  TestWorld world(8, 8);
   world.Fill(0, 0, 8, 8, 0x7F332211u);
   world.Bind();
   DropBomb(world, 3, 3);
   world.At(3, 3) = 0x00CCBBAAu;
-  InitGfxMode(2);
+  world.InitGfxMode(2);
   std::vector<uint8_t> screen(8 * 8 * 3, kUntouched);
-  DoBufferUpdate(screen.data());
+  world.DoBufferUpdate(screen.data());
   for (int32_t y = 0; y < 8; ++y) {
     for (int32_t x = 0; x < 8; ++x) {
       const bool queued = std::abs(x - 3) <= 1 && std::abs(y - 3) <= 1;

@@ -7,8 +7,6 @@
 namespace game_test {
 namespace {
 
-class Player : public GameTest {};
-
 struct Block {
   int32_t x0, y0, x1, y1;  // solid cells x0 <= x < x1, y0 <= y < y1
 };
@@ -41,18 +39,16 @@ constexpr Block kLedge{34, 40, 64, 64};
 void RunMoves(const std::vector<Move>& moves) {
   for (const Move& m : moves) {
     SCOPED_TRACE(m.name);
-    ClearForcesList();
-    InitForcesList();
-    World world(64, 64);
+    TestWorld world(64, 64);
     for (const Block& b : m.terrain) world.Fill(b.x0, b.y0, b.x1, b.y1, m.colour);
     world.Bind();
     if (m.gravity) {
       const Force gravity = MakeForce(ForceConstant, 0, kGravity);
-      InsertForce(&gravity);
-      AdvancePState();
+      world.InsertForce(gravity);
+      world.AdvancePState();
     }
     PlayerState state{m.start.x, m.start.y, m.start.vx, m.start.vy, 3.0f, 5.0f};
-    MovePlayer(world.Grid(), &state, m.width);
+    world.MovePlayer(world.Grid(), state, m.width);
     EXPECT_EQ(state.X, m.end.x);
     EXPECT_EQ(state.Y, m.end.y);
     EXPECT_EQ(state.VX, m.end.vx);
@@ -66,7 +62,7 @@ void RunMoves(const std::vector<Move>& moves) {
   }
 }
 
-TEST_F(Player, ReferenceMoves) {
+TEST(Player, ReferenceMoves) {
   const float b = -0.15f;
   RunMoves({
       {.name = "open ground",
@@ -144,7 +140,7 @@ TEST_F(Player, ReferenceMoves) {
 
 // The largest climb and side step that are taken, the smallest fall that is too short, and
 // climbs or ducks refused for want of room at the raised or lowered box.
-TEST_F(Player, LimitsOfClimbsAndSideSteps) {
+TEST(Player, LimitsOfClimbsAndSideSteps) {
   const float b = -0.15f;
   RunMoves({
       {.name = "climbs a four-row step",
@@ -176,7 +172,7 @@ TEST_F(Player, LimitsOfClimbsAndSideSteps) {
 }
 
 // The program's colours and the width as a 32-bit word whose high half is not clear.
-TEST_F(Player, ReadsTheGridAsTheProgramPassesIt) {
+TEST(Player, ReadsTheGridAsTheProgramPassesIt) {
   const float b = -0.15f;
   RunMoves({
       {.name = "a floor of red 1 is solid",
@@ -204,9 +200,9 @@ TEST_F(Player, ReadsTheGridAsTheProgramPassesIt) {
 // the width passed. The grid binds 64 columns but the player is moved with width 32; seen 32
 // wide, the world is a floor under a two-row step, and the one cell that leaves the climb no
 // room lies where only a 64-wide read of the step's column finds it.
-TEST_F(Player, ClimbHeadroomIsReadWithTheBoundWidth) {
+TEST(Player, ClimbHeadroomIsReadWithTheBoundWidth) {
   constexpr int32_t kNarrow = 32;
-  World world(64, 64);
+  TestWorld world(64, 64);
   const auto narrowCell = [&world](int32_t x, int32_t y) -> uint32_t& {
     return world.Cells[static_cast<size_t>(y) * kNarrow + x];
   };
@@ -219,7 +215,7 @@ TEST_F(Player, ClimbHeadroomIsReadWithTheBoundWidth) {
   world.Bind();
 
   PlayerState state{20.5f, 32.5f, 3.0f, 0, 3.0f, 5.0f};
-  MovePlayer(world.Grid(), &state, kNarrow);
+  world.MovePlayer(world.Grid(), state, kNarrow);
   EXPECT_EQ(state.X, 21.0f);
   EXPECT_EQ(state.Y, 32.0f);
   EXPECT_EQ(state.VX, 3.0f * -0.15f);
@@ -227,7 +223,7 @@ TEST_F(Player, ClimbHeadroomIsReadWithTheBoundWidth) {
 }
 
 // Cells beyond the grid are solid: the box is stopped by the edges as by walls.
-TEST_F(Player, GridEdgesAreWalls) {
+TEST(Player, GridEdgesAreWalls) {
   const float b = -0.15f;
   RunMoves({
       {.name = "walks into the left edge",
@@ -249,7 +245,7 @@ TEST_F(Player, GridEdgesAreWalls) {
 // the drift moves it a column at the ends of passes 21,845 and 65,535 (and 109,225). The walk
 // stops after pass 65,536: a wall two columns on is met in that last pass, one three columns
 // on is never reached.
-TEST_F(Player, AWalkTakesAtMostTwoToTheSixteenPlusOnePasses) {
+TEST(Player, AWalkTakesAtMostTwoToTheSixteenPlusOnePasses) {
   const float b = -0.15f;
   const float fall = 131072.0f;
   RunMoves({
@@ -269,7 +265,7 @@ TEST_F(Player, AWalkTakesAtMostTwoToTheSixteenPlusOnePasses) {
 // A velocity whose target cell is NaN or beyond the 32-bit range takes the target INT32_MIN,
 // toward the left or top edge, whatever its sign; a far target in range is walked toward.
 // Each walk ends at the edge, within the longest walk.
-TEST_F(Player, NonFiniteAndHugeVelocitiesWalkToAnEdge) {
+TEST(Player, NonFiniteAndHugeVelocitiesWalkToAnEdge) {
   const float nan = std::nanf("");
   const float inf = INFINITY;
   struct Row {
@@ -287,10 +283,10 @@ TEST_F(Player, NonFiniteAndHugeVelocitiesWalkToAnEdge) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    World world(64, 64);
+    TestWorld world(64, 64);
     world.Bind();
     PlayerState state{32.5f, 32.5f, row.vx, row.vy, 3.0f, 5.0f};
-    MovePlayer(world.Grid(), &state, 64);
+    world.MovePlayer(world.Grid(), state, 64);
     EXPECT_EQ(state.X, row.endX);
     EXPECT_EQ(state.Y, row.endY);
   }
@@ -299,7 +295,7 @@ TEST_F(Player, NonFiniteAndHugeVelocitiesWalkToAnEdge) {
 // The target cell is truncated from the double-precision sum: just below 10, a float sum
 // would round up to 10 and put the leading column on the solid cells right of the box, or
 // the leading row on the solid row below it.
-TEST_F(Player, TargetCellSumsInDoublePrecision) {
+TEST(Player, TargetCellSumsInDoublePrecision) {
   const float justBelow10 = std::nextafter(10.0f, 0.0f);
   const float v = 6e-7f;
   ASSERT_EQ(justBelow10 + v, 10.0f);

@@ -6,12 +6,10 @@
 namespace game_test {
 namespace {
 
-class Pool : public GameTest {};
-
 uint32_t Ref(int32_t slot) { return static_cast<uint32_t>(slot) + 1; }
 
 // The live list read back from the records, oldest first, starting at the record with no Prev.
-std::vector<int32_t> LiveSlots(const World& world, int32_t oldest) {
+std::vector<int32_t> LiveSlots(const TestWorld& world, int32_t oldest) {
   std::vector<int32_t> slots;
   EXPECT_EQ(world.Records[oldest].Prev, 0u);
   for (uint32_t ref = Ref(oldest); ref != 0; ref = world.Records[ref - 1].Next)
@@ -19,53 +17,53 @@ std::vector<int32_t> LiveSlots(const World& world, int32_t oldest) {
   return slots;
 }
 
-TEST_F(Pool, AddsInOrderAndReusesTheLastFreedSlot) {
-  World world(64, 64);
+TEST(Pool, AddsInOrderAndReusesTheLastFreedSlot) {
+  TestWorld world(64, 64);
   world.Bind();
   const Particle shortLived = MakeParticle(10, 10, 0, 0, 1, 1, 0, 1);
   const Particle p = MakeParticle(20, 20, 0, 0);
-  AddParticle(&shortLived);
-  AddParticle(&p);
-  AddParticle(&p);
-  EXPECT_EQ(ReturnParticlesUsed(), 3);
+  world.AddParticle(shortLived);
+  world.AddParticle(p);
+  world.AddParticle(p);
+  EXPECT_EQ(world.ReturnParticlesUsed(), 3);
   EXPECT_EQ(LiveSlots(world, 0), (std::vector<int32_t>{0, 1, 2}));
   for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(world.Records[slot].Slot, slot);
 
-  AdvancePState();  // slot 0 runs out of life
-  EXPECT_EQ(ReturnParticlesUsed(), 2);
+  world.AdvancePState();  // slot 0 runs out of life
+  EXPECT_EQ(world.ReturnParticlesUsed(), 2);
   EXPECT_EQ(world.FreeSlots[2], 0) << "the freed slot is on top of the stack";
-  AddParticle(&p);
+  world.AddParticle(p);
   EXPECT_EQ(LiveSlots(world, 1), (std::vector<int32_t>{1, 2, 0}));
 }
 
-TEST_F(Pool, HoldsAtMostCapacityMinusOne) {
-  World world(64, 64, 4);
+TEST(Pool, HoldsAtMostCapacityMinusOne) {
+  TestWorld world(64, 64, 4);
   world.Records[3].X = 1234.0f;
   world.Bind();
   const Particle p = MakeParticle(5, 5, 0, 0);
-  for (int i = 0; i < 5; ++i) AddParticle(&p);
-  EXPECT_EQ(ReturnParticlesUsed(), 3);
+  for (int i = 0; i < 5; ++i) world.AddParticle(p);
+  EXPECT_EQ(world.ReturnParticlesUsed(), 3);
   EXPECT_EQ(world.Records[3].X, 1234.0f) << "the last free-slot entry is never handed out";
   EXPECT_EQ(LiveSlots(world, 0), (std::vector<int32_t>{0, 1, 2}));
 }
 
 // A capacity below 2 holds nothing, however far below; the arrays here have room to spare.
-TEST_F(Pool, CapacitiesBelowTwoHoldNothing) {
+TEST(Pool, CapacitiesBelowTwoHoldNothing) {
   for (int32_t capacity : {INT32_MIN, -1, 0, 1, 2}) {
     SCOPED_TRACE("capacity " + std::to_string(capacity));
-    World world(64, 64, 2);
+    TestWorld world(64, 64, 2);
     const TerrainSize size{64, 64};
-    InitParticleSystem(world.Records.data(), capacity, world.FreeSlots.data(), world.Grid(),
-                       0.27f, &size);
+    world.InitParticleSystem(world.Records.data(), capacity, world.FreeSlots.data(), world.Grid(),
+                             size);
     const Particle p = MakeParticle(5, 5, 0, 0);
-    AddParticle(&p);
-    AddParticle(&p);
-    EXPECT_EQ(ReturnParticlesUsed(), capacity == 2 ? 1 : 0);
+    world.AddParticle(p);
+    world.AddParticle(p);
+    EXPECT_EQ(world.ReturnParticlesUsed(), capacity == 2 ? 1 : 0);
   }
 }
 
-TEST_F(Pool, AddCopiesTheTemplateWordsOnly) {
-  World world(64, 64);
+TEST(Pool, AddCopiesTheTemplateWordsOnly) {
+  TestWorld world(64, 64);
   // Stale links and values in the slot, as a reused record would have.
   world.Records[0].Prev = 7;
   world.Records[0].Next = 9;
@@ -77,7 +75,7 @@ TEST_F(Pool, AddCopiesTheTemplateWordsOnly) {
   t.Reserved1 = 6.5f;
   t.Reserved2 = 0x1111u;
   t.Slot = 3;
-  AddParticle(&t);
+  world.AddParticle(t);
   const Particle& p = world.Records[0];
   EXPECT_EQ(p.Prev, 0u);
   EXPECT_EQ(p.Next, 0u);
@@ -97,7 +95,7 @@ TEST_F(Pool, AddCopiesTheTemplateWordsOnly) {
 // Three particles, some of which run out of life in the first step. The survivors must all
 // have moved in that step (the walk went on past every removed record), and a particle added
 // afterwards takes the slot freed last and is appended after the newest survivor.
-TEST_F(Pool, RemovalKeepsTheListAndTheWalkIntact) {
+TEST(Pool, RemovalKeepsTheListAndTheWalkIntact) {
   struct Row {
     std::vector<int32_t> lives;
     std::vector<int32_t> survivors;
@@ -113,40 +111,39 @@ TEST_F(Pool, RemovalKeepsTheListAndTheWalkIntact) {
   for (const Row& row : rows) {
     SCOPED_TRACE("lives " + std::to_string(row.lives[0]) + " " + std::to_string(row.lives[1]) +
                  " " + std::to_string(row.lives[2]));
-    SetUp();
-    World world(64, 64);
+    TestWorld world(64, 64);
     world.Bind();
     for (int32_t life : row.lives) {
       const Particle p = MakeParticle(10, 10, 0.25f, 0, 1, 1, 0, life);
-      AddParticle(&p);
+      world.AddParticle(p);
     }
-    AdvancePState();
+    world.AdvancePState();
     for (int32_t slot = 0; slot < 3; ++slot) EXPECT_EQ(world.Records[slot].X, 10.25f);
-    EXPECT_EQ(ReturnParticlesUsed(), static_cast<int32_t>(row.survivors.size()));
+    EXPECT_EQ(world.ReturnParticlesUsed(), static_cast<int32_t>(row.survivors.size()));
     if (row.survivors.empty()) {
-      EXPECT_EQ(AdvancePState(), -1);
+      EXPECT_EQ(world.AdvancePState(), -1);
       continue;
     }
     EXPECT_EQ(LiveSlots(world, row.survivors.front()), row.survivors);
     const Particle late = MakeParticle(20, 20, 0, 0);
-    AddParticle(&late);
+    world.AddParticle(late);
     std::vector<int32_t> expected = row.survivors;
     expected.push_back(row.lateSlot);
     EXPECT_EQ(LiveSlots(world, row.survivors.front()), expected);
   }
 }
 
-TEST_F(Pool, RebindingEmptiesThePoolWithoutTouchingRecords) {
-  World world(64, 64);
+TEST(Pool, RebindingEmptiesThePoolWithoutTouchingRecords) {
+  TestWorld world(64, 64);
   world.Bind();
   const Particle p = MakeParticle(5, 5, 0, 0);
-  AddParticle(&p);
-  AddParticle(&p);
+  world.AddParticle(p);
+  world.AddParticle(p);
   world.Bind();
-  EXPECT_EQ(ReturnParticlesUsed(), 0);
-  EXPECT_EQ(AdvancePState(), -1);
+  EXPECT_EQ(world.ReturnParticlesUsed(), 0);
+  EXPECT_EQ(world.AdvancePState(), -1);
   EXPECT_EQ(world.Records[1].Prev, Ref(0));
-  AddParticle(&p);
+  world.AddParticle(p);
   EXPECT_EQ(LiveSlots(world, 0), (std::vector<int32_t>{0}));
 }
 

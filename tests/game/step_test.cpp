@@ -9,13 +9,11 @@
 namespace game_test {
 namespace {
 
-class Step : public GameTest {};
-
 using Cells = std::vector<std::pair<int32_t, int32_t>>;
 
 // One particle with Bounce 0.5 and no drag walks from its cell by its velocity on a
 // 12 x 8 grid; the response shows in its position and velocity after the step.
-TEST_F(Step, WalksAndResponses) {
+TEST(Step, WalksAndResponses) {
   struct Row {
     const char* name;
     bool floor;   // rows 5 and below solid
@@ -60,15 +58,14 @@ TEST_F(Step, WalksAndResponses) {
   // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    SetUp();
-    World world(12, 8);
+    TestWorld world(12, 8);
     if (row.floor) world.Fill(0, 5, 12, 8, row.colour);
     for (const auto& [x, y] : row.solid) world.At(x, y) = row.colour;
     world.At(3, 2) |= 0xFF000000u;  // spare byte only: never solid
     world.Bind();
     const Particle p = MakeParticle(row.x, row.y, row.vx, row.vy, 0.5f);
-    AddParticle(&p);
-    AdvancePState();
+    world.AddParticle(p);
+    world.AdvancePState();
     const Particle& after = world.Records[0];
     EXPECT_EQ(after.X, row.endX);
     EXPECT_EQ(after.Y, row.endY);
@@ -77,42 +74,41 @@ TEST_F(Step, WalksAndResponses) {
   }
 }
 
-TEST_F(Step, FreeMovesApplyDragAndStayInTheirCell) {
-  World world(12, 8);
+TEST(Step, FreeMovesApplyDragAndStayInTheirCell) {
+  TestWorld world(12, 8);
   world.Bind();
   const Particle p = MakeParticle(3.2f, 2.2f, 0.2f, 0.1f, 1.0f, 0.5f);
-  AddParticle(&p);
-  EXPECT_EQ(AdvancePState(), 1);
+  world.AddParticle(p);
+  EXPECT_EQ(world.AdvancePState(), 1);
   EXPECT_EQ(world.Records[0].VX, 0.2f * 0.5f);
   EXPECT_EQ(world.Records[0].VY, 0.1f * 0.5f);
   EXPECT_EQ(world.Records[0].X, 3.2f + 0.2f * 0.5f);
   EXPECT_EQ(world.Records[0].Y, 2.2f + 0.1f * 0.5f);
 }
 
-TEST_F(Step, ZeroBounceStopsDeadAtTheLastFreeCell) {
-  World world(12, 8);
+TEST(Step, ZeroBounceStopsDeadAtTheLastFreeCell) {
+  TestWorld world(12, 8);
   world.Fill(0, 5, 12, 8, kRock);
   world.Bind();
   const Particle p = MakeParticle(3.5f, 1.5f, 0.5f, 6.0f, 0.0f);
-  AddParticle(&p);
-  AdvancePState();
+  world.AddParticle(p);
+  world.AdvancePState();
   EXPECT_EQ(world.Records[0].X, 3.0f);
   EXPECT_EQ(world.Records[0].Y, 4.0f);
   EXPECT_EQ(world.Records[0].VX, 0.0f);
   EXPECT_EQ(world.Records[0].VY, 0.0f);
 }
 
-TEST_F(Step, ParticlesWithLittleLifeMoveOnceAndLeave) {
+TEST(Step, ParticlesWithLittleLifeMoveOnceAndLeave) {
   for (int32_t life : {1, 0, -5, INT32_MIN}) {
     SCOPED_TRACE("life " + std::to_string(life));
-    SetUp();
-    World world(12, 8);
+    TestWorld world(12, 8);
     world.Bind();
     const Particle p = MakeParticle(3, 3, 0.25f, 0, 1, 1, 0, life);
-    AddParticle(&p);
-    EXPECT_EQ(AdvancePState(), 0);
+    world.AddParticle(p);
+    EXPECT_EQ(world.AdvancePState(), 0);
     EXPECT_EQ(world.Records[0].X, 3.25f);
-    EXPECT_EQ(ReturnParticlesUsed(), 0);
+    EXPECT_EQ(world.ReturnParticlesUsed(), 0);
   }
 }
 
@@ -120,7 +116,7 @@ TEST_F(Step, ParticlesWithLittleLifeMoveOnceAndLeave) {
 struct GuardedSurface {
   static constexpr uint32_t kGuard = 0xDEADBEEFu;
   static constexpr size_t kPad = 64;
-  explicit GuardedSurface(const World& world)
+  explicit GuardedSurface(const TestWorld& world)
       : cells(world.Cells.size() + 2 * kPad, kGuard), width(world.Width) {}
   uint32_t At(int32_t x, int32_t y) const { return cells[kPad + y * width + x]; }
   void* Origin() { return cells.data() + kPad; }
@@ -135,7 +131,7 @@ struct GuardedSurface {
 
 // An explosive particle in the only free cell of solid ground hits at once; its crater,
 // clipped to the grid and sparing row 0, is cleared and queued for the screen.
-TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
+TEST(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
   struct Row {
     const char* name;
     int32_t x, y;
@@ -159,16 +155,15 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
   // clang-format on
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    SetUp();
-    World world(kWidth, kHeight);
+    TestWorld world(kWidth, kHeight);
     world.Fill(0, 0, kWidth, kHeight, kRock | 0x5A000000u);
     world.Bind();
     DropBomb(world, row.x, row.y, row.vx, row.vy);
-    EXPECT_EQ(ReturnParticlesUsed(), 0) << "the particle dies in the step it hits";
+    EXPECT_EQ(world.ReturnParticlesUsed(), 0) << "the particle dies in the step it hits";
 
     const std::set<std::pair<int32_t, int32_t>> cleared(row.cleared.begin(), row.cleared.end());
     GuardedSurface screen(world);
-    DoBufferUpdate(screen.Origin());
+    world.DoBufferUpdate(screen.Origin());
     EXPECT_TRUE(screen.GuardsIntact());
     for (int32_t y = 0; y < kHeight; ++y) {
       for (int32_t x = 0; x < kWidth; ++x) {
@@ -189,21 +184,21 @@ TEST_F(Step, ExplosiveImpactsDigCratersWithinTheGrid) {
 // The bomb lands at (10, 7); a probe particle resting 10 cells to its right on the same row
 // shows the repelling force: none in the impact's own step, the push of -30 at distance 10
 // in the next, then a push in each of the following three steps and none after them.
-TEST_F(Step, ImpactForceActsFromTheNextStepForFourSteps) {
-  World world(32, 16);
+TEST(Step, ImpactForceActsFromTheNextStepForFourSteps) {
+  TestWorld world(32, 16);
   world.Fill(0, 8, 32, 16, kRock);
   world.Bind();
   const Particle bomb = MakeParticle(10, 6, 0, 3, 0.5f, 1.0f, 1, 400);
   const Particle probe = MakeParticle(20, 7, 0, 0, 1.0f, 1.0f, 0, 400);
-  AddParticle(&bomb);
-  AddParticle(&probe);
+  world.AddParticle(bomb);
+  world.AddParticle(probe);
   const Particle& probed = world.Records[1];
   std::vector<int32_t> counts;
   std::vector<float> pushes;
   for (int step = 0; step < 7; ++step) {
     const float vx = probed.VX;
-    AdvancePState();
-    counts.push_back(ReturnForcesUsed());
+    world.AdvancePState();
+    counts.push_back(world.ReturnForcesUsed());
     pushes.push_back(probed.VX - vx);
     EXPECT_EQ(probed.VY, 0.0f) << "step " << step;
   }
@@ -216,22 +211,21 @@ TEST_F(Step, ImpactForceActsFromTheNextStepForFourSteps) {
   EXPECT_EQ(world.At(10, 8), 0u) << "the crater reaches the floor below the impact cell";
 }
 
-TEST_F(Step, OnlyExplosiveOneBlasts) {
+TEST(Step, OnlyExplosiveOneBlasts) {
   for (int32_t explosive : {0, 2, -1}) {
     SCOPED_TRACE("explosive " + std::to_string(explosive));
-    SetUp();
-    World world(32, 16);
+    TestWorld world(32, 16);
     world.Fill(0, 8, 32, 16, kRock);
     world.Bind();
     const Particle p = MakeParticle(10, 6, 0, 3, 0.5f, 1.0f, explosive, 400);
-    AddParticle(&p);
-    AdvancePState();
-    AdvancePState();
-    EXPECT_EQ(ReturnParticlesUsed(), 1);
-    EXPECT_EQ(ReturnForcesUsed(), 0);
+    world.AddParticle(p);
+    world.AdvancePState();
+    world.AdvancePState();
+    EXPECT_EQ(world.ReturnParticlesUsed(), 1);
+    EXPECT_EQ(world.ReturnForcesUsed(), 0);
     EXPECT_EQ(world.At(10, 8), kRock);
     GuardedSurface screen(world);
-    DoBufferUpdate(screen.Origin());
+    world.DoBufferUpdate(screen.Origin());
     EXPECT_EQ(screen.At(10, 7), GuardedSurface::kGuard) << "nothing was queued";
   }
 }

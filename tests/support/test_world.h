@@ -1,5 +1,6 @@
-// The library's small worlds, for its tests and benchmarks: a terrain grid with its particle
-// pool and free-slot array, bound to the library, and builders for records and workloads.
+// The library's small worlds, for its tests and benchmarks: a World of their own with a terrain
+// grid, a particle pool and a free-slot array to bind to it, and builders for records and
+// workloads.
 #pragma once
 
 #include <sys/mman.h>
@@ -11,6 +12,7 @@
 
 #include "game/game.h"
 #include "platform/random.h"
+#include "world.h"
 
 namespace support {
 
@@ -38,15 +40,16 @@ struct PoolAllocator {
   bool operator==(const PoolAllocator&) const { return true; }
 };
 
-// A grid of width x height cells (row by row, x fastest) with a pool of its own and a free-slot
-// array that holds every slot, bound by Bind().
-struct World {
-  World(int32_t width, int32_t height, int32_t capacity = 16);
+// A World with a grid of width x height cells (row by row, x fastest), a pool of its own and a
+// free-slot array that holds every slot, bound by Bind(). Its pixel mode is 4-byte pixels.
+struct TestWorld : game::World {
+  TestWorld(int32_t width, int32_t height, int32_t capacity = 16,
+            const game::WorldConfig& config = {});
 
   uint32_t& At(int32_t x, int32_t y) { return Cells[static_cast<size_t>(y) * Width + x]; }
   // Sets every cell with x0 <= x < x1 and y0 <= y < y1.
   void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t value);
-  // Binds the grid, the pool and the free slots to the library.
+  // Binds the grid, the pool and the free slots to the World.
   void Bind();
   uint8_t* Grid() { return reinterpret_cast<uint8_t*>(Cells.data()); }
   int32_t Capacity() const { return static_cast<int32_t>(Records.size()); }
@@ -63,12 +66,6 @@ struct World {
   std::vector<int32_t> FreeSlots;
 };
 
-// Empties the force lists and the update queue and selects 4-byte pixels, whatever an earlier
-// test or benchmark left behind.
-void ResetLibrary();
-// Unbinds the pool and grid, then empties the force lists and the update queue.
-void UnbindLibrary();
-
 Particle MakeParticle(float x, float y, float vx, float vy, float bounce = 1.0f,
                       float drag = 1.0f, int32_t explosive = 0, int32_t life = 100);
 Force MakeForce(int16_t kind, float x, float y, float strength = 0.0f, int32_t life = -1);
@@ -76,7 +73,7 @@ Force MakeForce(int16_t kind, float x, float y, float strength = 0.0f, int32_t l
 // A bomb in a pocket of rock: clears cell (x, y) of the bound world, adds an explosive particle
 // there moving by (vx, vy) into the rock around it and runs one step, in which it hits at once
 // and blasts its crater.
-void DropBomb(World& world, int32_t x, int32_t y, float vx = 1.0f, float vy = 0.0f);
+void DropBomb(TestWorld& world, int32_t x, int32_t y, float vx = 1.0f, float vy = 0.0f);
 
 // The program's PCG32 generator with a seed of its own, so every run builds the same workload.
 class Rng {
@@ -94,9 +91,9 @@ class Rng {
 };
 
 // The constant gravity force, for ever.
-void InsertGravity();
+void InsertGravity(game::World& world);
 // Point forces that never expire, at random places of the grid, weak enough not to gather
 // the particles.
-void InsertPointForces(int32_t count, const World& world, Rng& rng);
+void InsertPointForces(int32_t count, TestWorld& world, Rng& rng);
 
 }  // namespace support

@@ -1,46 +1,33 @@
-// The library's small worlds: binding, resetting the library's state, records and forces.
-#include "world.h"
+// The library's small worlds: binding, records and forces.
+#include "test_world.h"
 
 namespace support {
 
-World::World(int32_t width, int32_t height, int32_t capacity)
-    : Width(width),
+TestWorld::TestWorld(int32_t width, int32_t height, int32_t capacity,
+                     const game::WorldConfig& config)
+    : game::World(config),
+      Width(width),
       Height(height),
       Cells(static_cast<size_t>(width) * height, 0u),
       Records(capacity, Particle{}),
       FreeSlots(capacity) {
   for (int32_t i = 0; i < capacity; ++i) FreeSlots[i] = i;
+  InitGfxMode(GfxMode4Bytes);
 }
 
-void World::Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t value) {
+void TestWorld::Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t value) {
   for (int32_t y = y0; y < y1; ++y)
     for (int32_t x = x0; x < x1; ++x) At(x, y) = value;
 }
 
-void World::Bind() {
+void TestWorld::Bind() {
   const TerrainSize size{static_cast<int16_t>(Width), static_cast<int16_t>(Height)};
-  InitParticleSystem(Records.data(), Capacity(), FreeSlots.data(), Grid(), kGravity, &size);
+  InitParticleSystem(Records.data(), Capacity(), FreeSlots.data(), Grid(), size);
 }
 
-uint32_t World::NewestReference() const {
+uint32_t TestWorld::NewestReference() const {
   const int32_t live = ReturnParticlesUsed();
   return live > 0 ? static_cast<uint32_t>(FreeSlots[live - 1]) + 1 : 0;
-}
-
-void ResetLibrary() {
-  ClearForcesList();
-  InitForcesList();
-  ClearBufferUpdate();
-  InitBufferUpdate();
-  InitGfxMode(1);
-}
-
-void UnbindLibrary() {
-  const TerrainSize none{0, 0};
-  InitParticleSystem(nullptr, 0, nullptr, nullptr, 0.0f, &none);
-  ClearForcesList();
-  InitForcesList();
-  ClearBufferUpdate();
 }
 
 Particle MakeParticle(float x, float y, float vx, float vy, float bounce, float drag,
@@ -67,20 +54,19 @@ Force MakeForce(int16_t kind, float x, float y, float strength, int32_t life) {
   return f;
 }
 
-void DropBomb(World& world, int32_t x, int32_t y, float vx, float vy) {
+void DropBomb(TestWorld& world, int32_t x, int32_t y, float vx, float vy) {
   world.At(x, y) = 0;
   const Particle bomb = MakeParticle(static_cast<float>(x), static_cast<float>(y), vx, vy, 0.5f,
                                      1.0f, 1, 400);
-  AddParticle(&bomb);
-  AdvancePState();
+  world.AddParticle(bomb);
+  world.AdvancePState();
 }
 
-void InsertGravity() {
-  const Force gravity = MakeForce(ForceConstant, 0.0f, kGravity);
-  InsertForce(&gravity);
+void InsertGravity(game::World& world) {
+  world.InsertForce(MakeForce(ForceConstant, 0.0f, kGravity));
 }
 
-void InsertPointForces(int32_t count, const World& world, Rng& rng) {
+void InsertPointForces(int32_t count, TestWorld& world, Rng& rng) {
   for (int32_t i = 0; i < count; ++i) {
     Force point{};
     point.Kind = ForcePoint;
@@ -88,7 +74,7 @@ void InsertPointForces(int32_t count, const World& world, Rng& rng) {
     point.Y = rng.Uniform(0.0f, static_cast<float>(world.Height));
     point.Strength = rng.Uniform(-20.0f, 20.0f);
     point.Life = -1;
-    InsertForce(&point);
+    world.InsertForce(point);
   }
 }
 
