@@ -7,7 +7,9 @@ TSAN_BUILD ?= build-tsan
 SOAK_FRAMES ?= 200000
 SOAK_SEED ?= 1
 JOBS ?= $(shell nproc)
-# Arguments for the game: make run ARGS="--fps 60"
+# Arguments for the game: make run ARGS="--fps 0"; they come after the defaults of a player's
+# run, a steady 60 frames a second, and so replace them.
+RUN_DEFAULTS = --fps 60
 ARGS ?=
 
 # The sanitizer build is clang's, so that its fuzz targets link the same instrumented code.
@@ -81,8 +83,8 @@ soak: deps
 # terrain; the details go to $(BUILD)/make-run.log.
 run:
 	@tools/build-game.sh $(BUILD) $(JOBS)
-	@echo "make run: starting $(strip $(BUILD)/bin/Skarrow $(ARGS))"
-	@$(BUILD)/bin/Skarrow $(ARGS)
+	@echo "make run: starting $(strip $(BUILD)/bin/Skarrow $(RUN_DEFAULTS) $(ARGS))"
+	@$(BUILD)/bin/Skarrow $(RUN_DEFAULTS) $(ARGS)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSKARROW_BENCH=ON

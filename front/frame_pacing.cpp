@@ -17,6 +17,12 @@ void StartClock(FrameClock& clock, platform::Host& host, int32_t framesPerSecond
   if (framesPerSecond != 0) clock.PaceStart = host.Milliseconds();
 }
 
+void ResumeClock(FrameClock& clock, platform::Host& host) {
+  clock.FrameCount = 0;
+  clock.PacedFrames = 0;
+  clock.RateStart = clock.PaceStart = host.Milliseconds();
+}
+
 void MeasureFrameRate(FrameClock& clock, platform::Host& host) {
   if (++clock.FrameCount < kFramesPerMeasurement) return;
   const uint32_t now = host.Milliseconds();

@@ -18,6 +18,9 @@ struct FrameClock {
 
 // The loop's start: no rate yet, both clocks from now.
 void StartClock(FrameClock& clock, platform::Host& host, int32_t framesPerSecond);
+// After the world stood still: both clocks from now, keeping the last rate, so that neither the
+// measurement nor the pacing counts the pause.
+void ResumeClock(FrameClock& clock, platform::Host& host);
 // Frames per second over the last 20 frames. When no millisecond has passed the rate keeps its
 // value instead of dividing by zero.
 void MeasureFrameRate(FrameClock& clock, platform::Host& host);

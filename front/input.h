@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/input.h"
@@ -26,21 +28,40 @@ enum class Action : uint8_t {
   Push,
   ToggleRefresh,
   ToggleInertShots,
-  // The sound's, once a press each.
+  // The keys around the game: each acts once for each press.
+  Pause,
+  Help,
+  Screenshot,
+  SaveTerrain,
+  Restart,
+  FullScreen,
+  // The sound's keys, once a press each.
   VolumeDown,
   VolumeUp,
   Mute,
 };
 inline constexpr size_t kActionCount = static_cast<size_t>(Action::Mute) + 1;
 
-using Bindings = std::array<platform::Key, kActionCount>;
-// The key of each action, by Action's order.
-inline constexpr Bindings kDefaultBindings = {
-    platform::Key::Q, platform::Key::LeftAlt,  platform::Key::R,     platform::Key::G,
-    platform::Key::D, platform::Key::F,        platform::Key::V,     platform::Key::LeftCtrl,
-    platform::Key::Space, platform::Key::C,    platform::Key::B,     platform::Key::Minus,
-    platform::Key::Equals, platform::Key::M,
+// The keys of each action, by Action's order; any of them acts.
+using Bindings = std::array<platform::KeySet, kActionCount>;
+// Today's keys, with Escape beside Q, the arrows beside the walk and aim keys and E, which no
+// common desktop takes for itself, beside Left Alt for the jump.
+Bindings DefaultBindings();
+
+// An action's name in a settings file ("walk-left") and what it does, in the help's words.
+struct ActionText {
+  const char* Name;
+  const char* Does;
 };
+const ActionText& Describe(Action action);
+
+// One line of the controls' help: the keys or buttons, and what they do.
+struct ControlLine {
+  std::string Inputs;
+  std::string Does;
+};
+// Every control, keys as bound and the mouse's, in the help's order.
+std::vector<ControlLine> ControlLines(const Bindings& bindings);
 
 // Presses of the sound's keys since the frame last took them.
 struct SoundPresses {
@@ -60,25 +81,31 @@ struct Controls {
   bool JumpRequested = false;
   // Switched by their keys at every read that sees the key down.
   bool Vsync = false, RefreshAlways = false, InertShots = false;
+  // Switched by each press of their keys. The world stands still while either is on.
+  bool Paused = false, HelpShown = false;
+  // One request for each press of their keys, until the frame takes it.
+  bool ScreenshotRequested = false, SaveTerrainRequested = false, RestartRequested = false,
+       FullScreenRequested = false;
+  SoundPresses Sound;
   // The quit key, the window closed or a signal: the frame ends at its pump point.
   bool QuitRequested = false;
   // The cursor over the terrain, moved by the mean of the mouse's last three movements.
   float CursorX = 0, CursorY = 0;
 
-  Bindings Keys = kDefaultBindings;
-  SoundPresses Sound;
-
+  Bindings Keys = DefaultBindings();
   // The handler's memory between reads.
   bool JumpLatch = false;
-  bool VolumeDownLatch = false, VolumeUpLatch = false, MuteLatch = false;
+  std::array<bool, kActionCount> HeldBefore{};  // for the actions that act once a press
   float LastDX = 0, LastDY = 0, PrevDX = 0, PrevDY = 0;
 
   // The frame's jump: true once for each request.
-  bool TakeJump() {
-    const bool jump = JumpRequested;
-    JumpRequested = false;
-    return jump;
+  bool TakeJump() { return Take(JumpRequested); }
+  static bool Take(bool& request) {
+    const bool requested = request;
+    request = false;
+    return requested;
   }
+  bool WorldHalted() const { return Paused || HelpShown; }
   SoundPresses TakeSoundPresses() {
     const SoundPresses presses = Sound;
     Sound = SoundPresses{};

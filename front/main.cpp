@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "main_window.h"
 #include "options.h"
+#include "saved_files.h"
 #include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -26,27 +28,50 @@ int Answer(const char* option, const std::string& text) {
   return EXIT_FAILURE;
 }
 
+// The name the program was started by, as the player typed it: the launcher's own, or Skarrow.
+std::string ProgramName(int argc, char** argv) {
+  if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return "Skarrow";
+  return std::filesystem::path(argv[0]).filename().string();
+}
+
+// The log's place as the run would use it, for the help.
+std::string LogPlace(const skarrow::Options& settings) {
+  if (settings.LogFile == "-") return "standard error";
+  if (!settings.LogFile.empty()) return settings.LogFile;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("Error.log beside the program")
+               : (program.parent_path() / "Error.log").string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::PrepareProcess();
   // The answers to the command line come before any back end exists, so they go straight to
   // the standard streams.
-  const skarrow::CommandLine command =
+  skarrow::CommandLine command =
       skarrow::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  skarrow::Options& settings = command.Settings;
+  if (settings.SaveFolder.empty()) {
+    settings.SaveFolder =
+        skarrow::DefaultSaveFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  }
+  const std::string program = ProgramName(argc, argv);
   switch (command.What) {
     case skarrow::CommandLine::Action::Help:
-      return Answer("--help", skarrow::Usage());
+      return Answer("--help", skarrow::Help(program, skarrow::DefaultBindings(),
+                                            {LogPlace(settings), settings.SaveFolder}));
     case skarrow::CommandLine::Action::Version:
       return Answer("--version", "Skarrow " SKARROW_VERSION "\n");
     case skarrow::CommandLine::Action::Failed:
-      std::fprintf(stderr, "Skarrow: %s\n%s", command.Message.c_str(), skarrow::Usage().c_str());
+      std::fprintf(stderr, "%s: %s\n%s", program.c_str(), command.Message.c_str(),
+                   skarrow::Usage(program).c_str());
       return skarrow::kExitUnlogged;
     case skarrow::CommandLine::Action::Run:
       break;
   }
 
-  const skarrow::Options& settings = command.Settings;
   std::unique_ptr<platform::Backend> backend;
   try {
     backend = platform::CreateSdlBackend(

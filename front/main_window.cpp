@@ -7,6 +7,7 @@
 
 #include "conversions.h"
 #include "renderer.h"
+#include "saved_files.h"
 
 namespace skarrow {
 
@@ -29,6 +30,38 @@ using ShutdownStep = Step<std::function<void()>>;
 // The lines logged when a lost display is back, before its first picture.
 constexpr const char* kDisplayBackLines[] = {"Creating another surface..", kDone,
                                              "Copying blue boxes to other surface..", kDone};
+
+// While the world stands still, the loop shows its picture this often, sleeping between.
+constexpr uint32_t kHaltedFrameMilliseconds = 50;
+
+void InsertGravity(GameLibrary& game) {
+  Force gravity{};
+  gravity.Kind = ForceConstant;
+  gravity.Y = kGravity;
+  gravity.Life = -1;
+  game.InsertForce(&gravity);
+}
+
+void BindWorld(State& s) {
+  s.Game.InitParticleSystem(s.Emitters.Pool.data(), kPoolCapacity, s.Emitters.FreeSlots.data(),
+                            s.Terrain.Grid(), kGravity, &s.Terrain.Size);
+}
+
+// The emitters defined, the fountain on and the camera on the player.
+void ReadyToPlay(State& s) {
+  DefineWeapon(s.Emitters);
+  s.Emitters.FountainOn = 1;
+  s.Camera = Camera{round32(s.Player.X - platform::Screen::kWidth / 2.0),
+                    round32(s.Player.Y - platform::Screen::kHeight / 2.0)};
+}
+
+// The push key's force, moved to the player each frame it is held.
+Force PushForce() {
+  Force push{};
+  push.Kind = ForcePoint;
+  push.Strength = -300.0f;
+  return push;
+}
 
 // After a failure that the log could not record: one line on standard error, naming also the
 // error that ended the run, if one did, since the log cannot show it either.
@@ -120,28 +153,10 @@ bool MainWindow::StartUp() {
        }),
        false},
       {"Initializing force system..", step([&] { s.Game.InitForcesList(); }), true},
-      {"Inserting force: Gravity..", step([&] {
-         Force gravity{};
-         gravity.Kind = ForceConstant;
-         gravity.Y = kGravity;
-         gravity.Life = -1;
-         s.Game.InsertForce(&gravity);
-       }),
-       true},
+      {"Inserting force: Gravity..", step([&] { InsertGravity(s.Game); }), true},
       {"Setting up particles in Zunt..", step([&] { SetupParticles(s.Emitters); }), true},
-      {"Initializing DLL Particle system and terrain..", step([&] {
-         s.Game.InitParticleSystem(s.Emitters.Pool.data(), kPoolCapacity,
-                                   s.Emitters.FreeSlots.data(), s.Terrain.Grid(), kGravity,
-                                   &s.Terrain.Size);
-       }),
-       true},
-      {nullptr, step([&] {
-         DefineWeapon(s.Emitters);
-         s.Emitters.FountainOn = 1;
-         s.Camera = Camera{round32(s.Player.X - platform::Screen::kWidth / 2.0),
-                           round32(s.Player.Y - platform::Screen::kHeight / 2.0)};
-       }),
-       false},
+      {"Initializing DLL Particle system and terrain..", step([&] { BindWorld(s); }), true},
+      {nullptr, step([&] { ReadyToPlay(s); }), false},
       // Silent in the log: a game without sound starts as any other.
       {nullptr, step([&] { s.Sound.Open(); }), false},
       {"Starting game!", {}, false},
@@ -158,14 +173,20 @@ void MainWindow::BeginLoop() {
   State& s = *state_;
   PrepareReadouts(s.Screen);
   StartClock(s.Clock, s.Host, s.Settings.FramesPerSecond);
-  s.Push = Force{};
-  s.Push.Kind = ForcePoint;
-  s.Push.Strength = -300.0f;
+  s.Push = PushForce();
 }
 
-// The frame's steps. A quit that its drawing's pump brought ends it there.
+// The frame's steps. A quit that its drawing's pump brought ends it there. While the world
+// stands still (paused, or the help shown) only its picture is drawn, at a low rate.
 void MainWindow::RunFrame() {
   State& s = *state_;
+  const bool halted = s.Controls.WorldHalted();
+  if (halted) {
+    RunHaltedFrame();
+    return;
+  }
+  if (s.Halted) ResumeClock(s.Clock, s.Host);
+  s.Halted = false;
   s.Sound.BeforeFrame(s.Controls, s.Emitters, s.Camera);
   MoveWithInput(s.Player, s.Controls);
   ApplyMouseTools(s.Terrain, s.Controls);
@@ -176,7 +197,7 @@ void MainWindow::RunFrame() {
   s.Sound.AfterMove(s.Player, s.Game);
   AimAndCamera(s.Player, s.Camera);
   FireWhileHeld(s.Emitters, s.Controls, s.Player, s.Game, s.Host);
-  s.Sound.AfterFire(s.Emitters, s.Game, s.Controls);
+  s.Sound.AfterFire(s.Emitters, s.Game);
   DampWalk(s.Player);
   if (s.Emitters.FountainOn != 0) EmitFountain(s.Game, s.Host);
   FlushTerrainUpdates(s.Game);
@@ -185,6 +206,67 @@ void MainWindow::RunFrame() {
   MeasureFrameRate(s.Clock, s.Host);
   PaceFrame(s.Clock, s.Host, s.Settings.FramesPerSecond);
   Pump();
+  ActOnRequests();
+}
+
+// Nothing of the world moves: no input moves the player, no tool or emitter runs, no step. A
+// jump asked for meanwhile is dropped rather than kept for later.
+void MainWindow::RunHaltedFrame() {
+  State& s = *state_;
+  s.Halted = true;
+  s.Controls.TakeJump();
+  DrawFrame();
+  if (QuitRequested()) return;
+  s.Host.Sleep(kHaltedFrameMilliseconds);
+  Pump();
+  ActOnRequests();
+}
+
+// What the player's keys asked for at this frame's pumps, between two frames.
+void MainWindow::ActOnRequests() {
+  State& s = *state_;
+  if (Controls::Take(s.Controls.SaveTerrainRequested)) {
+    SaveTerrain(s.Terrain, s.Settings.SaveFolder, s.Host, s.Message);
+  }
+  if (Controls::Take(s.Controls.RestartRequested)) Restart();
+  if (Controls::Take(s.Controls.FullScreenRequested)) {
+    s.Screen.SetWholeDesktop(!s.Screen.WholeDesktop());
+  }
+  s.Sound.Apply(s.Controls.TakeSoundPresses());
+}
+
+void MainWindow::Restart() {
+  State& s = *state_;
+  const std::string path = TerrainPath(s.Settings, s.Host);
+  Terrain fresh;
+  try {
+    const TerrainSize size = ReadTerrainSize(path, s.Host);
+    fresh = LoadTerrainPicture(path, s.Host);
+    RequireViewSize(size, TerrainName(s.Settings));
+  } catch (const platform::RuntimeError& error) {
+    // A stop asked for during the load ends the run; any other failure leaves the world as it is.
+    if (error.Number() == platform::status::kAborted) throw;
+    ShowNote(s.Message, "Cannot start again: " + error.Description(), s.Host.Milliseconds());
+    s.Host.WriteErrorLine("Skarrow: the game cannot start again: " + error.Description());
+    return;
+  }
+  // The old grid stays until the library is bound to the new one.
+  std::swap(s.Terrain, fresh);
+  s.Game.ClearBufferUpdate();
+  s.Game.ClearForcesList();
+  s.Player = Player{};
+  PlacePlayer(s.Player);
+  s.Game.InitBufferUpdate();
+  s.Game.InitForcesList();
+  InsertGravity(s.Game);
+  s.Emitters = Emitters{};
+  s.Sound.ForgetShells();
+  SetupParticles(s.Emitters);
+  BindWorld(s);
+  ReadyToPlay(s);
+  s.Push = PushForce();
+  s.Controls.TakeJump();
+  s.Host.RestartRandom();
 }
 
 void MainWindow::Pump() {
@@ -208,8 +290,15 @@ void MainWindow::DrawFrame() {
   if (waited) {
     for (const char* line : kDisplayBackLines) s.Log.LineDuringPlay(line);
   }
+  // A screenshot asked for takes this frame's picture of the world, once it has been drawn.
+  s.Picture.clear();
   RenderFrame(s.Screen, s.Game,
-              Scene{s.Terrain, s.Player, s.Camera, s.Controls, s.Clock.FrameRate});
+              Scene{s.Terrain, s.Player, s.Camera, s.Controls, s.Clock.FrameRate, s.Message,
+                    s.Host.Milliseconds(),
+                    s.Controls.ScreenshotRequested ? &s.Picture : nullptr});
+  if (!s.Picture.empty() && Controls::Take(s.Controls.ScreenshotRequested)) {
+    SaveScreenshot(s.Picture, s.Settings.SaveFolder, s.Host, s.Message);
+  }
 }
 
 int32_t MainWindow::EndIt() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "emitters.h"
 #include "error_logging.h"
@@ -12,6 +13,7 @@
 #include "game_library.h"
 #include "input.h"
 #include "options.h"
+#include "overlay.h"
 #include "platform/platform.h"
 #include "player.h"
 #include "sound/sound.h"
@@ -49,6 +51,9 @@ struct State {
   skarrow::Emitters Emitters;
   FrameClock Clock;
   Force Push{};                // the push key's force, moved to the player each frame
+  bool Halted = false;         // the last frame stood still (paused, or the help shown)
+  Note Message;                // shown over the picture for a few seconds
+  std::vector<uint32_t> Picture;  // the frame's picture, taken for a screenshot
   sound::Sound Sound;          // hears what each frame did; silent without a device
 
   // The run-time error that ended the run, if one did.
@@ -87,6 +92,13 @@ class MainWindow final {
 
  private:
   void Shutdown();
+  void RunHaltedFrame();
+  void ActOnRequests();
+  // The world again from its terrain file, as the start-up made it: the player at the start,
+  // no particles, no forces but gravity, the fountain and the random numbers from their start.
+  // The controls' switches, the clock and the bindings stay. A terrain that cannot be loaded
+  // leaves the world as it was and says why in a note and on standard error.
+  void Restart();
 
   std::unique_ptr<State> state_;
 };

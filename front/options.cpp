@@ -1,6 +1,7 @@
 // Options: the command line, read into the settings of one run before anything starts.
 #include "options.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -63,6 +64,7 @@ class Parser {
       return Fail("unexpected argument " + Quoted(argument));
     }
 
+    if (name == "-h") name = "--help";
     if (name == "--help" || name == "--version") {
       if (inlineValue) return Fail("option " + Quoted(name) + " takes no value");
       if (result_.What != CommandLine::Action::Run) return;
@@ -72,6 +74,11 @@ class Parser {
       if (!file) return;
       if (file->empty()) return Fail("option " + Quoted(name) + " needs a file name, not ''");
       (name == "--terrain" ? result_.Settings.TerrainFile : result_.Settings.LogFile) = *file;
+    } else if (name == "--save-dir") {
+      const auto folder = Value(name, inlineValue, "a folder");
+      if (!folder) return;
+      if (folder->empty()) return Fail("option '--save-dir' needs a folder, not ''");
+      result_.Settings.SaveFolder = *folder;
     } else if (name == "--fps") {
       Number(name, inlineValue, "a number of frames a second", kMaxFramesPerSecond,
              result_.Settings.FramesPerSecond);
@@ -148,22 +155,36 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return Parser(arguments).Parse();
 }
 
-std::string Usage() {
-  return "Usage: Skarrow [OPTION]...\n"
-         "Plays Skarrow on the whole desktop, or in a window.\n"
-         "\n"
-         "  --terrain FILE  play on this bitmap instead of black.bmp beside the program\n"
-         "  --fps N         at most N frames a second, for a steady speed (60 suits most\n"
-         "                  players); 0, the default, runs as fast as the machine can\n"
-         "  --window [WxH]  play in a resizable window, WxH pixels at first\n"
-         "  --log FILE      write the log to FILE instead of Error.log beside the program\n"
-         "                  (- for standard error, /dev/null for no log)\n"
-         "  --volume N      the sound's volume from 0 to 100 (default 80); - and + change it\n"
-         "                  while playing\n"
-         "  --mute          start with the sound muted; M mutes and unmutes while playing\n"
-         "  --no-fountain-sound  keep the fountain quiet\n"
-         "  --help          show this help and end\n"
-         "  --version       show the version and end\n";
+std::string Usage(std::string_view program) {
+  return std::string("Usage: ").append(program).append(
+      " [OPTION]...\n"
+      "Plays Skarrow on the whole desktop, or in a window.\n"
+      "\n"
+      "  --terrain FILE   play on this bitmap or PNG instead of black.bmp beside the program\n"
+      "  --fps N          at most N frames a second, for a steady speed (60 suits most\n"
+      "                   players); 0 runs as fast as the machine can\n"
+      "  --window [WxH]   play in a resizable window, WxH pixels at first\n"
+      "  --log FILE       write the log to FILE instead of Error.log beside the program\n"
+      "                   (- for standard error, /dev/null for no log)\n"
+      "  --save-dir DIR   save screenshots and terrains in DIR\n"
+      "  --volume N       the sound's volume from 0 to 100 (default 80)\n"
+      "  --mute           start with the sound muted\n"
+      "  --no-fountain-sound  keep the fountain quiet\n"
+      "  -h, --help       show this help, the controls and where files go, and end\n"
+      "  --version        show the version and end\n");
+}
+
+std::string Help(std::string_view program, const Bindings& bindings, const FilePlaces& places) {
+  std::string text = Usage(program) + "\nControls:\n";
+  for (const ControlLine& line : ControlLines(bindings)) {
+    std::string inputs = line.Inputs;
+    inputs.resize(std::max<size_t>(inputs.size() + 1, 18), ' ');
+    text += "  " + inputs + line.Does + "\n";
+  }
+  text += "\nFiles:\n  the log          " + places.Log + "\n  saved files      " +
+          (places.SaveFolder.empty() ? std::string("none (no folder for them)") : places.SaveFolder) +
+          "\n";
+  return text;
 }
 
 }  // namespace skarrow

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "input.h"
 
 namespace skarrow {
 
@@ -15,6 +18,7 @@ struct Options {
   bool Windowed = false;        // a resizable window instead of the whole desktop
   int32_t WindowWidth = 0;      // the window's first size; 0 x 0 lets the back end choose
   int32_t WindowHeight = 0;
+  std::string SaveFolder = {};  // screenshots and saved terrains; empty: none can be saved
   int32_t Volume = 80;          // of the sound, 0 to 100
   bool Muted = false;           // the sound starts muted
   bool FountainSound = true;    // the fountain's soft hiss
@@ -39,7 +43,15 @@ struct CommandLine {
 // valid; the first of --help and --version decides which.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The usage text, several lines, each ended by a line feed.
-std::string Usage();
+// The usage text, several lines, each ended by a line feed, for the program called program.
+std::string Usage(std::string_view program = "Skarrow");
+
+// Where the run's files go, as the help names them.
+struct FilePlaces {
+  std::string Log;
+  std::string SaveFolder;
+};
+// The answer to --help: the usage, the controls of these bindings and the places of the files.
+std::string Help(std::string_view program, const Bindings& bindings, const FilePlaces& places);
 
 }  // namespace skarrow

@@ -55,6 +55,8 @@ void DrawFrame(platform::Screen& screen, GameLibrary& game, const Scene& scene) 
     screen.DrawText(550, y, text);
     y += 15;
   }
+  if (scene.Capture) scene.Capture->assign(frame, frame + size_t{kWidth} * kHeight);
+  DrawOverlay(screen, OverlayScene{scene.Input, scene.Message, scene.Now, view.Left, view.Top});
   screen.Present(scene.Input.Vsync);
 }
 

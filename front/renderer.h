@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game_library.h"
 #include "input.h"
+#include "overlay.h"
 #include "platform/screen.h"
 #include "player.h"
 #include "terrain.h"
@@ -38,6 +40,10 @@ struct Scene {
   const Camera& View;
   const Controls& Input;
   int32_t FrameRate;
+  const Note& Message;
+  uint32_t Now;  // the clock's milliseconds, for the note
+  // Given, it receives the picture of the world and its read-outs, without the overlay.
+  std::vector<uint32_t>* Capture = nullptr;
 };
 
 // Draws and presents one frame, with vertical sync while the controls have it on. A failure

@@ -70,6 +70,10 @@ class Backend {
   virtual bool StopRequested() { return false; }
   // True while the window has the input focus.
   virtual bool HasFocus() = 0;
+  // Shows the game on the whole desktop, borderless, or in a resizable window of its first
+  // size; the picture keeps its scaling rules in either. Nothing when it is there already.
+  virtual void SetWholeDesktop(bool whole) = 0;
+  virtual bool WholeDesktop() = 0;
   // True while the display cannot be drawn on (window minimised or hidden).
   virtual bool DisplayLost() = 0;
   // Empty while the connection to the display is usable; else, for good, what made it unusable

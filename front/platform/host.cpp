@@ -41,13 +41,23 @@ float Host::Random() {
   return core_->random.NextFloat();
 }
 
+void Host::RestartRandom() { core_->random = Pcg32(); }
+
 std::string Host::Date() { return LocalTime("%x"); }
 std::string Host::Time() { return LocalTime("%X"); }
+std::string Host::Timestamp() { return LocalTime("%Y-%m-%d_%H-%M-%S"); }
 std::string Host::ProgramFolder() { return core_->backend->ProgramFolder(); }
 
 std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxBytes) {
   core_->CheckFault("ReadFileBytes");
   return detail::ReadWholeFile(path, maxBytes);
+}
+
+std::string Host::SaveNewFile(const std::string& folder, const std::string& stem,
+                              const std::string& extension,
+                              const std::function<void(FileWriter&)>& write) {
+  core_->CheckFault("SaveNewFile");
+  return platform::SaveNewFile(folder, stem, extension, write);
 }
 
 Picture Host::LoadPicture(const std::string& path) {

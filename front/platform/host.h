@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/pixel_memory.h"
+#include "platform/saved_file.h"
 
 namespace platform {
 
@@ -30,8 +32,10 @@ class Host {
   uint32_t Milliseconds();  // monotonic milliseconds
   void Sleep(uint32_t ms);  // lets about ms milliseconds of Milliseconds's clock pass
   float Random();             // uniform in [0, 1), 24 random bits, fixed start state
+  void RestartRandom();       // back to the fixed start state, as a new run draws them
   std::string Date();      // the local date in the user's short date format
   std::string Time();      // the local time in the user's time format
+  std::string Timestamp(); // the local date and time for a file's name: 2026-12-31_23-59-58
   std::string ProgramFolder();   // the program's folder, without a trailing separator
 
   // Raw bytes of a file, or only its first maxBytes (fewer when the file is shorter); error 53
@@ -55,6 +59,11 @@ class Host {
   // True when a write to `written` (where a link is not followed) would reach the existing
   // file `other`: one file under two names, or under one.
   bool SameFile(const std::string& written, const std::string& other);
+  // A new file in folder, never over another one, whole under its name or not there at all;
+  // its path (see platform::SaveNewFile).
+  std::string SaveNewFile(const std::string& folder, const std::string& stem,
+                          const std::string& extension,
+                          const std::function<void(FileWriter&)>& write);
   // The names in a folder, without "." and ".."; none when it cannot be read.
   std::vector<std::string> FolderEntries(const std::string& folder);
 

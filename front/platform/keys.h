@@ -4,6 +4,9 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -15,19 +18,32 @@ enum class Key : uint8_t {
   Escape, Enter, Space, Tab, Backspace, Minus, Equals, Comma, Period, Slash,
   Up, Down, Left, Right,
   LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
+  Pause,
 };
-inline constexpr size_t kKeyCount = static_cast<size_t>(Key::RightAlt) + 1;
+inline constexpr size_t kKeyCount = static_cast<size_t>(Key::Pause) + 1;
 
 // Keys held down.
 class KeySet {
  public:
+  KeySet() = default;
+  KeySet(std::initializer_list<Key> keys) {
+    for (const Key key : keys) Set(key, true);
+  }
   bool Down(Key key) const { return held_.test(static_cast<size_t>(key)); }
   void Set(Key key, bool down) { held_.set(static_cast<size_t>(key), down); }
   bool Any() const { return held_.any(); }
+  // True when a key of this set is also in the other.
+  bool Overlaps(const KeySet& other) const { return (held_ & other.held_).any(); }
   bool operator==(const KeySet&) const = default;
 
  private:
   std::bitset<kKeyCount> held_;
 };
+
+// A key's name as SDL's key names have it ("Q", "Left Alt", "F1", "Up", "Escape"): the names a
+// player writes in a settings file and reads in the help.
+std::string_view KeyName(Key key);
+// The key of a name, in any mix of upper and lower case; none for a name the game does not know.
+std::optional<Key> KeyFromName(std::string_view name);
 
 }  // namespace platform

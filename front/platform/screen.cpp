@@ -42,6 +42,9 @@ void Screen::Redraw(bool vsync) {
 
 bool Screen::Lost() { return backend_.DisplayLost(); }
 
+void Screen::SetWholeDesktop(bool whole) { backend_.SetWholeDesktop(whole); }
+bool Screen::WholeDesktop() { return backend_.WholeDesktop(); }
+
 void Screen::SetFont(const Font& font) {
   detail::CheckFault(backend_, "SetFont");
   font_ = detail::OpenFont(font);

@@ -45,6 +45,9 @@ class Screen {
   // Shows the picture shown last once more, for a window exposed again; nothing before the
   // first picture or while the display is lost.
   void Redraw(bool vsync);
+  // The whole desktop, borderless, or a resizable window; the picture keeps its scaling rules.
+  void SetWholeDesktop(bool whole);
+  bool WholeDesktop();
   // True while the picture cannot be shown (the window minimised or hidden).
   bool Lost();
 

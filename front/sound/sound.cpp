@@ -103,8 +103,7 @@ void Sound::AfterMove(const Player& player, GameLibrary& game) {
   liveBeforeFire_ = LiveParticles(game);
 }
 
-void Sound::AfterFire(const Emitters& emitters, GameLibrary& game, Controls& controls) {
-  const SoundPresses presses = controls.TakeSoundPresses();
+void Sound::AfterFire(const Emitters& emitters, GameLibrary& game) {
   if (!output_) return;
   if (liveBeforeFire_ >= 0) {
     const int32_t liveAfter = LiveParticles(game);
@@ -112,11 +111,11 @@ void Sound::AfterFire(const Emitters& emitters, GameLibrary& game, Controls& con
     heard_.Shots = std::max(0, liveAfter - liveBeforeFire_);
   }
   mixer_->Post(heard_);
-  Apply(presses);
   if (output_->Stopped()) NoteStop();
 }
 
 void Sound::Apply(const SoundPresses& presses) {
+  if (!output_) return;
   if (presses.VolumeDown == 0 && presses.VolumeUp == 0 && presses.Mute == 0) return;
   const int32_t steps = presses.VolumeUp - presses.VolumeDown;
   if (presses.VolumeDown > 0 || presses.VolumeUp > 0) {

@@ -43,9 +43,10 @@ class Sound {
   void AfterStep(const Emitters& emitters, const Camera& camera, const Player& player);
   // After MovePlayer: the landing.
   void AfterMove(const Player& player, GameLibrary& game);
-  // After the weapon: its shots; then the frame's record goes to the mixer, and the presses of
-  // the sound's keys are taken from the controls.
-  void AfterFire(const Emitters& emitters, GameLibrary& game, Controls& controls);
+  // After the weapon: its shots; then the frame's record goes to the mixer.
+  void AfterFire(const Emitters& emitters, GameLibrary& game);
+  // The world started again: the shells in flight went with its pool.
+  void ForgetShells() { shells_ = Shells{}; }
 
   int32_t Volume() const { return volume_; }
   bool Muted() const { return muted_; }

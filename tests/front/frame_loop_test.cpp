@@ -157,8 +157,8 @@ TEST_F(FrameLoopOnWhiteColumns, DiggingClearsTheCellsInsideTheTerrainOnly) {
       ASSERT_EQ(Cell(S(), x, y), dug ? 0u : kWhite) << x << ", " << y;
     }
   }
-  // The same frame's picture shows the hole.
-  EXPECT_EQ(program_.Machine().LastFrame().at(4 + 3 * 640) & 0xFFFFFF, 0u);
+  // The same frame's picture shows the hole (below the mark of the cursor beyond the view).
+  EXPECT_EQ(program_.Machine().LastFrame().at(4 + 12 * 640) & 0xFFFFFF, 0u);
 }
 
 TEST_F(FrameLoopOnWhiteColumns, TheBoundsAreTestedBeforeTheCursorIsRounded) {

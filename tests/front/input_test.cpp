@@ -201,5 +201,75 @@ TEST_F(InputHandler, InputChangedWhileTheFocusWasAwayIsReadAfreshWhenItComesBack
   EXPECT_EQ(C().RightButton, false);
 }
 
+TEST_F(InputHandler, TheKeysAroundTheGameActOnceForEachPress) {
+  struct Case {
+    Key key;
+    bool Controls::*flag;
+    bool switches;  // a second press switches it off; a request is only taken by the frame
+  };
+  for (const Case& c : {Case{Key::P, &Controls::Paused, true},
+                        Case{Key::Pause, &Controls::Paused, true},
+                        Case{Key::F1, &Controls::HelpShown, true},
+                        Case{Key::F12, &Controls::ScreenshotRequested, false},
+                        Case{Key::F2, &Controls::SaveTerrainRequested, false},
+                        Case{Key::F5, &Controls::RestartRequested, false},
+                        Case{Key::F11, &Controls::FullScreenRequested, false}}) {
+    SCOPED_TRACE(platform::KeyName(c.key));
+    Machine().KeyDown(Now(), c.key);
+    Pump();
+    EXPECT_TRUE(C().*c.flag);
+    // Other keys' reads while it is held do not press it again.
+    if (!c.switches) C().*c.flag = false;
+    Machine().KeyDown(Now(), Key::G);
+    Machine().KeyUp(Now() + 1, Key::G);
+    Pump();
+    Pump();
+    EXPECT_EQ(C().*c.flag, c.switches);
+    Machine().KeyUp(Now(), c.key);
+    Pump();
+    Machine().KeyDown(Now(), c.key);
+    Pump();
+    EXPECT_EQ(C().*c.flag, !c.switches);
+    Machine().KeyUp(Now(), c.key);
+    Pump();
+    C().*c.flag = false;
+  }
+}
+
+TEST_F(InputHandler, EveryDefaultKeyOfAnActionActs) {
+  struct Case {
+    Key key;
+    bool Controls::*held;
+  };
+  for (const Case& c : {Case{Key::Left, &Controls::WalkLeft}, Case{Key::Right, &Controls::WalkRight},
+                        Case{Key::Up, &Controls::AimUp}, Case{Key::Down, &Controls::AimDown},
+                        Case{Key::E, &Controls::JumpRequested}}) {
+    SCOPED_TRACE(platform::KeyName(c.key));
+    Machine().KeyDown(Now(), c.key);
+    Pump();
+    EXPECT_TRUE(C().*c.held);
+    Machine().KeyUp(Now(), c.key);
+    Pump();
+    C().JumpRequested = false;
+  }
+  Machine().KeyDown(Now(), Key::Escape);
+  EXPECT_EQ(Pump(), kExitQuit);
+}
+
+TEST(KeyNames, EveryKeyHasSdlsNameWhichReadsBackInAnyCase) {
+  for (size_t i = 0; i < platform::kKeyCount; ++i) {
+    const auto key = static_cast<Key>(i);
+    const std::string name(platform::KeyName(key));
+    EXPECT_EQ(platform::KeyFromName(name), key) << name;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(platform::KeyFromName(lower), key) << lower;
+  }
+  EXPECT_EQ(platform::KeyName(Key::LeftAlt), "Left Alt");
+  EXPECT_EQ(platform::KeyName(Key::Enter), "Return");
+  EXPECT_EQ(platform::KeyFromName("LeftAlt"), std::nullopt);
+  EXPECT_EQ(platform::KeyFromName(""), std::nullopt);
+}
+
 }  // namespace
 }  // namespace skarrow::testing

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "options.h"
+#include "saved_files.h"
 
 namespace skarrow::testing {
 namespace {
@@ -42,6 +43,9 @@ TEST(CommandLine, ReadsEachOptionAndItsValue) {
       {{"--volume=100"}, Action::Run, {.Volume = 100}},
       {{"--mute", "--no-fountain-sound"}, Action::Run, {.Muted = true, .FountainSound = false}},
       {{"--help"}, Action::Help, {}},
+      {{"-h"}, Action::Help, {}},
+      {{"--save-dir", "shots"}, Action::Run, {.SaveFolder = "shots"}},
+      {{"--save-dir=/a b", "--save-dir", "-c"}, Action::Run, {.SaveFolder = "-c"}},
       {{"--fps", "60", "--version"}, Action::Version, {.FramesPerSecond = 60}},
       // The whole line is read before --help or --version acts; the first of them counts.
       {{"--help", "--fps", "30"}, Action::Help, {.FramesPerSecond = 30}},
@@ -58,6 +62,7 @@ TEST(CommandLine, ReadsEachOptionAndItsValue) {
     EXPECT_EQ(line.Settings.Windowed, c.settings.Windowed);
     EXPECT_EQ(line.Settings.WindowWidth, c.settings.WindowWidth);
     EXPECT_EQ(line.Settings.WindowHeight, c.settings.WindowHeight);
+    EXPECT_EQ(line.Settings.SaveFolder, c.settings.SaveFolder);
     EXPECT_EQ(line.Settings.Volume, c.settings.Volume);
     EXPECT_EQ(line.Settings.Muted, c.settings.Muted);
     EXPECT_EQ(line.Settings.FountainSound, c.settings.FountainSound);
@@ -99,6 +104,9 @@ TEST(CommandLine, NamesTheBadOptionOrValue) {
       {{"--volume", "-5"}, "option '--volume' needs a whole number from 0 to 100, not '-5'"},
       {{"--mute=yes"}, "option '--mute' takes no value"},
       {{"--help=yes"}, "option '--help' takes no value"},
+      {{"-h=yes"}, "unknown option '-h=yes'"},
+      {{"--save-dir"}, "option '--save-dir' needs a folder"},
+      {{"--save-dir="}, "option '--save-dir' needs a folder, not ''"},
       {{"--version="}, "option '--version' takes no value"},
       // A bad option or value anywhere in the line wins over --help and --version.
       {{"--help", "--no-such-option"}, "unknown option '--no-such-option'"},
@@ -121,6 +129,39 @@ TEST(CommandLine, TheUsageNamesEveryOption) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));
+  EXPECT_TRUE(Usage("skarrow").starts_with("Usage: skarrow [OPTION]...\n"));
+}
+
+TEST(CommandLine, TheHelpListsTheControlsAsBoundAndWhereFilesGo) {
+  Bindings keys = DefaultBindings();
+  keys[static_cast<size_t>(skarrow::Action::Jump)] = {platform::Key::K};
+  keys[static_cast<size_t>(skarrow::Action::Push)] = {};
+  const std::string help = Help("skarrow", keys, {"/state/Error.log", "/data/skarrow"});
+  for (const char* line : {"Usage: skarrow [OPTION]...\n", "\n  K                 jump",
+                           "\n  D, Left           walk left\n",
+                           "\n  Q, Escape         quit\n", "\n  P, Pause          pause",
+                           "\n  (no key)          push", "\n  left button       dig",
+                           "\n  the log          /state/Error.log\n",
+                           "\n  saved files      /data/skarrow\n"}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line << "\nin\n" << help;
+  }
+  EXPECT_EQ(help.find("Left Alt"), std::string::npos);
+}
+
+TEST(SaveFolder, FollowsTheDataHomeWhenItIsAbsolute) {
+  struct Case {
+    const char* dataHome;
+    const char* home;
+    const char* folder;
+  };
+  for (const Case& c : {Case{"/x/data", "/home/p", "/x/data/skarrow"},
+                        Case{nullptr, "/home/p", "/home/p/.local/share/skarrow"},
+                        Case{"", "/home/p", "/home/p/.local/share/skarrow"},
+                        Case{"relative", "/home/p", "/home/p/.local/share/skarrow"},
+                        Case{nullptr, nullptr, ""}, Case{nullptr, "home", ""}}) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(DefaultSaveFolder(c.dataHome, c.home), c.folder);
+  }
 }
 
 }  // namespace

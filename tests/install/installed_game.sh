@@ -40,9 +40,14 @@ chmod -R a-w "$prefix"
 listing() { find "$prefix" -printf '%p %s %T@\n' | sort; }
 listing >"$work/before"
 
-# The launcher passes its options on.
+# The launcher passes its options on, and its help names it and the player's folders.
 [ "$("$prefix/bin/skarrow" --version)" = "$("$build/bin/Skarrow" --version)" ] ||
   fail "--version through the launcher"
+help=$(env -u XDG_STATE_HOME -u XDG_DATA_HOME HOME=/home/player "$prefix/bin/skarrow" -h)
+for line in "Usage: skarrow [OPTION]..." "  the log          /home/player/.local/state/skarrow/Error.log" \
+  "  saved files      /home/player/.local/share/skarrow" "  Q, Escape         quit"; do
+  grep -qxF -- "$line" <<<"$help" || fail "no line '$line' in the launcher's help: $help"
+done
 
 # The state folder is made only for the launcher's own log: --help, --version and a --log of the
 # player's own need none, even where none can be made (under a file, not even root can).
@@ -106,6 +111,60 @@ play() {
 play "$work/home/.local/state"
 play "$work/state" XDG_STATE_HOME="$work/state"
 play "$work/home/.local/state" XDG_STATE_HOME=relative/state
+
+# cpu_ms PID: the process's processor time so far, in milliseconds.
+cpu_ms() {
+  local fields
+  read -r -a fields <"/proc/$1/stat"
+  echo $(((fields[13] + fields[14]) * 1000 / $(getconf CLK_TCK)))
+}
+
+# The keys around the game: the launcher's steady 60 frames a second leave the processor mostly
+# idle, P stops the picture, F12 and F2 save into ~/.local/share/skarrow/, Escape quits with the
+# whole log.
+play_keys() {
+  rm -rf "$work/home"
+  mkdir "$work/home"
+  (cd "$prefix/lib/skarrow" && exec env -u XDG_STATE_HOME -u XDG_DATA_HOME HOME="$work/home" \
+    "$prefix/bin/skarrow") 2>"$work/stderr" &
+  game_pid=$!
+  local log="$work/home/.local/state/skarrow/Error.log" saves="$work/home/.local/share/skarrow"
+  for _ in $(seq 100); do
+    grep -qs 'Starting game!' "$log" && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended at start-up: $(cat "$work/stderr")"
+    sleep 0.1
+  done
+  sleep 1
+  local before after
+  before=$(cpu_ms "$game_pid")
+  sleep 2
+  after=$(cpu_ms "$game_pid")
+  # Uncapped, a software-rendered frame loop takes the whole of a core.
+  [ $((after - before)) -lt 1500 ] || fail "$((after - before)) ms of processor time in 2 s"
+
+  press() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; sleep 0.3; }
+  press p
+  xwd -root -silent -out "$work/paused1.xwd"
+  sleep 0.5
+  xwd -root -silent -out "$work/paused2.xwd"
+  cmp -s "$work/paused1.xwd" "$work/paused2.xwd" || fail "the picture moved while paused"
+  press p
+  press F12
+  press F2
+  ls "$saves"/screenshot-*.png >/dev/null 2>&1 || fail "no screenshot in $saves: $(ls -a "$saves" 2>&1)"
+  ls "$saves"/terrain-*.bmp >/dev/null 2>&1 || fail "no terrain in $saves: $(ls -a "$saves" 2>&1)"
+  [ "$(identify -format '%w x %h' "$saves"/screenshot-*.png)" = "640 x 480" ] ||
+    fail "the screenshot is not 640 x 480"
+  [ "$(identify -format '%w x %h' "$saves"/terrain-*.bmp)" = "1280 x 960" ] ||
+    fail "the saved terrain is not 1280 x 960"
+
+  quit_with_q "$game_pid" Escape
+  game_pid=
+  [ "$quit_status" -eq 0 ] || fail "exit status $quit_status: $(cat "$work/stderr")"
+  [ "$(wc -l <"$log")" -eq 47 ] || fail "the log has $(wc -l <"$log") lines"
+  echo "ok: 60 frames a second, P paused, F12 and F2 saved, Escape quit with the whole log"
+}
+play_keys
 
 listing | diff "$work/before" - || fail "the game wrote into the installed prefix"
 echo "ok: the prefix is unchanged"

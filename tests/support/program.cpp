@@ -59,7 +59,7 @@ Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Opt
   // The clock moves on with every pump and flip, so that timed events come due.
   machine_->SetTimeSteps(1, 1);
   platform_ = std::make_unique<platform::Platform>(std::move(owned));
-  for (std::string* file : {&settings.TerrainFile, &settings.LogFile}) {
+  for (std::string* file : {&settings.TerrainFile, &settings.LogFile, &settings.SaveFolder}) {
     if (!file->empty() && !file->starts_with('/') && *file != kLogOnStandardError) {
       *file = folder_.Path() + "/" + *file;
     }

@@ -29,8 +29,8 @@ class Program {
  public:
   using Library = ProgramFolder::Library;
 
-  // The settings' terrain and log files, when relative, lie in the program's folder ("-" for
-  // the log stays standard error).
+  // The settings' terrain and log files and save folder, when relative, lie in the program's
+  // folder ("-" for the log stays standard error).
   explicit Program(const std::vector<uint8_t>& bitmap, const Library& library = Library::Copy(),
                    Options settings = {});
   Program(const std::vector<uint8_t>& bitmap, Options settings)

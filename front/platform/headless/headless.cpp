@@ -209,6 +209,8 @@ bool HeadlessBackend::WriteErrorLine(const std::string& text) {
 }
 std::string HeadlessBackend::ProgramFolder() { return appPath_; }
 bool HeadlessBackend::HasFocus() { return focused_; }
+void HeadlessBackend::SetWholeDesktop(bool whole) { wholeDesktop_ = whole; }
+bool HeadlessBackend::WholeDesktop() { return wholeDesktop_; }
 bool HeadlessBackend::DisplayLost() { return displayLost_; }
 
 std::string HeadlessBackend::DisplayConnectionFailure() {

@@ -135,6 +135,8 @@ class HeadlessBackend : public Backend {
   std::string ProgramFolder() override;
   bool StopRequested() override;
   bool HasFocus() override;
+  void SetWholeDesktop(bool whole) override;
+  bool WholeDesktop() override;
   bool DisplayLost() override;
   std::string DisplayConnectionFailure() override;
   std::optional<float> ScriptedRandom() override;
@@ -175,6 +177,7 @@ class HeadlessBackend : public Backend {
   bool mouseCaptured_ = false;
   bool shown_ = false;
   bool focused_ = true;
+  bool wholeDesktop_ = true;
   bool displayLost_ = false;
   // Read by the load's threads while the program's thread waits for them.
   std::atomic<bool> stopRequested_ = false;

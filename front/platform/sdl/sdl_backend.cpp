@@ -353,6 +353,27 @@ class SdlBackend final : public Backend {
     wholeScale_ = whole;
   }
 
+  void SetWholeDesktop(bool whole) override {
+    if (!window_ || whole == WholeDesktop()) return;
+    Guarded([this, whole]() {
+      if (whole) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+      }
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowResizable(window_, SDL_TRUE);
+      const SDL_Point size = mode_.Width > 0 ? SDL_Point{mode_.Width, mode_.Height} : WindowSize();
+      SDL_SetWindowSize(window_, size.x, size.y);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    });
+  }
+
+  bool WholeDesktop() override {
+    return window_ ? (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0
+                   : !mode_.Windowed;
+  }
+
   // The hidden window: borderless over the whole desktop, or a resizable one.
   static SDL_Window* CreateWindow(const WindowMode& mode) {
     if (mode.Windowed) {

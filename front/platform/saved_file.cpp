@@ -1,0 +1,112 @@
+// Saved files: written to a temporary name, flushed, then linked under a free name of their own.
+#include "platform/saved_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/runtime_error.h"
+
+namespace platform {
+
+namespace {
+
+// How many names stem-2 ... are tried when the first is taken, before the save gives up.
+constexpr int kMaxTries = 1000;
+
+[[noreturn]] void Fail(const std::string& path, int reason) {
+  throw RuntimeError(error::kPathAccess,
+                     "Path/File access error: " + path + " (" + std::strerror(reason) + ")");
+}
+
+// The folder, made when missing; it must be a folder (links followed).
+void MakeFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  struct stat info{};
+  if (::stat(folder.c_str(), &info) != 0) Fail(folder, error ? error.value() : errno);
+  if (!S_ISDIR(info.st_mode)) Fail(folder, ENOTDIR);
+}
+
+// Gives the temporary file its name, unless that name is taken: 0, EEXIST, or another errno.
+// Where the file system cannot rename without replacing, a hard link does the same.
+int TakeName(int folder, const char* temporary, const char* name) {
+  if (::renameat2(folder, temporary, folder, name, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::linkat(folder, temporary, folder, name, 0) != 0) return errno;
+  ::unlinkat(folder, temporary, 0);
+  return 0;
+}
+
+// The name of the attempt-th try: stem and extension, then stem-2 and so on. Appended in turn:
+// g++ 12 warns falsely (-Wrestrict) on the inlined "-" + std::to_string(n).
+std::string NameAt(const std::string& stem, int attempt, const std::string& extension) {
+  std::string name = stem;
+  if (attempt > 1) name.append("-").append(std::to_string(attempt));
+  return name.append(extension);
+}
+
+}  // namespace
+
+void FileWriter::Write(const void* bytes, size_t count) {
+  const auto* next = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    const ssize_t written = ::write(fd_, next, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      Fail(path_, errno);
+    }
+    next += written;
+    count -= static_cast<size_t>(written);
+  }
+}
+
+std::string SaveNewFile(const std::string& folder, const std::string& stem,
+                        const std::string& extension,
+                        const std::function<void(FileWriter&)>& write) {
+  MakeFolder(folder);
+  detail::Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.Get() < 0) Fail(folder, errno);
+
+  std::string temporary = "." + stem + extension + ".XXXXXX";
+  std::vector<char> pattern(temporary.begin(), temporary.end());
+  pattern.push_back('\0');
+  // mkostemp works on a path; the folder's descriptor keeps every later step in the same folder.
+  std::string patternPath = folder + "/" + pattern.data();
+  detail::Descriptor file(::mkostemp(patternPath.data(), O_CLOEXEC));
+  if (file.Get() < 0) Fail(folder, errno);
+  temporary = std::filesystem::path(patternPath).filename().string();
+  const std::string temporaryPath = patternPath;
+  auto removeTemporary = [&] { ::unlinkat(directory.Get(), temporary.c_str(), 0); };
+
+  try {
+    ::fchmod(file.Get(), 0644);
+    FileWriter writer(file.Get(), temporaryPath);
+    write(writer);
+    if (::fsync(file.Get()) != 0) Fail(temporaryPath, errno);
+    if (file.Close() != 0) Fail(temporaryPath, errno);
+    for (int attempt = 1; attempt <= kMaxTries; ++attempt) {
+      const std::string name = NameAt(stem, attempt, extension);
+      const int result = TakeName(directory.Get(), temporary.c_str(), name.c_str());
+      if (result == 0) {
+        ::fsync(directory.Get());  // the name itself on the disk too
+        return folder + "/" + name;
+      }
+      if (result != EEXIST) Fail(folder + "/" + name, result);
+    }
+    Fail(folder + "/" + NameAt(stem, kMaxTries, extension), EEXIST);
+  } catch (...) {
+    removeTemporary();
+    throw;
+  }
+}
+
+}  // namespace platform

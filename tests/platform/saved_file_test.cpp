@@ -1,0 +1,154 @@
+// Saved files: new names that never replace a file, nothing left behind by a failed save, and
+// pictures that read back with the same pixels.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/picture_writer.h"
+#include "platform/png_file.h"
+#include "platform/runtime_error.h"
+#include "platform/saved_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileWriter;
+using platform::SaveNewFile;
+
+struct SavedFiles : ::testing::Test {
+  SavedFiles() : top(fs::temp_directory_path() / ("saved_files_" + std::to_string(::getpid()))) {
+    fs::create_directories(top);
+  }
+  ~SavedFiles() override { fs::remove_all(top); }
+
+  static std::string Text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static auto Writes(std::string text) {
+    return [text](FileWriter& out) { out.Write(text.data(), text.size()); };
+  }
+  // Every name in the folder, hidden ones too.
+  std::vector<std::string> Names(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  int32_t ErrorOf(const std::function<void()>& save, std::string* words = nullptr) {
+    try {
+      save();
+    } catch (const platform::RuntimeError& error) {
+      if (words) *words = error.Description();
+      return error.Number();
+    }
+    return 0;
+  }
+
+  fs::path top;
+};
+
+TEST_F(SavedFiles, MakesTheFolderAndNeverReplacesAFile) {
+  const fs::path folder = top / "a" / "b";
+  EXPECT_EQ(SaveNewFile(folder, "shot", ".png", Writes("one")), (folder / "shot.png").string());
+  EXPECT_EQ(SaveNewFile(folder, "shot", ".png", Writes("two")), (folder / "shot-2.png").string());
+  // A name taken by something else than a save (a folder, a link to nowhere) is passed over too.
+  fs::create_directory(folder / "shot-3.png");
+  fs::create_symlink(top / "nowhere", folder / "shot-4.png");
+  EXPECT_EQ(SaveNewFile(folder, "shot", ".png", Writes("three")),
+            (folder / "shot-5.png").string());
+  EXPECT_EQ(Text(folder / "shot.png"), "one");
+  EXPECT_EQ(Text(folder / "shot-2.png"), "two");
+  EXPECT_EQ(Text(folder / "shot-5.png"), "three");
+  EXPECT_FALSE(fs::exists(top / "nowhere"));
+  EXPECT_EQ(Names(folder), (std::vector<std::string>{"shot-2.png", "shot-3.png", "shot-4.png",
+                                                    "shot-5.png", "shot.png"}));
+}
+
+TEST_F(SavedFiles, AFailedSaveLeavesNothingBehind) {
+  const fs::path folder = top / "saves";
+  // The writer's own failure passes through; the half-written temporary file goes.
+  auto halfThenFail = [](FileWriter& out) {
+    out.Write("half", 4);
+    throw platform::RuntimeError(platform::error::kOutOfMemory, "no memory");
+  };
+  EXPECT_EQ(ErrorOf([&] { SaveNewFile(folder, "t", ".bmp", halfThenFail); }),
+            platform::error::kOutOfMemory);
+  EXPECT_TRUE(Names(folder).empty());
+
+  // A disk that fills up: writes past the file-size limit fail as a full disk's do.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  std::string words;
+  const int32_t number =
+      ErrorOf([&] { SaveNewFile(folder, "t", ".bmp", Writes(std::string(5000, 'x'))); }, &words);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(number, platform::error::kPathAccess);
+  EXPECT_NE(words.find("File too large"), std::string::npos) << words;
+  EXPECT_TRUE(Names(folder).empty());
+}
+
+TEST_F(SavedFiles, AFolderThatIsAFileIsRefusedInWords) {
+  std::ofstream(top / "file") << "x";
+  for (const fs::path& folder : {top / "file", top / "file" / "below"}) {
+    SCOPED_TRACE(folder);
+    std::string words;
+    EXPECT_EQ(ErrorOf([&] { SaveNewFile(folder, "t", ".png", Writes("x")); }, &words),
+              platform::error::kPathAccess);
+    EXPECT_EQ(words, "Path/File access error: " + folder.string() + " (Not a directory)");
+  }
+  EXPECT_EQ(Text(top / "file"), "x");
+}
+
+// A picture with every byte value in each channel, and a spare byte the files do not keep.
+std::vector<uint32_t> TestPicture(int32_t width, int32_t height) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = static_cast<uint32_t>((i * 2654435761u) & 0x00FFFFFF);
+  }
+  return pixels;
+}
+
+TEST_F(SavedFiles, PicturesReadBackWithTheirPixels) {
+  const int32_t width = 300, height = 7;
+  const std::vector<uint32_t> pixels = TestPicture(width, height);
+  auto save = [&](const char* extension, auto write) {
+    return SaveNewFile(top, "picture", extension, [&](FileWriter& out) {
+      write(out, pixels.data(), width, height);
+    });
+  };
+  std::vector<uint32_t> read(pixels.size());
+
+  platform::detail::ReadableFile png(save(".png", platform::WritePng));
+  ASSERT_TRUE(platform::detail::IsPng(png));
+  platform::detail::PngReader reader(png);
+  ASSERT_EQ(reader.Width(), width);
+  ASSERT_EQ(reader.Height(), height);
+  reader.Decode(read.data(), [] { return false; });
+  EXPECT_EQ(read, pixels);
+
+  platform::detail::ReadableFile bitmap(save(".bmp", platform::WriteBitmap));
+  const platform::detail::BitmapHeader header = platform::detail::ReadBitmapHeader(bitmap);
+  ASSERT_EQ(header.Width, width);
+  ASSERT_EQ(header.Height, height);
+  EXPECT_EQ(bitmap.Size(), 54u + 4u * pixels.size());
+  std::fill(read.begin(), read.end(), 0);
+  platform::detail::DecodeBitmap(bitmap, header, read.data(), [] { return false; });
+  EXPECT_EQ(read, pixels);
+}
+
+}  // namespace
