@@ -83,6 +83,5 @@ int main(int argc, char** argv) {
   }
   platform::Platform platform(std::move(backend));
   skarrow::MainWindow window(platform, settings);
-  const int32_t status = window.Run();
-  platform::EndSdlProcess(status);
+  return window.Run();
 }
