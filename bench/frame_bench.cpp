@@ -1,9 +1,10 @@
 // A whole frame of the program on the headless back end at a full pool: input, the step, the
-// player, both emitters, the crater updates, the render with its read-outs and the flip. The
-// floor copies the frame's two full pictures (the view into a back buffer and that into a
-// presenter) with memcpy. BM_FrameWithSound is the same frame with SDL's sound device open (its
-// disk driver, writing to /dev/null on its own thread at the device's pace), and BM_ShotLatency
-// times a shot from its frame to the device's pull that carries it, at 60 frames a second.
+// player, both emitters, the crater updates, the render with its read-outs and the flip; plain
+// (recorded:0) and recorded as --record does (recorded:1); without sound and with SDL's sound
+// device open (sound:1: its disk driver, writing to /dev/null from its own thread at the
+// device's pace). The floor copies the frame's two full pictures (the view into a back buffer and
+// that into a presenter) with memcpy. BM_ShotLatency times a shot from its frame to the device's
+// pull that carries it, at 60 frames a second.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "platform/headless/headless.h"
 #include "platform/sdl/audio.h"
 #include "program_folder.h"
+#include "replay/recorder.h"
 #include "timing.h"
 
 namespace {
@@ -46,16 +48,28 @@ void UseSdlDiskAudio(platform::headless::HeadlessBackend& machine) {
   });
 }
 
-void Frames(benchmark::State& state, bool sound) {
+void BM_Frame(benchmark::State& state) {
   const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   platform::headless::HeadlessBackend& machine = *owned;
   machine.SetProgramFolder(folder.Path());
   machine.SetIdleLimit(0);
-  if (sound) UseSdlDiskAudio(machine);
+  if (state.range(1) == 1) UseSdlDiskAudio(machine);
   machine.KeyDown(0, platform::Key::LeftCtrl);  // the weapon fires from the first frame on
-  platform::Platform platform(std::move(owned));
+  // With argument 1 the run is recorded, as --record does, into the program's folder.
+  std::unique_ptr<platform::Backend> backend = std::move(owned);
+  skarrow::replay::Recorder* recorder = nullptr;
+  if (state.range(0) == 1) {
+    std::string why;
+    auto file = skarrow::replay::ReplayWriter::Open(folder.Path() + "/run.skr", {}, why);
+    auto recording = std::make_unique<skarrow::replay::Recorder>(
+        std::move(backend), std::move(file), skarrow::replay::RecordingFacts{"bench", ""});
+    recorder = recording.get();
+    backend = std::move(recording);
+  }
+  platform::Platform platform(std::move(backend));
   skarrow::MainWindow window(platform);
+  window.ObserveFrames(recorder);
   skarrow::State& s = window.Shared();
 
   bench::FloorComparison comparison;
@@ -97,7 +111,7 @@ void Frames(benchmark::State& state, bool sound) {
                          error.Description()).c_str());
     return;
   }
-  if (sound && !s.Sound.Listening()) state.SkipWithError("no sound device");
+  if (state.range(1) == 1 && !s.Sound.Listening()) state.SkipWithError("no sound device");
   const double frames = static_cast<double>(state.iterations());
   state.counters["fps"] = frames / comparison.WorkSeconds();
   state.counters["us/frame"] = comparison.WorkSeconds() * 1e6 / frames;
@@ -106,10 +120,13 @@ void Frames(benchmark::State& state, bool sound) {
   state.counters["particles"] = particles / frames;
   state.counters["forces"] = forces / frames;
 }
-void BM_Frame(benchmark::State& state) { Frames(state, false); }
-void BM_FrameWithSound(benchmark::State& state) { Frames(state, true); }
-BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameWithSound)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)
+    ->ArgNames({"recorded", "sound"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Sits between the device and the program's mixer and notes the first pull, after it is armed,
 // that carries a loud sample: when it ran and where in its buffer the sample lies.
@@ -227,5 +244,6 @@ void BM_ShotLatency(benchmark::State& state) {
   state.counters["worst ms to speaker"] = worst + buffer;
 }
 BENCHMARK(BM_ShotLatency)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "saved_files.h"
 #include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
+#include "replay/session.h"
 
 namespace {
 
@@ -72,16 +74,22 @@ int main(int argc, char** argv) {
       break;
   }
 
-  std::unique_ptr<platform::Backend> backend;
+  std::optional<skarrow::replay::Run> run;
   try {
-    backend = platform::CreateSdlBackend(
-        platform::WindowMode{settings.Windowed, settings.WindowWidth, settings.WindowHeight});
+    run = skarrow::replay::PrepareRun(settings, SKARROW_VERSION, [&settings] {
+      return platform::CreateSdlBackend(
+          platform::WindowMode{settings.Windowed, settings.WindowWidth, settings.WindowHeight});
+    });
   } catch (const platform::RuntimeError& error) {
     // Without a back end there is no platform to say it through.
     std::fprintf(stderr, "Skarrow: %s\n", error.Description().c_str());
     return skarrow::kExitUnlogged;
   }
-  platform::Platform platform(std::move(backend));
-  skarrow::MainWindow window(platform, settings);
-  return window.Run();
+  if (!run) return skarrow::kExitUnlogged;
+  platform::Platform platform(std::move(run->Backend));
+  skarrow::MainWindow window(platform, run->Settings);
+  window.ObserveFrames(run->Observer);
+  const int32_t status = window.Run();
+  // A recording closes its file; a verification gives its answer and the status that goes with it.
+  return run->Observer ? run->Observer->Ended(status) : status;
 }

@@ -19,6 +19,10 @@ struct Options {
   int32_t WindowWidth = 0;      // the window's first size; 0 x 0 lets the back end choose
   int32_t WindowHeight = 0;
   std::string SaveFolder = {};  // screenshots and saved terrains; empty: none can be saved
+  std::string RecordFile = {};  // record the run into this replay file
+  std::string ReplayFile = {};  // play this replay back instead of the player's input
+  bool Verify = false;          // with ReplayFile: check it without a window and end
+  bool DrawFrames = true;       // false: no frame is drawn or shown (a verification)
   int32_t Volume = 80;          // of the sound, 0 to 100
   bool Muted = false;           // the sound starts muted
   bool FountainSound = true;    // the fountain's soft hiss
