@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "player.h"
 #include "replay/frame_observer.h"
+#include "sound/sound.h"
 #include "terrain.h"
 
 namespace skarrow {
@@ -54,6 +55,7 @@ struct State {
   bool Halted = false;         // the last frame stood still (paused, or the help shown)
   Note Message;                // shown over the picture for a few seconds
   std::vector<uint32_t> Picture;  // the frame's picture, taken for a screenshot
+  sound::Sound Sound;          // hears what each frame did; silent without a device
 
   // The run-time error that ended the run, if one did.
   std::optional<platform::RuntimeError> PendingError;
