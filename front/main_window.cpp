@@ -94,7 +94,10 @@ State::State(platform::Platform& platform, Options settings)
       Host(platform.HostServices()),
       Settings(std::move(settings)),
       Log(Host, Settings, TerrainPath(Settings, Host)),
-      Game(Host, Host.ProgramFolder() + "/libGame.so") {}
+      Game(Host, Host.ProgramFolder() + "/libGame.so") {
+  Controls.Keys = Settings.Keys;
+  Controls.Vsync = Settings.Vsync;
+}
 
 MainWindow::MainWindow(platform::Platform& platform, Options settings)
     : state_(std::make_unique<State>(platform, std::move(settings))) {}
@@ -170,6 +173,14 @@ void MainWindow::BeginLoop() {
   PrepareReadouts(s.Screen);
   StartClock(s.Clock, s.Host, s.Settings.FramesPerSecond);
   s.Push = PushForce();
+  s.AtStart = CurrentChoices();
+}
+
+PlayedChoices MainWindow::CurrentChoices() {
+  State& s = *state_;
+  PlayedChoices choices{s.Controls.Vsync, !s.Screen.WholeDesktop()};
+  if (choices.Windowed) s.Screen.WindowSize(choices.WindowWidth, choices.WindowHeight);
+  return choices;
 }
 
 // The frame's steps. A quit that its drawing's pump brought ends it there. While the world
@@ -292,6 +303,8 @@ void MainWindow::DrawFrame() {
 }
 
 int32_t MainWindow::EndIt() {
+  // A run that a quit ended keeps what the player changed while playing.
+  if (state_->AtStart && !state_->PendingError && QuitRequested()) state_->AtEnd = CurrentChoices();
   State& s = *state_;
   try {
     Shutdown();

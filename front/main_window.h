@@ -16,6 +16,7 @@
 #include "overlay.h"
 #include "platform/platform.h"
 #include "player.h"
+#include "settings_file.h"
 #include "terrain.h"
 
 namespace skarrow {
@@ -53,6 +54,8 @@ struct State {
   bool Halted = false;         // the last frame stood still (paused, or the help shown)
   Note Message;                // shown over the picture for a few seconds
   std::vector<uint32_t> Picture;  // the frame's picture, taken for a screenshot
+  // What the player may change while playing, when the loop began and when a quit ended it.
+  std::optional<PlayedChoices> AtStart, AtEnd;
 
   // The run-time error that ended the run, if one did.
   std::optional<platform::RuntimeError> PendingError;
@@ -90,6 +93,7 @@ class MainWindow final {
 
  private:
   void Shutdown();
+  PlayedChoices CurrentChoices();
   void RunHaltedFrame();
   void ActOnRequests();
   // The world again from its terrain file, as the start-up made it: the player at the start,

@@ -40,7 +40,9 @@ std::string Quoted(std::string_view text) { return std::string("'").append(text)
 
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+  Parser(const std::vector<std::string>& arguments, Options base) : arguments_(arguments) {
+    result_.Settings = std::move(base);
+  }
 
   // The whole line is read before --help or --version acts, so that a bad option anywhere in
   // it is reported; the first of the two counts.
@@ -74,6 +76,11 @@ class Parser {
       if (!file) return;
       if (file->empty()) return Fail("option " + Quoted(name) + " needs a file name, not ''");
       (name == "--terrain" ? result_.Settings.TerrainFile : result_.Settings.LogFile) = *file;
+    } else if (name == "--config") {
+      const auto file = Value(name, inlineValue, "a file name");
+      if (!file) return;
+      if (file->empty()) return Fail("option '--config' needs a file name, not ''");
+      result_.Settings.ConfigFile = *file;
     } else if (name == "--save-dir") {
       const auto folder = Value(name, inlineValue, "a folder");
       if (!folder) return;
@@ -138,8 +145,8 @@ class Parser {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  return Parser(arguments).Parse();
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Options base) {
+  return Parser(arguments, std::move(base)).Parse();
 }
 
 std::string Usage(std::string_view program) {
@@ -154,6 +161,9 @@ std::string Usage(std::string_view program) {
       "  --log FILE       write the log to FILE instead of Error.log beside the program\n"
       "                   (- for standard error, /dev/null for no log)\n"
       "  --save-dir DIR   save screenshots and terrains in DIR\n"
+      "  --config FILE    read the settings in FILE (made with the defaults when missing)\n"
+      "                   and write back what changes while playing; the options above\n"
+      "                   override its settings\n"
       "  -h, --help       show this help, the controls and where files go, and end\n"
       "  --version        show the version and end\n");
 }
