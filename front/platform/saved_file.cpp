@@ -22,9 +22,12 @@ namespace {
 // How many names stem-2 ... are tried when the first is taken, before the save gives up.
 constexpr int kMaxTries = 1000;
 
+[[noreturn]] void FailWith(const std::string& path, const std::string& why) {
+  throw RuntimeError(error::kPathAccess, "Path/File access error: " + path + " (" + why + ")");
+}
+
 [[noreturn]] void Fail(const std::string& path, int reason) {
-  throw RuntimeError(error::kPathAccess,
-                     "Path/File access error: " + path + " (" + std::strerror(reason) + ")");
+  FailWith(path, std::strerror(reason));
 }
 
 // The folder, made when missing; it must be a folder (links followed).
@@ -124,7 +127,8 @@ std::string ReadSmallFile(const std::string& path, size_t maxBytes) {
 void ReplaceFile(const std::string& path, const std::string& text) {
   struct stat info{};
   if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    Fail(path, S_ISLNK(info.st_mode) ? ELOOP : EINVAL);
+    FailWith(path, S_ISLNK(info.st_mode) ? "a symbolic link, which is not replaced"
+                                         : "no regular file, which is not replaced");
   }
   const std::filesystem::path place(path);
   const std::string folder = place.has_parent_path() ? place.parent_path().string() : ".";

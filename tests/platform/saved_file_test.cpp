@@ -146,7 +146,8 @@ TEST_F(SavedFiles, ALinkOrAFifoIsNeitherReplacedNorWaitedOn) {
   std::string words;
   EXPECT_EQ(ErrorOf([&] { platform::ReplaceFile(top / "link", "new"); }, &words),
             platform::error::kPathAccess);
-  EXPECT_NE(words.find("link"), std::string::npos) << words;
+  EXPECT_EQ(words, "Path/File access error: " + (top / "link").string() +
+                       " (a symbolic link, which is not replaced)");
   EXPECT_TRUE(fs::is_symlink(top / "link"));
   EXPECT_EQ(Text(top / "target"), "mine");
   // Reading follows the link: nothing is lost by it.
