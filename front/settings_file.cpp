@@ -284,8 +284,9 @@ std::string WithSettings(std::string_view text,
                          const std::vector<std::pair<std::string, std::string>>& values) {
   std::vector<std::string> lines;
   for (const std::string_view line : Lines(text)) lines.emplace_back(line);
-  for (const auto& [name, value] : values) {
-    const std::string line = name + " = " + value;
+  for (const auto& setting : values) {
+    const std::string& name = setting.first;  // a plain name: clang captures no binding
+    const std::string line = name + " = " + setting.second;
     auto last = std::find_if(lines.rbegin(), lines.rend(),
                              [&](const std::string& each) { return NameOf(each) == name; });
     if (last != lines.rend()) {
