@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "crew.h"
+#include "floor_walk.h"
 #include "timing.h"
 #include "test_world.h"
 
@@ -128,7 +129,8 @@ class StepWorkload {
       const int32_t tx = static_cast<int32_t>(std::lrint(particle.X + particle.VX));
       const int32_t ty =
           static_cast<int32_t>(std::lrint(particle.Y + (particle.VY + support::kGravity)));
-      const int32_t visited = WalkLine(x, y, tx, ty);
+      const int32_t visited =
+          bench::WalkLine(world_.Cells.data(), world_.Width, world_.Height, x, y, tx, ty);
       particle.Reserved2 = static_cast<uint32_t>(visited);
       cells += visited;
     }
@@ -168,32 +170,6 @@ class StepWorkload {
     particle.Explosive = e.explosive;
     particle.Life = rng_.Int(e.shortestLife, e.longestLife + 1);
     return particle;
-  }
-
-  int32_t WalkLine(int32_t x, int32_t y, int32_t tx, int32_t ty) const {
-    const int32_t dx = std::abs(tx - x);
-    const int32_t dy = std::abs(ty - y);
-    const int32_t sx = tx < x ? -1 : 1;
-    const int32_t sy = ty < y ? -1 : 1;
-    const bool xMajor = dx >= dy;
-    const int32_t major = xMajor ? dx : dy;
-    const int32_t minor = xMajor ? dy : dx;
-    const int32_t width = world_.Width;
-    const uint32_t* grid = world_.Cells.data();
-    int32_t error = 2 * minor - major;
-    for (int32_t point = 0; point <= major; ++point) {
-      if (x < 0 || y < 0 || x >= width || y >= world_.Height) return point;
-      if (grid[static_cast<size_t>(y) * width + x] & 0x00FFFFFFu) return point + 1;
-      if (error < 0) {
-        (xMajor ? x : y) += xMajor ? sx : sy;
-        error += 2 * minor;
-      } else {
-        x += sx;
-        y += sy;
-        error += 2 * (minor - major);
-      }
-    }
-    return major + 1;
   }
 
   Scene scene_;

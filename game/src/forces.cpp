@@ -22,6 +22,22 @@ void ReleasePacked(ForceLists& forces) {
   forces.packed = nullptr;
   forces.packedCount = forces.packedCapacity = 0;
   forces.packedValid = false;
+  forces.uniform = false;
+}
+
+// Whether the active forces are all constant, and their sum: the constant forces' components
+// added up in list order from 0, as every sum adds them.
+void SumUniformField(ForceLists& forces) {
+  forces.uniform = true;
+  forces.field = {0.0f, 0.0f};
+  for (const ForceNode* f = forces.active; f; f = f->next) {
+    if (f->kind == ForcePoint) {
+      forces.uniform = false;
+    } else if (f->kind == ForceConstant) {
+      forces.field.x += f->x;
+      forces.field.y += f->y;
+    }
+  }
 }
 
 // Copies the active forces that add to the sums into the packed array, growing it when needed;
@@ -87,6 +103,7 @@ void UpdateForces(ForceLists& forces) {
   }
   // The active list stays as it is until the next step: impacts only add pending forces.
   PackActiveForces(forces);
+  SumUniformField(forces);
 }
 
 void ReleaseForces(ForceLists& forces) {

@@ -145,7 +145,7 @@ void StepSlots(Pass& pass, int32_t chunk) {
   float ax[kBlock], ay[kBlock];
   for (int32_t base = 0; base < live; base += kBlock) {
     const int32_t n = std::min(kBlock, live - base);
-    Accelerations(*pass.world, records, slots, base, n, live, ax, ay);
+    Accelerations<kMemoryFetchAhead>(*pass.world, records, slots, base, n, live, ax, ay);
     for (int32_t i = 0; i < n; ++i) {
       const int32_t slot = slots[base + i];
       Particle& p = records[slot];

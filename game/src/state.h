@@ -58,9 +58,15 @@ struct PackedForce {
   int32_t kind;
 };
 
+struct Acceleration {
+  float x;
+  float y;
+};
+
 // The active and pending force lists. packed holds the active forces of kinds 1 and 2 in list
 // order, rebuilt once a step; packedValid is false when its memory could not be had, and the
-// sums then walk the list.
+// sums then walk the list. uniform, set once a step too, says that no active force is a point
+// force: the sum is then field at every point, the very bits that the sums give.
 struct ForceLists {
   ForceNode* active;
   ForceNode* pending;
@@ -70,6 +76,8 @@ struct ForceLists {
   int32_t packedCount;
   int32_t packedCapacity;
   bool packedValid;
+  bool uniform;
+  Acceleration field;
 };
 
 struct UpdateNode {
@@ -179,10 +187,6 @@ int32_t InsertForce(ForceLists& forces, const Force& force);
 void UpdateForces(ForceLists& forces);
 // Releases every force of both lists and the packed array.
 void ReleaseForces(ForceLists& forces);
-struct Acceleration {
-  float x;
-  float y;
-};
 // The change of velocity per step at (x, y) from every active force; point forces are
 // divided by divisor.
 Acceleration SumForces(const ForceLists& forces, float x, float y, float divisor);

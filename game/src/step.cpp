@@ -8,10 +8,7 @@
 #include "world.h"
 
 namespace game {
-namespace {
 
-// An explosive particle that hit blasts a crater around its cell (x, y), queues the crater
-// for the screen, pushes its surroundings away for a few steps and is marked to die now.
 void ParticleImpact(WorldState& world, Particle& p, int32_t x, int32_t y) {
   const int32_t left = static_cast<int32_t>(static_cast<uint32_t>(x) - 1);
   const int32_t top = static_cast<int32_t>(static_cast<uint32_t>(y) - 1);
@@ -27,25 +24,11 @@ void ParticleImpact(WorldState& world, Particle& p, int32_t x, int32_t y) {
   InsertForce(world.forces, push);
 }
 
-}  // namespace
-
-void Respond(WorldState& world, Particle& p, Collision code, int32_t cx, int32_t cy) {
-  Reflect(code, p.VX, p.VY);
-  if (code != NoCollision) {
-    p.X = static_cast<float>(cx);
-    p.Y = static_cast<float>(cy);
-    p.VX *= p.Bounce;
-    p.VY *= p.Bounce;
-    if (p.Explosive == 1) ParticleImpact(world, p, cx, cy);
-  } else {
-    MoveFreely(p);
-  }
-}
-
 namespace {
 
-// Moves a particle whose velocity holds the step's acceleration through the bound grid.
-void Move(WorldState& world, const Terrain& t, Particle& p) {
+// Moves a particle whose velocity holds the step's acceleration through the bound grid. Inlined
+// into each walk: the trace is the step's hot loop.
+[[gnu::always_inline]] inline void Move(WorldState& world, const Terrain& t, Particle& p) {
   int32_t cx, cy;
   const Collision code = TraceStep(t, p.X, p.Y, p.VX, p.VY, cx, cy);
   Respond(world, p, code, cx, cy);
@@ -71,7 +54,7 @@ void WalkInOrder(WorldState& world) {
   float ax[kBlock], ay[kBlock];
   for (int32_t base = 0; base < n; base += kBlock) {
     const int32_t count = std::min(kBlock, n - base);
-    Accelerations(world, records, order, base, count, n, ax, ay);
+    Accelerations<kListFetchAhead>(world, records, order, base, count, n, ax, ay);
     for (int32_t i = 0; i < count; ++i) {
       // Only entries already visited are overwritten.
       const int32_t slot = order[base + i];

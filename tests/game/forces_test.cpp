@@ -1,6 +1,9 @@
 // The force field: the sum at a point, lifetimes, the pending list and its splice.
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game_test.h"
 
@@ -165,6 +168,33 @@ TEST(Forces, InsertReturnsDistinctNonZeroIdentifiers) {
   EXPECT_NE(a, 0);
   EXPECT_NE(b, 0);
   EXPECT_NE(a, b);
+}
+
+// Constant forces alone act the same everywhere, and a step then adds their sum to every
+// particle without summing at each one; the bits must be those of the sums, which a point force
+// of strength 0 (adding nothing) makes the step take. The constants are chosen so that the order
+// of their addition shows in the last bit: added newest first, as the list holds them, 1 + 3e-8
+// + 3e-8 stays 1, while 3e-8 + 3e-8 + 1 is the float after 1.
+TEST(Forces, ConstantForcesAloneAddTheBitsOfTheSums) {
+  const auto run = [](bool withPointForce) {
+    TestWorld world(64, 64, 64);
+    world.Fill(0, 60, 64, 64, kRock);
+    world.Bind();
+    for (const auto& [x, y] : {std::pair{3e-8f, 0.25f}, {3e-8f, 0.0f}, {1.0f, 0.02f}})
+      world.InsertForce(MakeForce(ForceConstant, x, y));
+    world.InsertForce(MakeForce(7, 5, 5, 100));  // of no kind: adds nothing either way
+    if (withPointForce) world.InsertForce(MakeForce(ForcePoint, 10, 10, 0.0f));
+    Rng rng(3);
+    for (int32_t i = 0; i < 40; ++i) {
+      world.AddParticle(MakeParticle(rng.Uniform(1, 63), rng.Uniform(1, 59), rng.Uniform(-2, 2),
+                                     rng.Uniform(-2, 2), 0.5f, 0.99f));
+    }
+    for (int32_t step = 0; step < 5; ++step) world.AdvancePState();
+    return std::vector<Particle>(world.Records.begin(), world.Records.end());
+  };
+  const std::vector<Particle> uniform = run(false), summed = run(true);
+  ASSERT_EQ(uniform.size(), summed.size());
+  EXPECT_EQ(std::memcmp(uniform.data(), summed.data(), uniform.size() * sizeof(Particle)), 0);
 }
 
 }  // namespace
