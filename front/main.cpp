@@ -108,5 +108,5 @@ int main(int argc, char** argv) {
                    program.c_str(), failure.c_str());
     }
   }
-  platform::EndSdlProcess(status);
+  return status;
 }

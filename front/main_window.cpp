@@ -270,9 +270,10 @@ void MainWindow::Restart() {
   s.Host.RestartRandom();
 }
 
-void MainWindow::Pump() {
+void MainWindow::Pump() { ApplyInput(state_->Input.Poll()); }
+
+void MainWindow::ApplyInput(const platform::InputSnapshot& snapshot) {
   State& s = *state_;
-  const platform::InputSnapshot& snapshot = s.Input.Poll();
   ReadControls(s.Controls, snapshot);
   for (int32_t i = 0; i < snapshot.Redraws; ++i) s.Screen.Redraw(s.Controls.Vsync);
 }

@@ -82,9 +82,11 @@ class MainWindow final {
   // Undoes the set-up and closes the log; returns the exit status as Run does.
   int32_t EndIt();
 
-  // A pump point: the input snapshot goes to the controls, and a window that asks for its
-  // picture again gets the last one shown.
+  // A pump point: the input's snapshot of this pump goes to ApplyInput.
   void Pump();
+  // What a pump does with a snapshot: its reads go to the controls, and a window that asks for
+  // its picture again gets the last one shown. A snapshot recorded before plays the same.
+  void ApplyInput(const platform::InputSnapshot& snapshot);
   // The frame's drawing: its pump point first, which waits out a lost display (and logs its
   // return), then the picture, unless the pump brought a quit.
   void DrawFrame();

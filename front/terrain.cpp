@@ -1,10 +1,6 @@
 // Terrain: the header check, the loader and the mouse tools.
 #include "terrain.h"
 
-#include <algorithm>
-#include <iterator>
-#include <vector>
-
 #include "conversions.h"
 #include "platform/screen.h"
 
@@ -13,57 +9,6 @@ namespace skarrow {
 namespace {
 
 constexpr int32_t kToolSize = 10;
-
-int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset) {
-  return static_cast<int32_t>(static_cast<uint32_t>(bytes[offset]) |
-                              static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-                              static_cast<uint32_t>(bytes[offset + 2]) << 16 |
-                              static_cast<uint32_t>(bytes[offset + 3]) << 24);
-}
-
-uint32_t ReadBigEndian32(const std::vector<uint8_t>& bytes, size_t offset) {
-  return static_cast<uint32_t>(bytes[offset]) << 24 |
-         static_cast<uint32_t>(bytes[offset + 1]) << 16 |
-         static_cast<uint32_t>(bytes[offset + 2]) << 8 | static_cast<uint32_t>(bytes[offset + 3]);
-}
-
-[[noreturn]] void NotA(const char* format, const std::string& path, const std::string& why) {
-  throw platform::RuntimeError(platform::error::kInvalidFileFormat, "Invalid file format: " +
-                                                                        path + " is not a " +
-                                                                        format + " (" + why + ")");
-}
-
-[[noreturn]] void EndsWithinItsHeader(const std::string& path) {
-  throw platform::RuntimeError(platform::error::kInputPastEnd,
-                               "Input past end of file: " + path + " ends within its header");
-}
-
-TerrainSize CheckedTerrainSize(const std::string& path, int64_t width, int64_t height) {
-  try {
-    return TerrainSize{checked16(width), checked16(height)};
-  } catch (const platform::RuntimeError&) {
-    throw platform::RuntimeError(platform::error::kOverflow,
-                                 "Overflow: " + path + " is " + std::to_string(width) + " x " +
-                                     std::to_string(height) + " pixels; a side is at most 32767");
-  }
-}
-
-bool IsPng(const std::vector<uint8_t>& bytes) {
-  constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  return bytes.size() >= sizeof kSignature &&
-         std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
-}
-
-// A PNG's width and height from its first chunk, which must be its header: bytes 16 to 23,
-// big-endian.
-TerrainSize ReadPngSize(const std::string& path, const std::vector<uint8_t>& bytes) {
-  constexpr size_t kHeaderBytes = 24;
-  if (bytes.size() < kHeaderBytes) EndsWithinItsHeader(path);
-  if (!std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) {
-    NotA("PNG", path, "its first chunk is not its header");
-  }
-  return CheckedTerrainSize(path, ReadBigEndian32(bytes, 16), ReadBigEndian32(bytes, 20));
-}
 
 }  // namespace
 
@@ -77,23 +22,8 @@ std::string TerrainName(const Options& settings) {
 }
 
 TerrainSize ReadTerrainSize(const std::string& path, platform::Host& host) {
-  constexpr size_t kHeaderBytes = 26;
-  constexpr uint32_t kInfoHeaderBytes = 40;
-  constexpr uint32_t kOs2HeaderBytes = 12;
-  const std::vector<uint8_t> bytes = host.ReadFileBytes(path, kHeaderBytes);
-  if (IsPng(bytes)) return ReadPngSize(path, bytes);
-  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
-    NotA("Windows bitmap or a PNG", path, "it begins with neither \"BM\" nor the PNG signature");
-  }
-  if (bytes.size() < kHeaderBytes) EndsWithinItsHeader(path);
-  const auto headerBytes = static_cast<uint32_t>(ReadInt32(bytes, 14));
-  if (headerBytes == kOs2HeaderBytes) {
-    NotA("Windows bitmap", path, "its header is an OS/2 header of 12 bytes");
-  }
-  if (headerBytes < kInfoHeaderBytes) {
-    NotA("Windows bitmap", path, "its header has only " + std::to_string(headerBytes) + " bytes");
-  }
-  return CheckedTerrainSize(path, ReadInt32(bytes, 18), ReadInt32(bytes, 22));
+  const platform::PictureSize size = host.ReadPictureSize(path);
+  return TerrainSize{checked16(size.Width), checked16(size.Height)};
 }
 
 Terrain LoadTerrainPicture(const std::string& path, platform::Host& host) {

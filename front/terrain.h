@@ -35,9 +35,8 @@ struct Terrain {
 std::string TerrainPath(const Options& settings, platform::Host& host);
 std::string TerrainName(const Options& settings);
 
-// The terrain's width and height from its first 26 bytes: a bitmap's from its info header, or a
-// PNG's from its own header, once the file is known to be one of them. Error 321 for another
-// file, 62 for a header cut short, 6 for a side over 32767.
+// The terrain's width and height from its first bytes, once they show a Windows bitmap or a
+// PNG: error 321 for another file, 62 for a header cut short, 6 for a side over 32767.
 TerrainSize ReadTerrainSize(const std::string& path, platform::Host& host);
 // The terrain's pixels in memory of their own, which becomes the grid (errors as
 // Host::LoadPicture's).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/row_bands.h"
+#include "platform/picture_header.h"
 #include "platform/runtime_error.h"
 
 namespace platform::detail {
@@ -20,7 +21,6 @@ namespace {
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kInfoHeaderBytes = 40;
 constexpr size_t kMaskBytes = 12;
-constexpr int32_t kMaxSide = 32767;
 constexpr uint32_t kUncompressed = 0;
 constexpr uint32_t kRle8 = 1;
 constexpr uint32_t kRle4 = 2;
@@ -29,7 +29,7 @@ constexpr uint32_t kBitFields = 3;
 constexpr size_t kChunkBytes = size_t{256} << 10;
 
 [[noreturn]] void Refuse(const ReadableFile& file, const std::string& reason) {
-  throw RuntimeError(status::kInvalidArgument, file.Path() + " " + reason);
+  throw PictureError(PictureFault::Unsupported, file.Path(), reason);
 }
 
 uint32_t ReadU32(const uint8_t* bytes) {
@@ -221,15 +221,7 @@ BitmapHeader ReadBitmapHeader(ReadableFile& file) {
   // forms at the same place).
   uint8_t bytes[kFileHeaderBytes + kInfoHeaderBytes + kMaskBytes] = {};
   const size_t got = file.ReadAt(0, bytes, sizeof bytes);
-  if (got < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
-    Refuse(file, "is not a Windows bitmap (it does not begin with \"BM\")");
-  }
-  if (got < 18) Refuse(file, "ends within its header");
   const uint32_t infoBytes = ReadU32(bytes + 14);
-  if (infoBytes < kInfoHeaderBytes) {
-    Refuse(file, "has a header of " + std::to_string(infoBytes) +
-                     " bytes, which is not a Windows bitmap's");
-  }
   if (got < kFileHeaderBytes + kInfoHeaderBytes) Refuse(file, "ends within its header");
   if (kFileHeaderBytes + uint64_t{infoBytes} > file.Size()) {
     Refuse(file, "has a header of " + std::to_string(infoBytes) + " bytes, longer than the file (" +
@@ -247,9 +239,6 @@ BitmapHeader ReadBitmapHeader(ReadableFile& file) {
     Refuse(file, "is stored top-down (its height is negative), which is not supported");
   }
   if (header.Width <= 0 || header.Height == 0) Refuse(file, "has no pixels (" + size + ")");
-  if (header.Width > kMaxSide || header.Height > kMaxSide) {
-    Refuse(file, "is " + size + " pixels; a side is at most 32767");
-  }
   switch (header.BitsPerPixel) {
     case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
     default:

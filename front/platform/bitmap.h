@@ -1,5 +1,5 @@
 // Bitmap files: the headers read and checked before any pixel, then the pixels decoded straight
-// into their surface's memory as 32-bit words (bytes blue, green, red, spare = 0).
+// into their picture's memory as 32-bit words (bytes blue, green, red, spare = 0).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,8 @@ using StopCheck = std::function<bool()>;
 // Gives the file's load up because stop turned true: status::kAborted, which is no failure.
 [[noreturn]] void GiveUpLoading(const ReadableFile& file);
 
-// Reads and checks the file's headers: a Windows bitmap, stored bottom-up, of positive size at
+// Reads and checks the headers of a file that RecognizePicture took for a Windows bitmap: stored
+// bottom-up, of positive size at
 // most 32767 a side, of a bit depth and compression that decode, with bit fields that describe
 // its pixels, and for uncompressed data with every row in the file. A refusal throws RuntimeError kInvalidArgument, in words that
 // name the file.

@@ -13,6 +13,7 @@
 #include "platform/core.h"
 #include "platform/files.h"
 #include "platform/library_file.h"
+#include "platform/picture_header.h"
 #include "platform/png_file.h"
 
 namespace platform {
@@ -53,6 +54,12 @@ std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxByte
   return detail::ReadWholeFile(path, maxBytes);
 }
 
+PictureSize Host::ReadPictureSize(const std::string& path) {
+  core_->CheckFault("ReadPictureSize");
+  detail::ReadableFile file(path);
+  return detail::RecognizePicture(file);
+}
+
 std::string Host::SaveNewFile(const std::string& folder, const std::string& stem,
                               const std::string& extension,
                               const std::function<void(FileWriter&)>& write) {
@@ -75,7 +82,7 @@ Picture Host::LoadPicture(const std::string& path) {
     decode(picture.Pixels->Data());
     return picture;
   };
-  if (detail::IsPng(file)) {
+  if (detail::RecognizePicture(file).Png) {
     detail::PngReader png(file);
     return filled(png.Width(), png.Height(), [&](uint32_t* pixels) { png.Decode(pixels, stop); });
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_header.h"
 #include "platform/pixel_memory.h"
 #include "platform/saved_file.h"
 
@@ -42,6 +43,9 @@ class Host {
   // when it does not exist, 75 when it cannot be read.
   std::vector<uint8_t> ReadFileBytes(const std::string& path,
                                      size_t maxBytes = std::numeric_limits<size_t>::max());
+  // A terrain file's size from its first bytes, once they show a Windows bitmap or a PNG (a
+  // PictureError otherwise); errors 53 and 75 as ReadFileBytes's.
+  PictureSize ReadPictureSize(const std::string& path);
   // A terrain file's picture, a Windows bitmap or a PNG, in pixel memory of its own. The
   // headers are checked before the memory is taken or any pixel read: error 53 when the file
   // does not exist, 75 when it is no regular file or cannot be read, kInvalidArgument when it is

@@ -8,11 +8,10 @@
 #include <deque>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/keys.h"
 
 namespace platform {
-
-class Backend;
 
 // One change of the mouse: a movement along an axis in pixels, or a button, 1 down and 0 up.
 struct MouseItem {
@@ -76,7 +75,7 @@ class Input {
  private:
   enum class MouseState { Closed, Captured, Lost, Released };
 
-  void Apply(const struct BackendEvent& event);
+  void Apply(const BackendEvent& event);
   void Buffer(MouseItem::Kind what, int32_t value);
   // One read of both devices, as the handler makes it after a change.
   void Read(bool focusRegained = false);
@@ -90,7 +89,7 @@ class Input {
   MouseState mouse_ = MouseState::Closed;
   bool captured_ = false;      // as the back end was last told
   std::deque<MouseItem> items_;
-  std::vector<struct BackendEvent> events_;
+  std::vector<BackendEvent> events_;
 };
 
 }  // namespace platform

@@ -9,19 +9,18 @@
 #include <cstring>
 #include <string>
 
+#include "platform/picture_header.h"
 #include "platform/runtime_error.h"
 
 namespace platform::detail {
 
 namespace {
 
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr uint32_t kMaxSide = 32767;
 // How many rows are decoded between two looks at the stop request.
 constexpr int32_t kRowsBetweenStopChecks = 64;
 
 [[noreturn]] void Refuse(const ReadableFile& file, const std::string& reason) {
-  throw RuntimeError(status::kInvalidArgument, file.Path() + " " + reason);
+  throw PictureError(PictureFault::Unsupported, file.Path(), reason);
 }
 
 }  // namespace
@@ -134,12 +133,6 @@ void AskForFourBytesAPixel(png_structp png, png_infop info) {
 
 }  // namespace
 
-bool IsPng(ReadableFile& file) {
-  uint8_t bytes[sizeof kSignature];
-  return file.ReadAt(0, bytes, sizeof bytes) == sizeof bytes &&
-         std::memcmp(bytes, kSignature, sizeof bytes) == 0;
-}
-
 PngReader::PngReader(ReadableFile& file) : reading_(std::make_unique<Reading>(file)) {
   Reading& reading = *reading_;
   reading.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reading, OnError, OnWarning);
@@ -155,12 +148,9 @@ PngReader::PngReader(ReadableFile& file) : reading_(std::make_unique<Reading>(fi
   if (!Guard(reading, [&reading] { png_read_info(reading.png, reading.info); })) {
     Fail(reading, "ends within its header");
   }
+  // Its sides fit 16 bits: the header was recognized before.
   const png_uint_32 width = png_get_image_width(reading.png, reading.info);
   const png_uint_32 height = png_get_image_height(reading.png, reading.info);
-  if (width > kMaxSide || height > kMaxSide) {
-    Refuse(file, "is " + std::to_string(width) + " x " + std::to_string(height) +
-                     " pixels; a side is at most 32767");
-  }
   reading.width = static_cast<int32_t>(width);
   reading.height = static_cast<int32_t>(height);
   if (!Guard(reading, [&reading] {

@@ -1,5 +1,5 @@
 // PNG files: the header read and checked before any pixel, then the rows decoded by libpng
-// straight into their surface's memory as 32-bit words (bytes blue, green, red, spare = 0).
+// straight into their picture's memory as 32-bit words (bytes blue, green, red, spare = 0).
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,6 @@
 #include "platform/files.h"
 
 namespace platform::detail {
-
-// True when the file begins with the PNG signature.
-bool IsPng(ReadableFile& file);
 
 // One PNG file being read: its header at construction, its pixels by Decode.
 class PngReader {

@@ -1,4 +1,4 @@
-// Text rendering over surface memory.
+// Text rendering over pixel memory.
 #include "platform/text.h"
 
 #include <SDL.h>

@@ -206,7 +206,7 @@ class RenderingOnAWhiteBand : public Rendering {
 TEST_F(RenderingOnAWhiteBand, ALostDisplayComesBackWithTheTerrainOfTheRun) {
   auto& machine = program_.Machine();
   machine.SetTimeSteps(1, 1);
-  // A hole and a red block of the run, in the grid and on the terrain surface.
+  // A hole and a red block of the run, in the grid.
   S().Terrain[4 * (200 + 105 * 640) + 0] = 0;
   S().Terrain[4 * (200 + 105 * 640) + 1] = 0;
   S().Terrain[4 * (200 + 105 * 640) + 2] = 0;

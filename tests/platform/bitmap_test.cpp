@@ -256,12 +256,19 @@ TEST_F(Bitmaps, BadFilesFailCleanly) {
   };
   const Case cases[] = {{"top-down", topDown},       {"zero width", zeroWidth},
                         {"zero height", zeroHeight}, {"truncated pixels", truncated},
-                        {"truncated header", headerOnly}, {"not a bitmap", notABitmap},
-                        {"empty", {}}, {"a header longer than the file", hugeHeader}};
+                        {"truncated header", headerOnly},
+                        {"a header longer than the file", hugeHeader}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Refusal(Write("bad.bmp", c.file));
   }
+  // What the file's first bytes show is refused with the number of its own fault.
+  EXPECT_EQ(Failure(Write("bad.bmp", notABitmap)),
+            "321: Invalid file format: {file} is not a Windows bitmap or a PNG (it begins with "
+            "neither \"BM\" nor the PNG signature)");
+  EXPECT_EQ(Failure(Write("bad.bmp", {})).substr(0, 5), "321: ");
+  EXPECT_EQ(Failure(Write("bad.bmp", {good.begin(), good.begin() + 20})),
+            "62: Input past end of file: {file} ends within its header");
 }
 
 TEST_F(Bitmaps, FileErrors) {

@@ -71,6 +71,22 @@ struct PictureFiles : ::testing::Test {
     return {};
   }
 
+  // Loading the file fails: the error's number and its words, with the file's path as
+  // "{file}".
+  std::string Failure(const std::string& path) {
+    try {
+      Load(path);
+    } catch (const platform::RuntimeError& error) {
+      std::string words = error.Description();
+      if (const size_t at = words.find(path); at != std::string::npos) {
+        words.replace(at, path.size(), "{file}");
+      }
+      return std::to_string(error.Number()) + ": " + words;
+    }
+    ADD_FAILURE() << path << " loaded";
+    return {};
+  }
+
   std::filesystem::path folder;
   Machine machine;
 };

@@ -157,13 +157,10 @@ TEST_F(Pngs, DamagedFilesAreRefusedInWords) {
     std::string reason;
   };
   const Case cases[] = {
-      {"cut within its header", {good.begin(), good.begin() + 20}, "ends within its header"},
       {"cut in its pixels", {good.begin(), good.begin() + good.size() / 2},
        "ends before its last row of pixels"},
       {"claiming more rows than it holds", WithChunkData(good, "IHDR", Header(40, 80)),
        "cannot be decoded: Not enough image data"},
-      {"claiming a side of 40000", WithChunkData(good, "IHDR", Header(40000, 40)),
-       "is 40000 x 40 pixels; a side is at most 32767"},
       {"claiming no pixels", WithChunkData(good, "IHDR", Header(0, 40)),
        "cannot be decoded: Invalid IHDR data (Image width is zero in IHDR)"},
       {"damaged pixel data", badChecksum, "cannot be decoded: IDAT: incorrect data check"},
@@ -172,6 +169,11 @@ TEST_F(Pngs, DamagedFilesAreRefusedInWords) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Refusal(Write("bad.png", c.file)), c.reason);
   }
+  // What the file's first bytes show is refused before the decoder sees it, as for a bitmap.
+  EXPECT_EQ(Failure(Write("bad.png", {good.begin(), good.begin() + 20})),
+            "62: Input past end of file: {file} ends within its header");
+  EXPECT_EQ(Failure(Write("bad.png", WithChunkData(good, "IHDR", Header(40000, 40)))),
+            "6: Overflow: {file} is 40000 x 40 pixels; a side is at most 32767");
 }
 
 TEST_F(Pngs, AStopAskedForGivesTheLoadUp) {

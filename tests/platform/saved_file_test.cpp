@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/picture_header.h"
 #include "platform/picture_writer.h"
 #include "platform/png_file.h"
 #include "platform/runtime_error.h"
@@ -185,7 +186,7 @@ TEST_F(SavedFiles, PicturesReadBackWithTheirPixels) {
   std::vector<uint32_t> read(pixels.size());
 
   platform::detail::ReadableFile png(save(".png", platform::WritePng));
-  ASSERT_TRUE(platform::detail::IsPng(png));
+  ASSERT_TRUE(platform::detail::RecognizePicture(png).Png);
   platform::detail::PngReader reader(png);
   ASSERT_EQ(reader.Width(), width);
   ASSERT_EQ(reader.Height(), height);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     for (const ControlsRead& read : input.Poll().Reads) {
       if (read.Keys.Down(Key::Q)) {
         std::printf("KEY Q\n");
-        EndSdlProcess(0);
+        return 0;
       }
     }
     if (!screen.Lost()) {
@@ -60,5 +60,5 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::printf("NO KEY\n");
-  EndSdlProcess(1);
+  return 1;
 }

@@ -125,11 +125,22 @@ class SdlBackend final : public Backend {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &stopAction, nullptr);
   }
 
+  // The last of the program's run: the mouse and the screen go back to the desktop, unless the
+  // display is gone already.
   ~SdlBackend() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+#if SKARROW_LEAK_CHECK
+    // Once the program's shutdown is done, so that memory a real run of the game loses fails
+    // that run. It comes before SDL_Quit, which unloads the system's display libraries and with
+    // them the names that the suppressions of those libraries' own leaks go by; the check at
+    // exit then has nothing left to do.
+    __lsan_do_leak_check();
+#endif
+    Guarded([this]() {
+      if (texture_) SDL_DestroyTexture(texture_);
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      if (window_) SDL_DestroyWindow(window_);
+      SDL_Quit();
+    });
   }
 
   // Starts SDL's video and makes the (hidden) window and its renderer, once. Unless the user
@@ -435,22 +446,6 @@ std::string FindProgramFolder(const std::string& executableLink) {
 
 std::unique_ptr<Backend> CreateSdlBackend(const WindowMode& mode) {
   return std::make_unique<SdlBackend>(mode);
-}
-
-void EndSdlProcess(int32_t status) {
-  std::fflush(nullptr);
-#if SKARROW_LEAK_CHECK
-  // _Exit skips the sanitizer's leak check at exit: run it here, once the program's shutdown
-  // is done, so that memory a real run of the game loses fails that run. It comes before
-  // SDL_Quit, which unloads the system's display libraries and with them the names that the
-  // suppressions of those libraries' own leaks go by.
-  __lsan_do_leak_check();
-#endif
-  // Gives the mouse and the screen back to the desktop, unless the display is gone already.
-  Guarded([]() { SDL_Quit(); });
-  // Nothing of the program is left to run: the library's threads and the display libraries'
-  // own exit handlers are not waited for.
-  std::_Exit(status);
 }
 
 }  // namespace platform

@@ -21,10 +21,6 @@ struct WindowMode {
 // cannot be found or SDL cannot start.
 std::unique_ptr<Backend> CreateSdlBackend(const WindowMode& mode = {});
 
-// Ends the process with status once the program has shut down: SDL gives the mouse and the
-// screen back to the desktop.
-[[noreturn]] void EndSdlProcess(int32_t status);
-
 // The folder of the program that executableLink (a link to the running program) points to.
 // Error 75 when the link cannot be read: no other folder stands in for it.
 std::string FindProgramFolder(const std::string& executableLink = "/proc/self/exe");
