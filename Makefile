@@ -59,11 +59,12 @@ stage-sanitize:
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
-# GCC without optimisation must reach the same pinned state as the other two builds.
+# GCC without optimisation must reach the same pinned state as the other two builds, and
+# verify the kept real-window replay.
 stage-debug:
 	CC=gcc CXX=g++ cmake -S . -B $(DEBUG_BUILD) -DCMAKE_BUILD_TYPE=Debug $(WARNINGS_FAIL)
-	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target determinism_tests
-	cd $(DEBUG_BUILD) && ctest --output-on-failure -R '^determinism\.' --no-tests=error
+	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target determinism_tests Skarrow terrain
+	cd $(DEBUG_BUILD) && ctest --output-on-failure -R '^(determinism\.|replay\.window_play_)' --no-tests=error
 
 # The library's threads under ThreadSanitizer: only the test that steps on many threads.
 stage-tsan:

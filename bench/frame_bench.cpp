@@ -1,7 +1,7 @@
 // A whole frame of the program on the headless back end at a full pool: input, the step, the
-// player, both emitters, the crater updates, the render with its read-outs and the flip. The
-// floor copies the frame's two full pictures (the view into a back buffer and that into a
-// presenter) with memcpy.
+// player, both emitters, the crater updates, the render with its read-outs and the flip; plain
+// (recorded:0) and recorded as --record does (recorded:1). The floor copies the frame's two full
+// pictures (the view into a back buffer and that into a presenter) with memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "emitters.h"
 #include "platform/headless/headless.h"
 #include "program_folder.h"
+#include "replay/recorder.h"
 #include "timing.h"
 
 namespace {
@@ -35,8 +36,20 @@ void BM_Frame(benchmark::State& state) {
   machine.SetProgramFolder(folder.Path());
   machine.SetIdleLimit(0);
   machine.KeyDown(0, platform::Key::LeftCtrl);  // the weapon fires from the first frame on
-  platform::Platform platform(std::move(owned));
+  // With argument 1 the run is recorded, as --record does, into the program's folder.
+  std::unique_ptr<platform::Backend> backend = std::move(owned);
+  skarrow::replay::Recorder* recorder = nullptr;
+  if (state.range(0) == 1) {
+    std::string why;
+    auto file = skarrow::replay::ReplayWriter::Open(folder.Path() + "/run.skr", {}, why);
+    auto recording = std::make_unique<skarrow::replay::Recorder>(
+        std::move(backend), std::move(file), skarrow::replay::RecordingFacts{"bench", ""});
+    recorder = recording.get();
+    backend = std::move(recording);
+  }
+  platform::Platform platform(std::move(backend));
   skarrow::MainWindow window(platform);
+  window.ObserveFrames(recorder);
   skarrow::State& s = window.Shared();
 
   bench::FloorComparison comparison;
@@ -86,6 +99,11 @@ void BM_Frame(benchmark::State& state) {
   state.counters["particles"] = particles / frames;
   state.counters["forces"] = forces / frames;
 }
-BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)
+    ->ArgName("recorded")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "settings_file.h"
 #include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
+#include "replay/session.h"
 
 namespace {
 
@@ -88,25 +90,31 @@ int main(int argc, char** argv) {
       break;
   }
 
-  std::unique_ptr<platform::Backend> backend;
+  std::optional<skarrow::replay::Run> run;
   try {
-    backend = platform::CreateSdlBackend(
-        platform::WindowMode{settings.Windowed, settings.WindowWidth, settings.WindowHeight});
+    run = skarrow::replay::PrepareRun(settings, SKARROW_VERSION, [&settings] {
+      return platform::CreateSdlBackend(
+          platform::WindowMode{settings.Windowed, settings.WindowWidth, settings.WindowHeight});
+    });
   } catch (const platform::RuntimeError& error) {
     // Without a back end there is no platform to say it through.
     std::fprintf(stderr, "Skarrow: %s\n", error.Description().c_str());
     return skarrow::kExitUnlogged;
   }
-  platform::Platform platform(std::move(backend));
-  skarrow::MainWindow window(platform, settings);
+  if (!run) return skarrow::kExitUnlogged;
+  platform::Platform platform(std::move(run->Backend));
+  skarrow::MainWindow window(platform, run->Settings);
+  window.ObserveFrames(run->Observer);
   const int32_t status = window.Run();
+  // What the player changed while playing goes back into the settings; a replay changes nothing.
   const skarrow::State& played = window.Shared();
-  if (!config.empty() && played.AtStart && played.AtEnd) {
+  if (!config.empty() && run->Settings.ReplayFile.empty() && played.AtStart && played.AtEnd) {
     const std::string failure = skarrow::WriteBackSettings(config, *played.AtStart, *played.AtEnd);
     if (!failure.empty()) {
       std::fprintf(stderr, "%s: what changed while playing is not written back: %s\n",
                    program.c_str(), failure.c_str());
     }
   }
-  return status;
+  // A recording closes its file; a verification gives its answer and the status that goes with it.
+  return run->Observer ? run->Observer->Ended(status) : status;
 }

@@ -7,6 +7,7 @@
 
 #include "conversions.h"
 #include "renderer.h"
+#include "replay/world_view.h"
 #include "saved_files.h"
 
 namespace skarrow {
@@ -165,6 +166,7 @@ bool MainWindow::StartUp() {
     if (each.Run && !each.Run()) return false;
     if (each.Done) s.Log.Line(kDone);
   }
+  if (observer_) observer_->Started(replay::ViewOf(s));
   return true;
 }
 
@@ -208,6 +210,7 @@ void MainWindow::RunFrame() {
   if (QuitRequested()) return;
   MeasureFrameRate(s.Clock, s.Host);
   PaceFrame(s.Clock, s.Host, s.Settings.FramesPerSecond);
+  if (observer_) observer_->FrameDone(replay::ViewOf(s));
   Pump();
   ActOnRequests();
 }
@@ -292,6 +295,7 @@ void MainWindow::DrawFrame() {
   if (waited) {
     for (const char* line : kDisplayBackLines) s.Log.LineDuringPlay(line);
   }
+  if (!s.Settings.DrawFrames) return;  // a verification: the world moves on all the same
   // A screenshot asked for takes this frame's picture of the world, once it has been drawn.
   s.Picture.clear();
   RenderFrame(s.Screen, s.Game,
@@ -319,7 +323,11 @@ int32_t MainWindow::EndIt() {
     // The words first, as the log has them; the number and the log's path after them.
     std::string line = "Skarrow: " + error->Description() + " (error " +
                        std::to_string(error->Number());
-    if (const std::optional<std::string> log = s.Log.PathToRead()) line += "; see " + *log;
+    const std::optional<std::string> log = s.Log.PathToRead();
+    if (log) line += "; see " + *log;
+    if (const std::string replay = observer_ ? observer_->KeptReplay() : ""; !replay.empty()) {
+      line.append(log ? " and the replay " : "; see the replay ").append(replay);
+    }
     s.Host.WriteErrorLine(line + ")");
     return kExitLoggedError;
   }

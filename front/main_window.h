@@ -16,6 +16,7 @@
 #include "overlay.h"
 #include "platform/platform.h"
 #include "player.h"
+#include "replay/frame_observer.h"
 #include "settings_file.h"
 #include "terrain.h"
 
@@ -92,6 +93,8 @@ class MainWindow final {
   void DrawFrame();
 
   State& Shared() { return *state_; }
+  // Told of the end of start-up and of every frame: a recording or a replay. None by default.
+  void ObserveFrames(replay::FrameObserver* observer) { observer_ = observer; }
 
  private:
   void Shutdown();
@@ -105,6 +108,7 @@ class MainWindow final {
   void Restart();
 
   std::unique_ptr<State> state_;
+  replay::FrameObserver* observer_ = nullptr;
 };
 
 }  // namespace skarrow

@@ -50,6 +50,14 @@ class Parser {
     while (next_ < arguments_.size() && result_.What != CommandLine::Action::Failed) {
       Option(arguments_[next_++]);
     }
+    const Options& settings = result_.Settings;
+    if (result_.What == CommandLine::Action::Run) {
+      if (settings.Verify && settings.ReplayFile.empty()) {
+        Fail("option '--verify' needs '--replay FILE'");
+      } else if (!settings.RecordFile.empty() && !settings.ReplayFile.empty()) {
+        Fail("options '--record' and '--replay' cannot be used together");
+      }
+    }
     return result_;
   }
 
@@ -71,16 +79,14 @@ class Parser {
       if (inlineValue) return Fail("option " + Quoted(name) + " takes no value");
       if (result_.What != CommandLine::Action::Run) return;
       result_.What = name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
-    } else if (name == "--terrain" || name == "--log") {
+    } else if (std::string* target = FileOption(name)) {
       const auto file = Value(name, inlineValue, "a file name");
       if (!file) return;
       if (file->empty()) return Fail("option " + Quoted(name) + " needs a file name, not ''");
-      (name == "--terrain" ? result_.Settings.TerrainFile : result_.Settings.LogFile) = *file;
-    } else if (name == "--config") {
-      const auto file = Value(name, inlineValue, "a file name");
-      if (!file) return;
-      if (file->empty()) return Fail("option '--config' needs a file name, not ''");
-      result_.Settings.ConfigFile = *file;
+      *target = *file;
+    } else if (name == "--verify") {
+      if (inlineValue) return Fail("option '--verify' takes no value");
+      result_.Settings.Verify = true;
     } else if (name == "--save-dir") {
       const auto folder = Value(name, inlineValue, "a folder");
       if (!folder) return;
@@ -100,6 +106,17 @@ class Parser {
     } else {
       Fail("unknown option " + Quoted(argument));
     }
+  }
+
+  // The setting that an option naming a file fills, or none.
+  std::string* FileOption(std::string_view name) {
+    Options& settings = result_.Settings;
+    if (name == "--terrain") return &settings.TerrainFile;
+    if (name == "--log") return &settings.LogFile;
+    if (name == "--record") return &settings.RecordFile;
+    if (name == "--replay") return &settings.ReplayFile;
+    if (name == "--config") return &settings.ConfigFile;
+    return nullptr;
   }
 
   // The size is optional: taken from --window=WxH, or from the next argument unless that one
@@ -164,6 +181,11 @@ std::string Usage(std::string_view program) {
       "  --config FILE    read the settings in FILE (made with the defaults when missing)\n"
       "                   and write back what changes while playing; the options above\n"
       "                   override its settings\n"
+      "  --record FILE    record the run into the replay FILE\n"
+      "  --replay FILE    play the replay FILE back in the window (Q quits, P pauses,\n"
+      "                   + and - change the speed, . steps a frame while paused)\n"
+      "  --verify         with --replay: check the replay without a window, print one\n"
+      "                   line and end (status 0 when every hash matches)\n"
       "  -h, --help       show this help, the controls and where files go, and end\n"
       "  --version        show the version and end\n");
 }

@@ -22,6 +22,10 @@ struct Options {
   std::string ConfigFile = {};  // the settings file read before the command line; empty: none
   bool Vsync = false;           // waiting for the vertical sync from the first frame
   Bindings Keys = DefaultBindings();
+  std::string RecordFile = {};  // record the run into this replay file
+  std::string ReplayFile = {};  // play this replay back instead of the player's input
+  bool Verify = false;          // with ReplayFile: check it without a window and end
+  bool DrawFrames = true;       // false: no frame is drawn or shown (a verification)
 };
 
 inline constexpr int32_t kMaxFramesPerSecond = 1000;  // the clock counts milliseconds

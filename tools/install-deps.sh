@@ -3,7 +3,7 @@
 #
 # Installs the Debian packages that are missing, with apt-get, as root or through sudo.
 #   game  what building and playing the game need: a compiler, CMake, SDL2, SDL2_ttf, fontconfig,
-#         libpng and a font
+#         libpng, a font, zlib and xxHash (replays)
 #   all   (the default) also what the tests, the sanitizer build, the benchmarks, the
 #         real-window tests and the Debian package need
 #   --list  prints the missing packages, one a line, and installs nothing
@@ -15,6 +15,7 @@ set -euo pipefail
 game_packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libpng-dev fonts-dejavu-core
+  zlib1g-dev libxxhash-dev
 )
 test_packages=(
   clang libclang-rt-14-dev

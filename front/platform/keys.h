@@ -11,6 +11,7 @@
 namespace platform {
 
 // Every key a back end reports; a key of the keyboard that has no name here is not reported.
+// Replay files store a key by its place in this list: a new key goes at its end.
 enum class Key : uint8_t {
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,

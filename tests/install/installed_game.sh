@@ -108,11 +108,34 @@ play() {
   [ "$(tr -d '\r' <"$log" | tail -2 | head -1)" = "Game end." ] || fail "the log: $(cat "$log")"
   [ "$(wc -l <"$log")" -eq 47 ] || fail "the log has $(wc -l <"$log") lines"
   echo "ok: played, quit with 0, the log in $log"
+
+  # The run was recorded beside the log, and its replay verifies without touching that log.
+  local replays
+  replays=$(find "$state/skarrow/replays" -name '*.skr' 2>/dev/null)
+  [ "$(echo "$replays" | grep -c .)" -eq 1 ] || fail "not one replay in $state/skarrow/replays: $replays"
+  cp "$log" "$work/log.before"
+  local verdict
+  verdict=$(env -u XDG_STATE_HOME HOME="$work/home" "$@" "$prefix/bin/skarrow" --replay "$replays" --verify) ||
+    fail "the replay does not verify: $verdict"
+  echo "$verdict" | grep -Eq '^replay .*: [0-9]+ frames, [0-9]+ hashes match$' || fail "the verdict: $verdict"
+  cmp -s "$log" "$work/log.before" || fail "verifying the replay rewrote the log"
+  echo "ok: $verdict"
 }
 
 play "$work/home/.local/state"
 play "$work/state" XDG_STATE_HOME="$work/state"
 play "$work/home/.local/state" XDG_STATE_HOME=relative/state
+
+# The launcher keeps the last 20 replays: a run prunes the folder down to 19 before it adds
+# its own, the oldest first. (This run has no display, so it fails at start-up and its own
+# replay, which holds nothing, is not kept.)
+replays=$work/state/skarrow/replays
+for day in $(seq 10 34); do : >"$replays/202001${day}-120000-1.skr"; done
+env -u DISPLAY XDG_STATE_HOME="$work/state" "$prefix/bin/skarrow" 2>/dev/null && fail "a run without a display started"
+[ "$(ls "$replays" | wc -l)" -eq 19 ] || fail "$(ls "$replays" | wc -l) replays kept, not 19: $(ls "$replays")"
+[ ! -e "$replays/20200116-120000-1.skr" ] && [ -e "$replays/20200117-120000-1.skr" ] ||
+  fail "the pruning did not take the oldest: $(ls "$replays")"
+echo "ok: the replays pruned to the newest 19 before a run"
 
 # cpu_ms PID: the process's processor time so far, in milliseconds.
 cpu_ms() {

@@ -52,13 +52,23 @@ uint32_t Cell(const State& state, int32_t x, int32_t y) {
 }
 
 Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Options settings)
+    : Program(bitmap, library, std::move(settings), {}) {}
+
+Program::Program(const std::vector<uint8_t>& bitmap, const Library& library, Options settings,
+                 const Wrap& wrap)
     : folder_(bitmap, library) {
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   machine_ = owned.get();
   machine_->SetProgramFolder(folder_.Path());
   // The clock moves on with every pump and flip, so that timed events come due.
   machine_->SetTimeSteps(1, 1);
-  platform_ = std::make_unique<platform::Platform>(std::move(owned));
+  std::unique_ptr<platform::Backend> backend;
+  if (wrap) {
+    backend = wrap(std::move(owned));
+  } else {
+    backend = std::move(owned);
+  }
+  platform_ = std::make_unique<platform::Platform>(std::move(backend));
   for (std::string* file : {&settings.TerrainFile, &settings.LogFile, &settings.SaveFolder}) {
     if (!file->empty() && !file->starts_with('/') && *file != kLogOnStandardError) {
       *file = folder_.Path() + "/" + *file;

@@ -35,6 +35,12 @@ class Program {
                    Options settings = {});
   Program(const std::vector<uint8_t>& bitmap, Options settings)
       : Program(bitmap, Library::Copy(), std::move(settings)) {}
+  // The program over a back end laid around its headless one (a recording or a replay), which
+  // it owns; Machine() is still the headless one.
+  using Wrap = std::function<std::unique_ptr<platform::Backend>(
+      std::unique_ptr<platform::headless::HeadlessBackend>)>;
+  Program(const std::vector<uint8_t>& bitmap, const Library& library, Options settings,
+          const Wrap& wrap);
   ~Program();
 
   platform::headless::HeadlessBackend& Machine() { return *machine_; }

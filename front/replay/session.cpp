@@ -1,0 +1,158 @@
+// Preparing a recording or a replay: the file checked or created before anything starts, the
+// embedded terrain unpacked into memory, no log for a replay unless one was asked for.
+#include "replay/session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/headless/headless.h"
+#include "platform/sdl/sdl_backend.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
+
+namespace skarrow::replay {
+
+namespace {
+
+// A replay holds at most a 64 MiB terrain and its records: far less than this.
+constexpr uint64_t kMaxReplayBytes = uint64_t{1} << 30;
+
+void Say(const std::string& line) { std::fprintf(stderr, "Skarrow: %s\n", line.c_str()); }
+
+// The whole file, refusing what is not a regular file or is larger than any replay.
+std::optional<std::vector<uint8_t>> ReadReplayFile(const std::string& path, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat info {};
+  std::optional<std::vector<uint8_t>> bytes;
+  if (::fstat(fd, &info) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    why = "it is not a regular file";
+  } else if (static_cast<uint64_t>(info.st_size) > kMaxReplayBytes) {
+    why = "it has " + std::to_string(info.st_size) + " bytes, more than any replay";
+  } else {
+    bytes.emplace(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    if (done != bytes->size()) {
+      why = "it cannot be read whole";
+      bytes.reset();
+    }
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow) {
+  const std::string name = settings.ReplayFile;
+  std::string why;
+  const std::optional<std::vector<uint8_t>> file = ReadReplayFile(name, why);
+  if (!file) {
+    Say("replay " + name + " cannot be read: " + why);
+    return std::nullopt;
+  }
+  ParsedReplay parsed = ParseReplay(*file);
+  if (!parsed.Contents) {
+    Say("replay " + name + " is refused: " + parsed.Fault);
+    return std::nullopt;
+  }
+  Replay& replay = *parsed.Contents;
+
+  // The terrain that travels with the replay, unless the player names one.
+  if (replay.Header.TerrainEmbedded && settings.TerrainFile.empty()) {
+    const int fd =
+        UnpackTerrain(replay.Header.CompressedTerrain, replay.Header.TerrainFileBytes, why);
+    if (fd < 0) {
+      Say("replay " + name + " is refused: " + why);
+      return std::nullopt;
+    }
+    // Open for the whole run: the terrain is read again after a lost display.
+    settings.TerrainFile = "/proc/self/fd/" + std::to_string(fd);
+  }
+  replay.Header.CompressedTerrain = {};
+
+  // A replay's run keeps no log, so that the log of the run it shows stays as it was.
+  if (settings.LogFile.empty()) settings.LogFile = "/dev/null";
+  // Nor does it save what the recorded run saved: the saves of a replay are the player's, not
+  // the viewer's, and a verification writes nothing.
+  settings.SaveFolder.clear();
+
+  Player::Settings how;
+  how.How = settings.Verify ? Player::Mode::Verify : Player::Mode::Watch;
+  how.Name = name;
+  how.FramesPerSecond = settings.FramesPerSecond;
+  how.Answer = [](const std::string& line) {
+    std::fprintf(stdout, "%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  settings.FramesPerSecond = 0;  // the player keeps the pace
+  settings.DrawFrames = !settings.Verify;
+
+  Run run;
+  run.Headless = settings.Verify;
+  std::unique_ptr<platform::Backend> real;
+  if (settings.Verify) {
+    auto headless = std::make_unique<platform::headless::HeadlessBackend>();
+    headless->SetProgramFolder(platform::FindProgramFolder());
+    headless->SetIdleLimit(0);
+    real = std::move(headless);
+  } else {
+    real = openWindow();
+  }
+  auto player = std::make_unique<Player>(std::move(real), std::move(replay), std::move(how));
+  run.Observer = player.get();
+  run.Backend = std::move(player);
+  run.Settings = std::move(settings);
+  return run;
+}
+
+std::optional<Run> PrepareRecording(Options settings, const std::string& programVersion,
+                                    const WindowMaker& openWindow) {
+  std::string why;
+  std::unique_ptr<platform::Backend> real = openWindow();
+  platform::Backend& window = *real;
+  auto file = ReplayWriter::Open(
+      settings.RecordFile,
+      [&window](const std::string& line) { window.WriteErrorLine("Skarrow: " + line); }, why);
+  if (!file) {
+    Say("cannot record into " + settings.RecordFile + ": " + why);
+    return std::nullopt;
+  }
+  RecordingFacts facts;
+  facts.ProgramVersion = programVersion;
+  facts.TerrainPath = settings.TerrainFile;
+  auto recorder = std::make_unique<Recorder>(std::move(real), std::move(file), std::move(facts));
+  Run run;
+  run.Observer = recorder.get();
+  run.Backend = std::move(recorder);
+  run.Settings = std::move(settings);
+  return run;
+}
+
+}  // namespace
+
+std::optional<Run> PrepareRun(const Options& settings, const std::string& programVersion,
+                              const WindowMaker& openWindow) {
+  if (!settings.ReplayFile.empty()) return PrepareReplay(settings, openWindow);
+  if (!settings.RecordFile.empty()) return PrepareRecording(settings, programVersion, openWindow);
+  Run run;
+  run.Backend = openWindow();
+  run.Settings = settings;
+  return run;
+}
+
+}  // namespace skarrow::replay
