@@ -97,7 +97,10 @@ State::State(platform::Platform& platform, Options settings)
       Log(Host, Settings, TerrainPath(Settings, Host)),
       Game(Host, Host.ProgramFolder() + "/libGame.so"),
       Sound(platform, Host,
-            sound::SoundSettings{Settings.Volume, Settings.Muted, Settings.FountainSound}) {}
+            sound::SoundSettings{Settings.Volume, Settings.Muted, Settings.FountainSound}) {
+  Controls.Keys = Settings.Keys;
+  Controls.Vsync = Settings.Vsync;
+}
 
 MainWindow::MainWindow(platform::Platform& platform, Options settings)
     : state_(std::make_unique<State>(platform, std::move(settings))) {}
@@ -176,6 +179,14 @@ void MainWindow::BeginLoop() {
   PrepareReadouts(s.Screen);
   StartClock(s.Clock, s.Host, s.Settings.FramesPerSecond);
   s.Push = PushForce();
+  s.AtStart = CurrentChoices();
+}
+
+PlayedChoices MainWindow::CurrentChoices() {
+  State& s = *state_;
+  PlayedChoices choices{s.Controls.Vsync, !s.Screen.WholeDesktop()};
+  if (choices.Windowed) s.Screen.WindowSize(choices.WindowWidth, choices.WindowHeight);
+  return choices;
 }
 
 // The frame's steps. A quit that its drawing's pump brought ends it there. While the world
@@ -307,6 +318,8 @@ void MainWindow::DrawFrame() {
 }
 
 int32_t MainWindow::EndIt() {
+  // A run that a quit ended keeps what the player changed while playing.
+  if (state_->AtStart && !state_->PendingError && QuitRequested()) state_->AtEnd = CurrentChoices();
   State& s = *state_;
   s.Sound.Close();
   try {

@@ -40,7 +40,9 @@ std::string Quoted(std::string_view text) { return std::string("'").append(text)
 
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+  Parser(const std::vector<std::string>& arguments, Options base) : arguments_(arguments) {
+    result_.Settings = std::move(base);
+  }
 
   // The whole line is read before --help or --version acts, so that a bad option anywhere in
   // it is reported; the first of the two counts.
@@ -113,6 +115,7 @@ class Parser {
     if (name == "--log") return &settings.LogFile;
     if (name == "--record") return &settings.RecordFile;
     if (name == "--replay") return &settings.ReplayFile;
+    if (name == "--config") return &settings.ConfigFile;
     return nullptr;
   }
 
@@ -172,8 +175,8 @@ class Parser {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  return Parser(arguments).Parse();
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Options base) {
+  return Parser(arguments, std::move(base)).Parse();
 }
 
 std::string Usage(std::string_view program) {
@@ -188,6 +191,9 @@ std::string Usage(std::string_view program) {
       "  --log FILE       write the log to FILE instead of Error.log beside the program\n"
       "                   (- for standard error, /dev/null for no log)\n"
       "  --save-dir DIR   save screenshots and terrains in DIR\n"
+      "  --config FILE    read the settings in FILE (made with the defaults when missing)\n"
+      "                   and write back what changes while playing; the options above\n"
+      "                   override its settings\n"
       "  --record FILE    record the run into the replay FILE\n"
       "  --replay FILE    play the replay FILE back in the window (Q quits, P pauses,\n"
       "                   + and - change the speed, . steps a frame while paused)\n"

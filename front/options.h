@@ -19,6 +19,9 @@ struct Options {
   int32_t WindowWidth = 0;      // the window's first size; 0 x 0 lets the back end choose
   int32_t WindowHeight = 0;
   std::string SaveFolder = {};  // screenshots and saved terrains; empty: none can be saved
+  std::string ConfigFile = {};  // the settings file read before the command line; empty: none
+  bool Vsync = false;           // waiting for the vertical sync from the first frame
+  Bindings Keys = DefaultBindings();
   std::string RecordFile = {};  // record the run into this replay file
   std::string ReplayFile = {};  // play this replay back instead of the player's input
   bool Verify = false;          // with ReplayFile: check it without a window and end
@@ -42,10 +45,10 @@ struct CommandLine {
   std::string Message;
 };
 
-// Reads the arguments after the program's name. Each option may also be written --name=value;
-// an option given twice takes its last value. Help and Version only when every argument is
-// valid; the first of --help and --version decides which.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// Reads the arguments after the program's name over base (a settings file's values). Each
+// option may also be written --name=value; an option given twice takes its last value. Help and
+// Version only when every argument is valid; the first of --help and --version decides which.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Options base = {});
 
 // The usage text, several lines, each ended by a line feed, for the program called program.
 std::string Usage(std::string_view program = "Skarrow");

@@ -74,6 +74,10 @@ class Backend {
   // size; the picture keeps its scaling rules in either. Nothing when it is there already.
   virtual void SetWholeDesktop(bool whole) = 0;
   virtual bool WholeDesktop() = 0;
+  // The window's size in screen pixels; 0 x 0 when it is not known.
+  virtual void WindowSize(int32_t& width, int32_t& height) {
+    width = height = 0;
+  }
   // True while the display cannot be drawn on (window minimised or hidden).
   virtual bool DisplayLost() = 0;
   // Empty while the connection to the display is usable; else, for good, what made it unusable

@@ -380,6 +380,11 @@ class SdlBackend final : public Backend {
     });
   }
 
+  void WindowSize(int32_t& width, int32_t& height) override {
+    width = height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+  }
+
   bool WholeDesktop() override {
     return window_ ? (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0
                    : !mode_.Windowed;
