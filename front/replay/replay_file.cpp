@@ -41,12 +41,15 @@ std::unique_ptr<ReplayWriter> ReplayWriter::Open(const std::string& path, Report
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
-    why = std::strerror(errno);
+    // A folder, or a pipe that no one reads, is refused by the open itself.
+    why = errno == ELOOP ? "it is a symbolic link, which a recording never follows"
+          : errno == EISDIR || errno == ENXIO ? "it is not a regular file"
+                                              : std::strerror(errno);
     return nullptr;
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
-    why = S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file";
+    why = S_ISREG(info.st_mode) ? std::strerror(errno) : "it is not a regular file";
     ::close(fd);
     return nullptr;
   }
