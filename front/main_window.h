@@ -18,6 +18,7 @@
 #include "player.h"
 #include "replay/frame_observer.h"
 #include "settings_file.h"
+#include "sound/sound.h"
 #include "terrain.h"
 
 namespace skarrow {
@@ -57,6 +58,7 @@ struct State {
   std::vector<uint32_t> Picture;  // the frame's picture, taken for a screenshot
   // What the player may change while playing, when the loop began and when a quit ended it.
   std::optional<PlayedChoices> AtStart, AtEnd;
+  sound::Sound Sound;          // hears what each frame did; silent without a device
 
   // The run-time error that ended the run, if one did.
   std::optional<platform::RuntimeError> PendingError;

@@ -26,11 +26,15 @@ struct Options {
   std::string ReplayFile = {};  // play this replay back instead of the player's input
   bool Verify = false;          // with ReplayFile: check it without a window and end
   bool DrawFrames = true;       // false: no frame is drawn or shown (a verification)
+  int32_t Volume = 80;          // of the sound, 0 to 100
+  bool Muted = false;           // the sound starts muted
+  bool FountainSound = true;    // the fountain's soft hiss
 };
 
 inline constexpr int32_t kMaxFramesPerSecond = 1000;  // the clock counts milliseconds
 inline constexpr int32_t kMinWindowSide = 64;
 inline constexpr int32_t kMaxWindowSide = 16384;
+inline constexpr int32_t kMaxVolume = 100;
 
 // What the command line asks for. For Failed, Message is one line naming the bad option or
 // value, to be shown with the usage.

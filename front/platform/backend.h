@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -82,6 +83,10 @@ class Backend {
   // Empty while the connection to the display is usable; else, for good, what made it unusable
   // (the display server gone, the window destroyed by another program), in words.
   virtual std::string DisplayConnectionFailure() { return {}; }
+
+  // The sound device, pulling from source until the returned output is destroyed. By default
+  // there is none, and nothing to say about it.
+  virtual AudioOpening OpenAudio(AudioSource& /*source*/) { return {}; }
 
   // A value replacing the built-in random generator, or none to use it.
   virtual std::optional<float> ScriptedRandom() { return std::nullopt; }

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/runtime_error.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/x11_connection.h"
@@ -237,6 +238,8 @@ class SdlBackend final : public Backend {
   std::string ProgramFolder() override { return programFolder_; }
 
   std::string DisplayConnectionFailure() override { return sdl::X11ConnectionFailure(); }
+
+  AudioOpening OpenAudio(AudioSource& source) override { return sdl::OpenAudio(source); }
 
   bool StopRequested() override { return stopSignalled; }
 
