@@ -191,7 +191,7 @@ SettingsRead ParseSettings(std::string_view text, Options base, const char* home
 
 SettingsRead ReadSettingsFile(const std::string& path, bool make, Options base,
                               const char* home) {
-  std::string text;
+  std::string text, unmade;
   try {
     text = platform::ReadSmallFile(path, kMaxSettingsBytes);
   } catch (const platform::RuntimeError& error) {
@@ -202,11 +202,14 @@ SettingsRead ReadSettingsFile(const std::string& path, bool make, Options base,
     try {
       if (make) platform::ReplaceFile(path, text);
     } catch (const platform::RuntimeError& failure) {
-      return SettingsRead{std::move(base), {}, "the settings file cannot be made: " +
-                                                   failure.Description()};
+      // A folder that cannot be written (read-only, full) must not keep the player from
+      // playing: the game plays with the defaults and says why the file is missing.
+      unmade = " the settings file cannot be made (" + failure.Description() +
+               "): the game plays with the defaults";
     }
   }
   SettingsRead read = ParseSettings(text, std::move(base), home);
+  if (!unmade.empty()) read.Warnings.insert(read.Warnings.begin(), unmade);
   if (!read.Error.empty()) read.Error = path + ":" + read.Error;
   for (std::string& warning : read.Warnings) warning = path + ":" + warning;
   return read;
@@ -282,15 +285,19 @@ std::vector<std::pair<std::string, std::string>> ChangedSettings(const PlayedCho
   if (start.Volume != end.Volume) changed.emplace_back("volume", std::to_string(end.Volume));
   if (start.Muted != end.Muted) changed.emplace_back("mute", end.Muted ? "on" : "off");
   const bool sized = end.WindowWidth > 0 && end.WindowHeight > 0;
+  // A window the desktop made smaller or larger than a settings file may ask for is written
+  // at the nearest size it accepts, so that the next start reads the file back.
+  const auto side = [](int32_t pixels) {
+    return std::clamp(pixels, kMinWindowSide, kMaxWindowSide);
+  };
+  const int32_t width = side(end.WindowWidth), height = side(end.WindowHeight);
   const bool windowChanged =
       start.Windowed != end.Windowed ||
-      (end.Windowed && sized &&
-       (start.WindowWidth != end.WindowWidth || start.WindowHeight != end.WindowHeight));
+      (end.Windowed && sized && (start.WindowWidth != width || start.WindowHeight != height));
   if (windowChanged) {
     changed.emplace_back("window", !end.Windowed ? std::string("no")
-                                   : sized ? std::to_string(end.WindowWidth) + "x" +
-                                                 std::to_string(end.WindowHeight)
-                                           : std::string("yes"));
+                                   : sized       ? std::to_string(width) + "x" + std::to_string(height)
+                                                 : std::string("yes"));
   }
   return changed;
 }

@@ -134,6 +134,9 @@ TEST(SettingsFile, TheWriteBackChangesOnlyWhatThePlayerChanged) {
        {.Windowed = true, .WindowWidth = 1000, .WindowHeight = 700},
        {{"window", "1000x700"}}},
       {{.Windowed = true, .WindowWidth = 800, .WindowHeight = 600}, {}, {{"window", "no"}}},
+      // A window the desktop sized beyond what the file accepts is written at the nearest size
+      // that reads back.
+      {{}, {.Windowed = true, .WindowWidth = 50, .WindowHeight = 20000}, {{"window", "64x16384"}}},
       // A window whose size is not known keeps the size the file has.
       {{.Windowed = true, .WindowWidth = 800, .WindowHeight = 600}, {.Windowed = true}, {}},
   };
@@ -180,6 +183,17 @@ TEST(SettingsFile, TheWriteBackKeepsThePlayersLinesInTheFileAsItIsNow) {
   EXPECT_EQ(read.Error, "");
   EXPECT_TRUE(read.Settings.Vsync);
   EXPECT_EQ(read.Settings.FramesPerSecond, 60);
+
+  // A missing file that cannot be made (its folder a file, as a read-only or full disk would
+  // refuse it too) leaves the game playing with the defaults and one warning.
+  const std::string unmakeable = path + "/settings.conf";
+  const SettingsRead defaults = ReadSettingsFile(unmakeable, true, {}, nullptr);
+  EXPECT_EQ(defaults.Error, "");
+  ASSERT_EQ(defaults.Warnings.size(), 1u);
+  EXPECT_TRUE(defaults.Warnings[0].starts_with(unmakeable + ": the settings file cannot be made ("))
+      << defaults.Warnings[0];
+  EXPECT_TRUE(defaults.Warnings[0].ends_with("): the game plays with the defaults"));
+  EXPECT_EQ(defaults.Settings.FramesPerSecond, 60);
   std::filesystem::remove_all(folder);
 }
 
