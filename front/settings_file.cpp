@@ -170,6 +170,13 @@ SettingsRead ParseSettings(std::string_view text, Options base, const char* home
       std::string error;
       const std::optional<platform::KeySet> keys = KeysNamed(value, error);
       if (!keys) return fail(error);
+      // A key the player gives an action leaves every other action, so that one press never
+      // does two things (bind.fire = Q must not quit as well).
+      for (size_t index = 0; index < platform::kKeyCount; ++index) {
+        const auto key = static_cast<platform::Key>(index);
+        if (!keys->Down(key)) continue;
+        for (platform::KeySet& other : settings.Keys) other.Set(key, false);
+      }
       settings.Keys[static_cast<size_t>(*action)] = *keys;
     } else if (bool* flag = SwitchNamed(settings, name)) {
       if (value != "on" && value != "off") {

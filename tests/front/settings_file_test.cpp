@@ -61,6 +61,20 @@ TEST(SettingsFile, ReadsEachNameOverTheBase) {
   EXPECT_EQ(ParseSettings("save-dir = ~/x\n", base, nullptr).Settings.SaveFolder, "~/x");
 }
 
+TEST(SettingsFile, AKeyGivenToAnActionLeavesEveryOtherAction) {
+  const auto keysOf = [](const Options& settings, Action action) {
+    return settings.Keys[static_cast<size_t>(action)];
+  };
+  const Options moved = ParseSettings("bind.fire = Q\n", Options{}, nullptr).Settings;
+  EXPECT_EQ(keysOf(moved, Action::Fire), platform::KeySet{Key::Q});
+  EXPECT_EQ(keysOf(moved, Action::Quit), platform::KeySet{Key::Escape});
+  // The last line that names a key keeps it.
+  const Options twice =
+      ParseSettings("bind.fire = Q\nbind.jump = Q, E\n", Options{}, nullptr).Settings;
+  EXPECT_FALSE(keysOf(twice, Action::Fire).Any());
+  EXPECT_EQ(keysOf(twice, Action::Jump), (platform::KeySet{Key::Q, Key::E}));
+}
+
 TEST(SettingsFile, AnUnknownNameIsAWarningAndTheRestIsRead) {
   const SettingsRead read =
       ParseSettings("speed = 2\nfps = 20\nbind.dance = D\n", Options{}, nullptr);
