@@ -138,6 +138,9 @@ std::string ByteProblem(std::string_view line) {
 
 SettingsRead ParseSettings(std::string_view text, Options base, const char* home) {
   SettingsRead read{std::move(base), {}, {}};
+  // Editors that save UTF-8 with a byte-order mark put it before the first name.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::vector<std::string_view> lines = Lines(text);
   for (size_t number = 1; number <= lines.size(); ++number) {
     const std::string_view line = lines[number - 1];

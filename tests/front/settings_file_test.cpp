@@ -55,6 +55,10 @@ TEST(SettingsFile, ReadsEachNameOverTheBase) {
   EXPECT_EQ(s.Keys[static_cast<size_t>(Action::Quit)], platform::KeySet{Key::Escape});
   EXPECT_EQ(s.Keys[static_cast<size_t>(Action::Fire)], DefaultBindings()[static_cast<size_t>(Action::Fire)]);
 
+  const SettingsRead marked = ParseSettings("\xEF\xBB\xBF" "fps = 30\n", base, nullptr);
+  EXPECT_TRUE(marked.Warnings.empty()) << "a byte-order mark is no part of the first name";
+  EXPECT_EQ(marked.Settings.FramesPerSecond, 30);
+
   const SettingsRead window = ParseSettings("window = yes\nwindow = no\n", base, nullptr);
   EXPECT_FALSE(window.Settings.Windowed);
   EXPECT_TRUE(ParseSettings("window = yes\n", base, nullptr).Settings.Windowed);
