@@ -40,7 +40,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The whole suite in the Release build, then again under the sanitizers, then the pinned
-# determinism run in a Debug build and the step on many threads under ThreadSanitizer: a line
+# determinism run in a Debug build and the threads under ThreadSanitizer: a line
 # a stage, the failures of a failed one, and the whole run's counts last.
 test:
 	@$(RUN_TESTS) release sanitize debug tsan
@@ -66,12 +66,14 @@ stage-debug:
 	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target determinism_tests Skarrow terrain
 	cd $(DEBUG_BUILD) && ctest --output-on-failure -R '^(determinism\.|replay\.window_play_)' --no-tests=error
 
-# The library's threads under ThreadSanitizer: only the test that steps on many threads.
+# The threads under ThreadSanitizer: the library's step on many threads, and the terrain's load
+# in bands.
 stage-tsan:
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSKARROW_TSAN=ON $(WARNINGS_FAIL)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -R '^game\.Threads\.' --no-tests=error
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests platform_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure \
+	  -R '^(game\.Threads|platform\.(RowBands|Bitmaps|Pngs))\.' --no-tests=error
 
 # The full-length random-play soak under the sanitizers.
 soak: deps

@@ -11,23 +11,29 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "error_logging.h"
 #include "main_window.h"
 #include "emitters.h"
-#include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "platform/host.h"
+#include "platform/pixel_memory.h"
 #include "platform/platform.h"
+#include "png_writer.h"
+#include "terrain/landscape.h"
 #include "timing.h"
 
 namespace {
@@ -69,9 +75,22 @@ void ResetPeak() {
   clear << "5";
 }
 
-// Writes a 24-bit bottom-up bitmap with sky above kGroundRow and brown ground below, row by
-// row, so that even a gigabyte-sized terrain needs no picture in memory.
-void WriteTerrain(const fs::path& path, int32_t width, int32_t height) {
+// Fills the width x 3 bytes of row y, counted from the top, red, green, blue.
+using RowPainter = std::function<void(int32_t y, uint8_t* rgb)>;
+
+// Sky above kGroundRow, brown ground below it.
+void SkyAndGround(int32_t width, int32_t y, uint8_t* rgb) {
+  for (int32_t x = 0; x < width; ++x, rgb += 3) {
+    const bool ground = y >= kGroundRow;
+    rgb[0] = ground ? 0x80 : 0;
+    rgb[1] = ground ? 0x50 : 0;
+    rgb[2] = ground ? 0x20 : 0;
+  }
+}
+
+// Writes a 24-bit bottom-up bitmap row by row, so that even a gigabyte-sized terrain needs no
+// picture in memory.
+void WriteBitmap(const fs::path& path, int32_t width, int32_t height, const RowPainter& paint) {
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
   const uint64_t pixelBytes = stride * static_cast<uint64_t>(height);
   std::vector<uint8_t> header(54, 0);
@@ -92,24 +111,39 @@ void WriteTerrain(const fs::path& path, int32_t width, int32_t height) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) Fail("cannot write " + path.string());
   std::fwrite(header.data(), 1, header.size(), file);
-  std::vector<uint8_t> sky(stride, 0);
-  std::vector<uint8_t> ground(stride, 0);
-  for (int32_t x = 0; x < width; ++x) {
-    ground[3 * x] = 0x20;
-    ground[3 * x + 1] = 0x50;
-    ground[3 * x + 2] = 0x80;
-  }
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3);
+  std::vector<uint8_t> row(stride, 0);
   for (int32_t y = height - 1; y >= 0; --y) {
-    std::fwrite(y >= kGroundRow ? ground.data() : sky.data(), 1, stride, file);
+    paint(y, rgb.data());
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
+      row[3 * x] = rgb[3 * x + 2];
+      row[3 * x + 1] = rgb[3 * x + 1];
+      row[3 * x + 2] = rgb[3 * x];
+    }
+    std::fwrite(row.data(), 1, stride, file);
   }
   if (std::fclose(file) != 0) Fail("cannot write " + path.string());
+}
+
+// How a benchmark's terrain is stored: an uncompressed 24-bit bitmap, or an 8-bit RGB PNG at
+// one of zlib's compression levels.
+enum class Format { Bitmap = 0, PngFast = 1, PngDefault = 6 };
+
+void WriteTerrain(const fs::path& path, int32_t width, int32_t height, Format format,
+                  const RowPainter& paint) {
+  if (format == Format::Bitmap) {
+    WriteBitmap(path, width, height, paint);
+  } else {
+    png_test::WriteRgbPng(path.string(), width, height, static_cast<int>(format), paint);
+  }
 }
 
 // A program folder with its own copy of the library and a terrain: the build's default
 // terrain, or a generated one of the given size.
 class WorldFolder {
  public:
-  WorldFolder(int32_t width, int32_t height) {
+  WorldFolder(int32_t width, int32_t height, Format format = Format::Bitmap,
+              const RowPainter& paint = {}) {
     std::string pattern = (fs::temp_directory_path() / "skarrow-bench-world-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) Fail("no temporary folder");
     path_ = pattern;
@@ -117,7 +151,8 @@ class WorldFolder {
     if (width == 0) {
       fs::copy_file(fs::path(SKARROW_PROGRAM_FOLDER) / "black.bmp", path_ / "black.bmp");
     } else {
-      WriteTerrain(path_ / "black.bmp", width, height);
+      WriteTerrain(path_ / "black.bmp", width, height, format,
+                   paint ? paint : [width](int32_t y, uint8_t* rgb) { SkyAndGround(width, y, rgb); });
     }
   }
   ~WorldFolder() {
@@ -131,11 +166,12 @@ class WorldFolder {
   fs::path path_;
 };
 
-// One folder a size for the whole process: writing a big terrain takes longer than loading it.
-const WorldFolder& FolderFor(int32_t width, int32_t height) {
-  static std::map<std::pair<int32_t, int32_t>, std::unique_ptr<WorldFolder>> folders;
-  auto& folder = folders[{width, height}];
-  if (!folder) folder = std::make_unique<WorldFolder>(width, height);
+// One folder a size and format for the whole process: writing a big terrain takes longer than
+// loading it.
+const WorldFolder& FolderFor(int32_t width, int32_t height, Format format = Format::Bitmap) {
+  static std::map<std::tuple<int32_t, int32_t, Format>, std::unique_ptr<WorldFolder>> folders;
+  auto& folder = folders[{width, height, format}];
+  if (!folder) folder = std::make_unique<WorldFolder>(width, height, format);
   return *folder;
 }
 
@@ -227,22 +263,18 @@ void BM_Load(benchmark::State& state) {
 }
 
 // The terrain's load alone: the file's headers, the grid's fresh memory and the decode into it,
-// as the program's CreateSurfaceFromFile does it, beside the same floor as the whole load's.
-void BM_Decode(benchmark::State& state) {
-  const auto width = static_cast<int32_t>(state.range(0));
-  const auto height = static_cast<int32_t>(state.range(1));
-  const WorldFolder& folder = FolderFor(width, height);
+// as the program's LoadPicture does it, beside the same floor as the whole load's.
+void TimeDecode(benchmark::State& state, const WorldFolder& folder, int32_t width,
+                int32_t height) {
   const size_t gridBytes = 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
   platform::Platform platform(std::make_unique<platform::headless::HeadlessBackend>());
-  const std::shared_ptr<platform::DirectDraw> draw = platform.Dx().DirectDrawCreate("");
-  const platform::SurfaceDesc desc{platform::DDSD_CAPS, platform::DDSCAPS_OFFSCREENPLAIN, 0, 0,
-                                   0, nullptr};
+  platform::Host& host = platform.HostServices();
   bench::FloorComparison comparison;
   for (auto _ : state) {
     const bool ran = Guarded(state, [&] {
       comparison.TimeWork(state, [&] {
-        const auto surface = draw->CreateSurfaceFromFile(folder.Terrain(), desc);
-        benchmark::DoNotOptimize(surface->Pixels().data());
+        const platform::Picture picture = host.LoadPicture(folder.Terrain());
+        benchmark::DoNotOptimize(picture.Pixels->Data());
       });
     });
     if (!ran) return;
@@ -252,6 +284,38 @@ void BM_Decode(benchmark::State& state) {
   state.counters["ms/load"] = comparison.WorkSeconds() * 1e3 / loads;
   state.counters["floor ms/load"] = comparison.FloorSeconds() * 1e3 / loads;
   state.counters["ratio"] = comparison.WorkSeconds() / comparison.FloorSeconds();
+  state.counters["file MB"] = static_cast<double>(fs::file_size(folder.Terrain())) / 1e6;
+}
+
+// The generated sky and ground, as a bitmap or a PNG (zlib's level 6).
+void BM_Decode(benchmark::State& state) {
+  const auto width = static_cast<int32_t>(state.range(0));
+  const auto height = static_cast<int32_t>(state.range(1));
+  const auto format = static_cast<Format>(state.range(2));
+  TimeDecode(state, FolderFor(width, height, format), width, height);
+}
+
+// A terrain as the player saves it: the default landscape (terraces, caves, layers of rock)
+// repeated over the size, as a bitmap or a PNG at zlib's level 1 or 6. Besides the load: the
+// time that writing the file took, once.
+void BM_SavedTerrain(benchmark::State& state) {
+  const auto width = static_cast<int32_t>(state.range(0));
+  const auto height = static_cast<int32_t>(state.range(1));
+  const auto format = static_cast<Format>(state.range(2));
+  static const terrain::Image landscape = terrain::GenerateLandscape();
+  const auto start = std::chrono::steady_clock::now();
+  const WorldFolder folder(width, height, format, [&](int32_t y, uint8_t* rgb) {
+    for (int32_t x = 0; x < width; ++x, rgb += 3) {
+      const terrain::Rgb& pixel = landscape.At(x % landscape.width, y % landscape.height);
+      rgb[0] = pixel.r;
+      rgb[1] = pixel.g;
+      rgb[2] = pixel.b;
+    }
+  });
+  const double writeSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  TimeDecode(state, folder, width, height);
+  state.counters["write ms"] = writeSeconds * 1e3;
 }
 
 enum class FrameKind { Idle, Dig, Build, Refresh };
@@ -308,8 +372,26 @@ void WithDefaultSize(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_Load)->Apply(WithDefaultSize)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(4);
-BENCHMARK(BM_Decode)->Apply(WithDefaultSize)->UseManualTime()->Unit(benchmark::kMillisecond)
+void SizesAndFormats(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"width", "height", "format"});
+  for (const int64_t format : {0, 6}) {
+    benchmark->Args({1280, 960, format});
+    for (const int64_t side : {4096, 8192, 16384}) benchmark->Args({side, side, format});
+  }
+}
+
+void SavedSizesAndFormats(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"width", "height", "format"});
+  for (const int64_t format : {0, 1, 6}) {
+    benchmark->Args({1280, 960, format});
+    benchmark->Args({8192, 8192, format});
+  }
+}
+
+BENCHMARK(BM_Decode)->Apply(SizesAndFormats)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(4);
+BENCHMARK(BM_SavedTerrain)->Apply(SavedSizesAndFormats)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK_CAPTURE(BM_Frame, idle, FrameKind::Idle)->Apply(WithDefaultSize)->UseManualTime()
     ->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK_CAPTURE(BM_Frame, dig, FrameKind::Dig)->Apply(WithDefaultSize)->UseManualTime()
