@@ -66,14 +66,14 @@ stage-debug:
 	cmake --build $(DEBUG_BUILD) -j $(JOBS) --target determinism_tests Skarrow terrain
 	cd $(DEBUG_BUILD) && ctest --output-on-failure -R '^(determinism\.|replay\.window_play_)' --no-tests=error
 
-# The threads under ThreadSanitizer: the library's step on many threads, and the terrain's load
-# in bands.
+# The threads under ThreadSanitizer: the library's step on many threads, the terrain's load in
+# bands, and the sound's mixer fed by the frame while the device's thread pulls.
 stage-tsan:
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSKARROW_TSAN=ON $(WARNINGS_FAIL)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests platform_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests platform_tests sound_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure \
-	  -R '^(game\.Threads|platform\.(RowBands|Bitmaps|Pngs))\.' --no-tests=error
+	  -R '^(game\.Threads|platform\.(RowBands|Bitmaps|Pngs)|sound)\.' --no-tests=error
 
 # The full-length random-play soak under the sanitizers.
 soak: deps

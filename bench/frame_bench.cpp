@@ -1,10 +1,19 @@
 // A whole frame of the program on the headless back end at a full pool: input, the step, the
 // player, both emitters, the crater updates, the render with its read-outs and the flip; plain
-// (recorded:0) and recorded as --record does (recorded:1). The floor copies the frame's two full
-// pictures (the view into a back buffer and that into a presenter) with memcpy.
+// (recorded:0) and recorded as --record does (recorded:1); without sound and with SDL's sound
+// device open (sound:1: its disk driver, writing to /dev/null from its own thread at the
+// device's pace). The floor copies the frame's two full pictures (the view into a back buffer and
+// that into a presenter) with memcpy. BM_ShotLatency times a shot from its frame to the device's
+// pull that carries it, at 60 frames a second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +22,7 @@
 #include "main_window.h"
 #include "emitters.h"
 #include "platform/headless/headless.h"
+#include "platform/sdl/audio.h"
 #include "program_folder.h"
 #include "replay/recorder.h"
 #include "timing.h"
@@ -29,12 +39,22 @@ void TopUp(skarrow::State& s, int32_t live) {
   while (s.Game.ReturnParticlesUsed() < live) skarrow::EmitFountain(s.Game, s.Host);
 }
 
+// SDL's disk driver: a real device thread that pulls at the device's pace and plays nowhere.
+void UseSdlDiskAudio(platform::headless::HeadlessBackend& machine) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  machine.Audio().Attach([](platform::AudioSource& source) {
+    return platform::sdl::OpenAudio(source);
+  });
+}
+
 void BM_Frame(benchmark::State& state) {
   const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
   auto owned = std::make_unique<platform::headless::HeadlessBackend>();
   platform::headless::HeadlessBackend& machine = *owned;
   machine.SetProgramFolder(folder.Path());
   machine.SetIdleLimit(0);
+  if (state.range(1) == 1) UseSdlDiskAudio(machine);
   machine.KeyDown(0, platform::Key::LeftCtrl);  // the weapon fires from the first frame on
   // With argument 1 the run is recorded, as --record does, into the program's folder.
   std::unique_ptr<platform::Backend> backend = std::move(owned);
@@ -91,6 +111,7 @@ void BM_Frame(benchmark::State& state) {
                          error.Description()).c_str());
     return;
   }
+  if (state.range(1) == 1 && !s.Sound.Listening()) state.SkipWithError("no sound device");
   const double frames = static_cast<double>(state.iterations());
   state.counters["fps"] = frames / comparison.WorkSeconds();
   state.counters["us/frame"] = comparison.WorkSeconds() * 1e6 / frames;
@@ -100,10 +121,129 @@ void BM_Frame(benchmark::State& state) {
   state.counters["forces"] = forces / frames;
 }
 BENCHMARK(BM_Frame)
-    ->ArgName("recorded")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"recorded", "sound"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// Sits between the device and the program's mixer and notes the first pull, after it is armed,
+// that carries a loud sample: when it ran and where in its buffer the sample lies.
+class Ear final : public platform::AudioSource {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit Ear(platform::AudioSource& mixer) : mixer_(mixer) {}
+
+  void Fill(float* samples, int32_t frames) override {
+    mixer_.Fill(samples, frames);
+    if (!armed_.load()) return;
+    for (int32_t i = 0; i < frames * platform::kAudioChannels; ++i) {
+      if (std::abs(samples[i]) > 0.05f) {
+        heardAfter_.store(Clock::now().time_since_epoch().count());
+        heardFrame_.store(i / platform::kAudioChannels);
+        armed_.store(false);
+        return;
+      }
+    }
+  }
+  void Arm() {
+    heardAfter_.store(0);
+    armed_.store(true);
+  }
+  // When the loud sample's pull ran, in the clock's ticks, and the sample's frame in it; 0 and
+  // -1 until then.
+  int64_t HeardAt() const { return heardAfter_.load(); }
+  int32_t HeardFrame() const { return heardFrame_.load(); }
+
+ private:
+  platform::AudioSource& mixer_;
+  std::atomic<bool> armed_{false};
+  std::atomic<int64_t> heardAfter_{0};
+  std::atomic<int32_t> heardFrame_{-1};
+};
+
+// Whether the weapon fired in the frame just run: its particles are the ones still at their
+// first life, the step having not yet aged them.
+bool FiredThisFrame(const skarrow::State& s) {
+  const auto& pool = s.Emitters.Pool;
+  return std::any_of(pool.begin(), pool.end(), [](const Particle& p) {
+    return p.Explosive == 1 && p.Life == 400;
+  });
+}
+
+// One shot an iteration, fired from quiet play at a steady 60 frames a second (the frames sleep
+// until they are due, as --fps 60 does). Counters: the time from the end of the frame that fired
+// to the pull that carries the burst's first loud sample, plus that sample's place in the pull;
+// and the same plus the device's own buffer, which plays out before the pull's: the most it can
+// take to reach the speaker with SDL's callback devices.
+void BM_ShotLatency(benchmark::State& state) {
+  using Clock = Ear::Clock;
+  const skarrow::testing::ProgramFolder folder(skarrow::testing::BuildTerrain());
+  auto owned = std::make_unique<platform::headless::HeadlessBackend>();
+  platform::headless::HeadlessBackend& machine = *owned;
+  machine.SetProgramFolder(folder.Path());
+  machine.SetIdleLimit(0);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  std::unique_ptr<Ear> ear;
+  int32_t bufferFrames = 0;
+  machine.Audio().Attach([&](platform::AudioSource& mixer) {
+    ear = std::make_unique<Ear>(mixer);
+    platform::AudioOpening opening = platform::sdl::OpenAudio(*ear);
+    if (opening.Output) bufferFrames = opening.Output->BufferFrames();
+    return opening;
+  });
+  platform::Platform platform(std::move(owned));
+  skarrow::MainWindow window(platform, skarrow::Options{.FountainSound = false});
+  skarrow::State& s = window.Shared();
+
+  const auto period = std::chrono::microseconds(1000000 / 60);
+  auto due = Clock::now();
+  auto frame = [&] {
+    window.RunFrame();
+    due += period;
+    std::this_thread::sleep_until(due);
+  };
+  std::vector<double> latencies;
+  try {
+    s.Log.Start();
+    window.StartUp();
+    window.BeginLoop();
+    if (!s.Sound.Listening()) return state.SkipWithError("no sound device");
+    for (int32_t i = 0; i < 120; ++i) frame();  // the player lands; its thud fades
+    for (auto _ : state) {
+      for (int32_t i = 0; i < 30; ++i) frame();  // the last shot's craters fade
+      ear->Arm();
+      s.Controls.Fire = true;
+      Clock::time_point fired{};
+      while (fired == Clock::time_point{}) {
+        window.RunFrame();
+        if (FiredThisFrame(s)) fired = Clock::now();
+        due += period;
+        std::this_thread::sleep_until(due);
+      }
+      s.Controls.Fire = false;
+      while (ear->HeardAt() == 0) frame();
+      const Clock::time_point heard{Clock::duration(ear->HeardAt())};
+      latencies.push_back(std::chrono::duration<double, std::milli>(heard - fired).count() +
+                          1000.0 * ear->HeardFrame() / platform::kAudioRate);
+    }
+  } catch (const platform::RuntimeError& error) {
+    state.SkipWithError(("run-time error " + std::to_string(error.Number()) + ": " +
+                         error.Description()).c_str());
+    return;
+  }
+  if (latencies.empty()) return;
+  const double buffer = 1000.0 * bufferFrames / platform::kAudioRate;
+  double sum = 0;
+  for (double latency : latencies) sum += latency;
+  const double worst = *std::max_element(latencies.begin(), latencies.end());
+  state.counters["ms to pull"] = sum / static_cast<double>(latencies.size());
+  state.counters["worst ms to pull"] = worst;
+  state.counters["worst ms to speaker"] = worst + buffer;
+}
+BENCHMARK(BM_ShotLatency)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 
 }  // namespace

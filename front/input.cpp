@@ -29,6 +29,9 @@ constexpr ActionText kActionTexts[kActionCount] = {
     {"save-terrain", "save the terrain as it is now"},
     {"restart", "start again from the terrain file"},
     {"full-screen", "whole desktop or window"},
+    {"volume-down", "sound a tenth quieter"},
+    {"volume-up", "sound a tenth louder"},
+    {"mute", "sound off or on"},
 };
 
 // A toggle acts at every read that sees its key down; the quit key ends the read at once.
@@ -68,6 +71,9 @@ void ApplyKeys(Controls& controls, const platform::KeySet& keys) {
   if (pressed(Action::SaveTerrain)) controls.SaveTerrainRequested = true;
   if (pressed(Action::Restart)) controls.RestartRequested = true;
   if (pressed(Action::FullScreen)) controls.FullScreenRequested = true;
+  controls.Sound.VolumeDown += pressed(Action::VolumeDown);
+  controls.Sound.VolumeUp += pressed(Action::VolumeUp);
+  controls.Sound.Mute += pressed(Action::Mute);
 }
 
 // Every item ages the smoothing history once, whatever it carries; an axis that no item of
@@ -123,6 +129,9 @@ Bindings DefaultBindings() {
   bind(Action::SaveTerrain, {Key::F2});
   bind(Action::Restart, {Key::F5});
   bind(Action::FullScreen, {Key::F11});
+  bind(Action::VolumeDown, {Key::Minus});
+  bind(Action::VolumeUp, {Key::Equals});
+  bind(Action::Mute, {Key::M});
   return keys;
 }
 
@@ -134,7 +143,7 @@ std::vector<ControlLine> ControlLines(const Bindings& bindings) {
       Action::AimDown,     Action::Fire,          Action::Push,          Action::ToggleVsync,
       Action::ToggleRefresh, Action::ToggleInertShots, Action::Pause,    Action::Help,
       Action::Screenshot,  Action::SaveTerrain,   Action::Restart,       Action::FullScreen,
-      Action::Quit,
+      Action::VolumeDown,  Action::VolumeUp,      Action::Mute,          Action::Quit,
   };
   std::vector<ControlLine> lines;
   for (const Action action : kOrder) {

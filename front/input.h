@@ -35,8 +35,12 @@ enum class Action : uint8_t {
   SaveTerrain,
   Restart,
   FullScreen,
+  // The sound's keys, once a press each.
+  VolumeDown,
+  VolumeUp,
+  Mute,
 };
-inline constexpr size_t kActionCount = static_cast<size_t>(Action::FullScreen) + 1;
+inline constexpr size_t kActionCount = static_cast<size_t>(Action::Mute) + 1;
 
 // The keys of each action, by Action's order; any of them acts.
 using Bindings = std::array<platform::KeySet, kActionCount>;
@@ -59,6 +63,13 @@ struct ControlLine {
 // Every control, keys as bound and the mouse's, in the help's order.
 std::vector<ControlLine> ControlLines(const Bindings& bindings);
 
+// Presses of the sound's keys since the frame last took them.
+struct SoundPresses {
+  int32_t VolumeDown = 0;
+  int32_t VolumeUp = 0;
+  int32_t Mute = 0;
+};
+
 // The controls as the last read left them.
 struct Controls {
   // Held while their key is down.
@@ -75,6 +86,7 @@ struct Controls {
   // One request for each press of their keys, until the frame takes it.
   bool ScreenshotRequested = false, SaveTerrainRequested = false, RestartRequested = false,
        FullScreenRequested = false;
+  SoundPresses Sound;
   // The quit key, the window closed or a signal: the frame ends at its pump point.
   bool QuitRequested = false;
   // The cursor over the terrain, moved by the mean of the mouse's last three movements.
@@ -94,6 +106,11 @@ struct Controls {
     return requested;
   }
   bool WorldHalted() const { return Paused || HelpShown; }
+  SoundPresses TakeSoundPresses() {
+    const SoundPresses presses = Sound;
+    Sound = SoundPresses{};
+    return presses;
+  }
 };
 
 // Start-up: opens the keyboard. Without any input, shows the message, says it on standard

@@ -13,6 +13,7 @@
 #include "main_window.h"
 #include "options.h"
 #include "saved_files.h"
+#include "settings_file.h"
 #include "platform/process.h"
 #include "platform/sdl/sdl_backend.h"
 #include "replay/session.h"
@@ -52,17 +53,32 @@ int main(int argc, char** argv) {
   platform::PrepareProcess();
   // The answers to the command line come before any back end exists, so they go straight to
   // the standard streams.
-  skarrow::CommandLine command =
-      skarrow::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  skarrow::CommandLine command = skarrow::ParseCommandLine(arguments);
+  const std::string program = ProgramName(argc, argv);
+  // The settings file first, then the command line over it. Only a run makes a missing one.
+  const std::string config = command.Settings.ConfigFile;
+  if (!config.empty() && (command.What == skarrow::CommandLine::Action::Run ||
+                          command.What == skarrow::CommandLine::Action::Help)) {
+    const skarrow::SettingsRead read = skarrow::ReadSettingsFile(
+        config, command.What == skarrow::CommandLine::Action::Run, {}, std::getenv("HOME"));
+    if (!read.Error.empty()) {
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), read.Error.c_str());
+      return skarrow::kExitUnlogged;
+    }
+    for (const std::string& warning : read.Warnings) {
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), warning.c_str());
+    }
+    command = skarrow::ParseCommandLine(arguments, read.Settings);
+  }
   skarrow::Options& settings = command.Settings;
   if (settings.SaveFolder.empty()) {
     settings.SaveFolder =
         skarrow::DefaultSaveFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   }
-  const std::string program = ProgramName(argc, argv);
   switch (command.What) {
     case skarrow::CommandLine::Action::Help:
-      return Answer("--help", skarrow::Help(program, skarrow::DefaultBindings(),
+      return Answer("--help", skarrow::Help(program, settings.Keys,
                                             {LogPlace(settings), settings.SaveFolder}));
     case skarrow::CommandLine::Action::Version:
       return Answer("--version", "Skarrow " SKARROW_VERSION "\n");
@@ -90,6 +106,15 @@ int main(int argc, char** argv) {
   skarrow::MainWindow window(platform, run->Settings);
   window.ObserveFrames(run->Observer);
   const int32_t status = window.Run();
+  // What the player changed while playing goes back into the settings; a replay changes nothing.
+  const skarrow::State& played = window.Shared();
+  if (!config.empty() && run->Settings.ReplayFile.empty() && played.AtStart && played.AtEnd) {
+    const std::string failure = skarrow::WriteBackSettings(config, *played.AtStart, *played.AtEnd);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "%s: what changed while playing is not written back: %s\n",
+                   program.c_str(), failure.c_str());
+    }
+  }
   // A recording closes its file; a verification gives its answer and the status that goes with it.
   return run->Observer ? run->Observer->Ended(status) : status;
 }

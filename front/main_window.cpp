@@ -95,7 +95,12 @@ State::State(platform::Platform& platform, Options settings)
       Host(platform.HostServices()),
       Settings(std::move(settings)),
       Log(Host, Settings, TerrainPath(Settings, Host)),
-      Game(Host, Host.ProgramFolder() + "/libGame.so") {}
+      Game(Host, Host.ProgramFolder() + "/libGame.so"),
+      Sound(platform, Host,
+            sound::SoundSettings{Settings.Volume, Settings.Muted, Settings.FountainSound}) {
+  Controls.Keys = Settings.Keys;
+  Controls.Vsync = Settings.Vsync;
+}
 
 MainWindow::MainWindow(platform::Platform& platform, Options settings)
     : state_(std::make_unique<State>(platform, std::move(settings))) {}
@@ -156,6 +161,8 @@ bool MainWindow::StartUp() {
       {"Setting up particles in Zunt..", step([&] { SetupParticles(s.Emitters); }), true},
       {"Initializing DLL Particle system and terrain..", step([&] { BindWorld(s); }), true},
       {nullptr, step([&] { ReadyToPlay(s); }), false},
+      // Silent in the log: a game without sound starts as any other.
+      {nullptr, step([&] { s.Sound.Open(); }), false},
       {"Starting game!", {}, false},
   };
   for (const StartupStep& each : steps) {
@@ -172,6 +179,14 @@ void MainWindow::BeginLoop() {
   PrepareReadouts(s.Screen);
   StartClock(s.Clock, s.Host, s.Settings.FramesPerSecond);
   s.Push = PushForce();
+  s.AtStart = CurrentChoices();
+}
+
+PlayedChoices MainWindow::CurrentChoices() {
+  State& s = *state_;
+  PlayedChoices choices{s.Controls.Vsync, !s.Screen.WholeDesktop()};
+  if (choices.Windowed) s.Screen.WindowSize(choices.WindowWidth, choices.WindowHeight);
+  return choices;
 }
 
 // The frame's steps. A quit that its drawing's pump brought ends it there. While the world
@@ -185,13 +200,17 @@ void MainWindow::RunFrame() {
   }
   if (s.Halted) ResumeClock(s.Clock, s.Host);
   s.Halted = false;
+  s.Sound.BeforeFrame(s.Controls, s.Emitters, s.Camera);
   MoveWithInput(s.Player, s.Controls);
   ApplyMouseTools(s.Terrain, s.Controls);
   PushWhileHeld(s.Player, s.Controls, s.Push, s.Game);
   s.Game.AdvancePState();
+  s.Sound.AfterStep(s.Emitters, s.Camera, s.Player);
   StepPlayer(s.Player, s.Game, s.Terrain.Grid(), s.Terrain.Size.Width);
+  s.Sound.AfterMove(s.Player, s.Game);
   AimAndCamera(s.Player, s.Camera);
   FireWhileHeld(s.Emitters, s.Controls, s.Player, s.Game, s.Host);
+  s.Sound.AfterFire(s.Emitters, s.Game);
   DampWalk(s.Player);
   if (s.Emitters.FountainOn != 0) EmitFountain(s.Game, s.Host);
   FlushTerrainUpdates(s.Game);
@@ -227,6 +246,7 @@ void MainWindow::ActOnRequests() {
   if (Controls::Take(s.Controls.FullScreenRequested)) {
     s.Screen.SetWholeDesktop(!s.Screen.WholeDesktop());
   }
+  s.Sound.Apply(s.Controls.TakeSoundPresses());
 }
 
 void MainWindow::Restart() {
@@ -254,6 +274,7 @@ void MainWindow::Restart() {
   s.Game.InitForcesList();
   InsertGravity(s.Game);
   s.Emitters = Emitters{};
+  s.Sound.ForgetShells();
   SetupParticles(s.Emitters);
   BindWorld(s);
   ReadyToPlay(s);
@@ -297,7 +318,10 @@ void MainWindow::DrawFrame() {
 }
 
 int32_t MainWindow::EndIt() {
+  // A run that a quit ended keeps what the player changed while playing.
+  if (state_->AtStart && !state_->PendingError && QuitRequested()) state_->AtEnd = CurrentChoices();
   State& s = *state_;
+  s.Sound.Close();
   try {
     Shutdown();
   } catch (const platform::RuntimeError& error) {

@@ -17,6 +17,8 @@
 #include "platform/platform.h"
 #include "player.h"
 #include "replay/frame_observer.h"
+#include "settings_file.h"
+#include "sound/sound.h"
 #include "terrain.h"
 
 namespace skarrow {
@@ -54,6 +56,9 @@ struct State {
   bool Halted = false;         // the last frame stood still (paused, or the help shown)
   Note Message;                // shown over the picture for a few seconds
   std::vector<uint32_t> Picture;  // the frame's picture, taken for a screenshot
+  // What the player may change while playing, when the loop began and when a quit ended it.
+  std::optional<PlayedChoices> AtStart, AtEnd;
+  sound::Sound Sound;          // hears what each frame did; silent without a device
 
   // The run-time error that ended the run, if one did.
   std::optional<platform::RuntimeError> PendingError;
@@ -95,6 +100,7 @@ class MainWindow final {
 
  private:
   void Shutdown();
+  PlayedChoices CurrentChoices();
   void RunHaltedFrame();
   void ActOnRequests();
   // The world again from its terrain file, as the start-up made it: the player at the start,

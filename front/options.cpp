@@ -40,7 +40,9 @@ std::string Quoted(std::string_view text) { return std::string("'").append(text)
 
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+  Parser(const std::vector<std::string>& arguments, Options base) : arguments_(arguments) {
+    result_.Settings = std::move(base);
+  }
 
   // The whole line is read before --help or --version acts, so that a bad option anywhere in
   // it is reported; the first of the two counts.
@@ -91,14 +93,14 @@ class Parser {
       if (folder->empty()) return Fail("option '--save-dir' needs a folder, not ''");
       result_.Settings.SaveFolder = *folder;
     } else if (name == "--fps") {
-      const auto text = Value(name, inlineValue, "a number of frames a second");
-      if (!text) return;
-      const auto fps = ParseNumber(*text, 0, kMaxFramesPerSecond);
-      if (!fps) {
-        return Fail("option '--fps' needs a whole number from 0 to " +
-                    std::to_string(kMaxFramesPerSecond) + ", not " + Quoted(*text));
-      }
-      result_.Settings.FramesPerSecond = *fps;
+      Number(name, inlineValue, "a number of frames a second", kMaxFramesPerSecond,
+             result_.Settings.FramesPerSecond);
+    } else if (name == "--volume") {
+      Number(name, inlineValue, "a volume", kMaxVolume, result_.Settings.Volume);
+    } else if (name == "--mute" || name == "--no-fountain-sound") {
+      if (inlineValue) return Fail("option " + Quoted(name) + " takes no value");
+      (name == "--mute" ? result_.Settings.Muted : result_.Settings.FountainSound) =
+          name == "--mute";
     } else if (name == "--window") {
       Window(inlineValue);
     } else {
@@ -113,6 +115,7 @@ class Parser {
     if (name == "--log") return &settings.LogFile;
     if (name == "--record") return &settings.RecordFile;
     if (name == "--replay") return &settings.ReplayFile;
+    if (name == "--config") return &settings.ConfigFile;
     return nullptr;
   }
 
@@ -137,6 +140,19 @@ class Parser {
     settings.WindowHeight = size->Height;
   }
 
+  // A whole number from 0 to highest as the option's value, into setting.
+  void Number(std::string_view name, std::optional<std::string_view> inlineValue,
+              const char* what, int32_t highest, int32_t& setting) {
+    const auto text = Value(name, inlineValue, what);
+    if (!text) return;
+    const auto number = ParseNumber(*text, 0, highest);
+    if (!number) {
+      return Fail("option " + Quoted(name) + " needs a whole number from 0 to " +
+                  std::to_string(highest) + ", not " + Quoted(*text));
+    }
+    setting = *number;
+  }
+
   // The option's value: after its '=', or the next argument.
   std::optional<std::string> Value(std::string_view name,
                                    std::optional<std::string_view> inlineValue,
@@ -159,8 +175,8 @@ class Parser {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-  return Parser(arguments).Parse();
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Options base) {
+  return Parser(arguments, std::move(base)).Parse();
 }
 
 std::string Usage(std::string_view program) {
@@ -175,11 +191,17 @@ std::string Usage(std::string_view program) {
       "  --log FILE       write the log to FILE instead of Error.log beside the program\n"
       "                   (- for standard error, /dev/null for no log)\n"
       "  --save-dir DIR   save screenshots and terrains in DIR\n"
+      "  --config FILE    read the settings in FILE (made with the defaults when missing)\n"
+      "                   and write back what changes while playing; the options above\n"
+      "                   override its settings\n"
       "  --record FILE    record the run into the replay FILE\n"
       "  --replay FILE    play the replay FILE back in the window (Q quits, P pauses,\n"
       "                   + and - change the speed, . steps a frame while paused)\n"
       "  --verify         with --replay: check the replay without a window, print one\n"
       "                   line and end (status 0 when every hash matches)\n"
+      "  --volume N       the sound's volume from 0 to 100 (default 80)\n"
+      "  --mute           start with the sound muted\n"
+      "  --no-fountain-sound  keep the fountain quiet\n"
       "  -h, --help       show this help, the controls and where files go, and end\n"
       "  --version        show the version and end\n");
 }

@@ -19,15 +19,22 @@ struct Options {
   int32_t WindowWidth = 0;      // the window's first size; 0 x 0 lets the back end choose
   int32_t WindowHeight = 0;
   std::string SaveFolder = {};  // screenshots and saved terrains; empty: none can be saved
+  std::string ConfigFile = {};  // the settings file read before the command line; empty: none
+  bool Vsync = false;           // waiting for the vertical sync from the first frame
+  Bindings Keys = DefaultBindings();
   std::string RecordFile = {};  // record the run into this replay file
   std::string ReplayFile = {};  // play this replay back instead of the player's input
   bool Verify = false;          // with ReplayFile: check it without a window and end
   bool DrawFrames = true;       // false: no frame is drawn or shown (a verification)
+  int32_t Volume = 80;          // of the sound, 0 to 100
+  bool Muted = false;           // the sound starts muted
+  bool FountainSound = true;    // the fountain's soft hiss
 };
 
 inline constexpr int32_t kMaxFramesPerSecond = 1000;  // the clock counts milliseconds
 inline constexpr int32_t kMinWindowSide = 64;
 inline constexpr int32_t kMaxWindowSide = 16384;
+inline constexpr int32_t kMaxVolume = 100;
 
 // What the command line asks for. For Failed, Message is one line naming the bad option or
 // value, to be shown with the usage.
@@ -38,10 +45,10 @@ struct CommandLine {
   std::string Message;
 };
 
-// Reads the arguments after the program's name. Each option may also be written --name=value;
-// an option given twice takes its last value. Help and Version only when every argument is
-// valid; the first of --help and --version decides which.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// Reads the arguments after the program's name over base (a settings file's values). Each
+// option may also be written --name=value; an option given twice takes its last value. Help and
+// Version only when every argument is valid; the first of --help and --version decides which.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Options base = {});
 
 // The usage text, several lines, each ended by a line feed, for the program called program.
 std::string Usage(std::string_view program = "Skarrow");

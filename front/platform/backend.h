@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/keys.h"
 
 namespace platform {
@@ -73,11 +74,19 @@ class Backend {
   // size; the picture keeps its scaling rules in either. Nothing when it is there already.
   virtual void SetWholeDesktop(bool whole) = 0;
   virtual bool WholeDesktop() = 0;
+  // The window's size in screen pixels; 0 x 0 when it is not known.
+  virtual void WindowSize(int32_t& width, int32_t& height) {
+    width = height = 0;
+  }
   // True while the display cannot be drawn on (window minimised or hidden).
   virtual bool DisplayLost() = 0;
   // Empty while the connection to the display is usable; else, for good, what made it unusable
   // (the display server gone, the window destroyed by another program), in words.
   virtual std::string DisplayConnectionFailure() { return {}; }
+
+  // The sound device, pulling from source until the returned output is destroyed. By default
+  // there is none, and nothing to say about it.
+  virtual AudioOpening OpenAudio(AudioSource& /*source*/) { return {}; }
 
   // A value replacing the built-in random generator, or none to use it.
   virtual std::optional<float> ScriptedRandom() { return std::nullopt; }

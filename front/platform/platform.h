@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/audio.h"
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/runtime_error.h"
@@ -23,6 +24,8 @@ class Platform {
   platform::Input& Input();
   Host& HostServices();
   Backend& GetBackend();
+  // The sound device, pulling from source on its own thread (see audio.h).
+  AudioOpening OpenAudio(AudioSource& source);
 
  private:
   std::shared_ptr<detail::Core> core_;

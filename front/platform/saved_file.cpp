@@ -22,9 +22,12 @@ namespace {
 // How many names stem-2 ... are tried when the first is taken, before the save gives up.
 constexpr int kMaxTries = 1000;
 
+[[noreturn]] void FailWith(const std::string& path, const std::string& why) {
+  throw RuntimeError(error::kPathAccess, "Path/File access error: " + path + " (" + why + ")");
+}
+
 [[noreturn]] void Fail(const std::string& path, int reason) {
-  throw RuntimeError(error::kPathAccess,
-                     "Path/File access error: " + path + " (" + std::strerror(reason) + ")");
+  FailWith(path, std::strerror(reason));
 }
 
 // The folder, made when missing; it must be a folder (links followed).
@@ -105,6 +108,42 @@ std::string SaveNewFile(const std::string& folder, const std::string& stem,
     Fail(folder + "/" + NameAt(stem, kMaxTries, extension), EEXIST);
   } catch (...) {
     removeTemporary();
+    throw;
+  }
+}
+
+std::string ReadSmallFile(const std::string& path, size_t maxBytes) {
+  detail::ReadableFile file(path);
+  if (file.Size() > maxBytes) {
+    throw RuntimeError(error::kPathAccess, "Path/File access error: " + path + " (it is " +
+                                               std::to_string(file.Size()) + " bytes; at most " +
+                                               std::to_string(maxBytes) + " are read)");
+  }
+  std::string text(file.Size(), '\0');
+  text.resize(file.ReadAt(0, text.data(), text.size()));
+  return text;
+}
+
+void ReplaceFile(const std::string& path, const std::string& text) {
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    FailWith(path, S_ISLNK(info.st_mode) ? "a symbolic link, which is not replaced"
+                                         : "no regular file, which is not replaced");
+  }
+  const std::filesystem::path place(path);
+  const std::string folder = place.has_parent_path() ? place.parent_path().string() : ".";
+  MakeFolder(folder);
+  std::string temporaryPath = folder + "/." + place.filename().string() + ".XXXXXX";
+  detail::Descriptor file(::mkostemp(temporaryPath.data(), O_CLOEXEC));
+  if (file.Get() < 0) Fail(folder, errno);
+  try {
+    ::fchmod(file.Get(), info.st_mode != 0 ? (info.st_mode & 07777) : 0644);
+    FileWriter(file.Get(), temporaryPath).Write(text.data(), text.size());
+    if (::fsync(file.Get()) != 0) Fail(temporaryPath, errno);
+    if (file.Close() != 0) Fail(temporaryPath, errno);
+    if (::rename(temporaryPath.c_str(), path.c_str()) != 0) Fail(path, errno);
+  } catch (...) {
+    ::unlink(temporaryPath.c_str());
     throw;
   }
 }

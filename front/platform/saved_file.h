@@ -31,4 +31,15 @@ std::string SaveNewFile(const std::string& folder, const std::string& stem,
                         const std::string& extension,
                         const std::function<void(FileWriter&)>& write);
 
+// A small file's whole text: error 53 when it does not exist, 75 when it is no regular file (a
+// FIFO is never waited on), cannot be read or is longer than maxBytes.
+std::string ReadSmallFile(const std::string& path, size_t maxBytes);
+
+// Replaces the file at path with text, or makes it (and its folder) when missing, atomically:
+// the text goes to a hidden temporary file beside it, is flushed to the disk and is then renamed
+// over it, so that the file is at every moment either its old self or the new one. The file
+// keeps its permissions. Error 75 naming the file and why; a path that is a link or anything but
+// a regular file is refused, and stays as it is.
+void ReplaceFile(const std::string& path, const std::string& text);
+
 }  // namespace platform

@@ -44,6 +44,7 @@ bool Screen::Lost() { return backend_.DisplayLost(); }
 
 void Screen::SetWholeDesktop(bool whole) { backend_.SetWholeDesktop(whole); }
 bool Screen::WholeDesktop() { return backend_.WholeDesktop(); }
+void Screen::WindowSize(int32_t& width, int32_t& height) { backend_.WindowSize(width, height); }
 
 void Screen::SetFont(const Font& font) {
   detail::CheckFault(backend_, "SetFont");

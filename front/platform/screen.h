@@ -48,6 +48,8 @@ class Screen {
   // The whole desktop, borderless, or a resizable window; the picture keeps its scaling rules.
   void SetWholeDesktop(bool whole);
   bool WholeDesktop();
+  // The window's size in screen pixels, 0 x 0 when not known.
+  void WindowSize(int32_t& width, int32_t& height);
   // True while the picture cannot be shown (the window minimised or hidden).
   bool Lost();
 

@@ -54,6 +54,10 @@ class Player final : public platform::Backend, public FrameObserver {
 
   // Backend: the rest, passed through.
   void OpenDisplay() override { real_->OpenDisplay(); }
+  // Watching in the window sounds as playing did; verifying runs on a machine without sound.
+  platform::AudioOpening OpenAudio(platform::AudioSource& source) override {
+    return real_->OpenAudio(source);
+  }
   void ShowWindow() override { real_->ShowWindow(); }
   uint32_t Milliseconds() override { return real_->Milliseconds(); }
   void Sleep(uint32_t ms) override { real_->Sleep(ms); }

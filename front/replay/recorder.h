@@ -42,6 +42,9 @@ class Recorder final : public platform::Backend, public FrameObserver {
 
   // Backend: the rest, passed through.
   void OpenDisplay() override { real_->OpenDisplay(); }
+  platform::AudioOpening OpenAudio(platform::AudioSource& source) override {
+    return real_->OpenAudio(source);
+  }
   void ShowWindow() override { real_->ShowWindow(); }
   void Present(const uint32_t* pixels, int32_t width, int32_t height, bool vsync) override {
     real_->Present(pixels, width, height, vsync);

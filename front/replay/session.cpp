@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "error_logging.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_backend.h"
 #include "replay/player.h"
@@ -119,11 +122,41 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
   return run;
 }
 
+// The recording empties its file first: refused when that file is one the game reads or writes
+// (the terrain, the log, or any file of the program's folder: the program, the library, the
+// default terrain and its log); the terrain and the log count under their own name even before
+// they exist. Returns what the file is, or nothing when it is none of these.
+std::string FileOfTheGame(const Options& settings, const std::string& programFolder) {
+  const std::string& file = settings.RecordFile;
+  auto named = [&file](const std::string& other) {
+    if (platform::detail::SameFile(file, other)) return true;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::weakly_canonical(file, error);
+    return !error && path == std::filesystem::weakly_canonical(other, error) && !error;
+  };
+  if (!settings.TerrainFile.empty() && named(settings.TerrainFile)) return "the terrain";
+  if (!settings.LogFile.empty() && settings.LogFile != kLogOnStandardError &&
+      named(settings.LogFile)) {
+    return "the log";
+  }
+  for (const std::string& name : platform::detail::FolderEntries(programFolder)) {
+    if (platform::detail::SameFile(file, programFolder + "/" + name)) {
+      return "the program folder's " + name;
+    }
+  }
+  return {};
+}
+
 std::optional<Run> PrepareRecording(Options settings, const std::string& programVersion,
                                     const WindowMaker& openWindow) {
   std::string why;
   std::unique_ptr<platform::Backend> real = openWindow();
   platform::Backend& window = *real;
+  if (const std::string what = FileOfTheGame(settings, window.ProgramFolder()); !what.empty()) {
+    Say("cannot record into " + settings.RecordFile + ": it is " + what +
+        ", which the recording would overwrite");
+    return std::nullopt;
+  }
   auto file = ReplayWriter::Open(
       settings.RecordFile,
       [&window](const std::string& line) { window.WriteErrorLine("Skarrow: " + line); }, why);

@@ -74,5 +74,46 @@ os.execv(sys.argv[1], sys.argv[1:])' ./Skarrow "$option" 2>"$work/err") || got=$
     fail "Skarrow $option into a closed pipe: standard error '$(cat "$work/err")'"
 done
 
+# settings NAME: the program's status and standard error with --config NAME before it starts
+# (there is no display) in $got and $work/err.
+settings() {
+  got=0
+  (cd "$work" && DISPLAY= ./Skarrow --config "$1" "${@:2}" >"$work/out" 2>"$work/err") || got=$?
+}
+# A bad line, or a file that is no small text file, ends the start with status 2 and one line.
+printf '# mine\nfps = fast\n' >"$work/bad.conf"
+mkfifo "$work/fifo.conf"
+head -c 70000 /dev/zero | tr '\0' '#' >"$work/huge.conf"
+printf 'fps = 60\n\x7fELF\x01\n' >"$work/binary.conf"
+mkdir "$work/folder.conf"
+for case in "bad.conf:bad.conf:2: 'fps' needs a whole number from 0 to 1000, not 'fast'" \
+  "fifo.conf:Path/File access error: fifo.conf" \
+  "huge.conf:Path/File access error: huge.conf (it is 70000 bytes; at most 65536 are read)" \
+  "binary.conf:binary.conf:2: the line holds a control character (byte 127)" \
+  "folder.conf:Path/File access error: folder.conf"; do
+  name=${case%%:*}
+  settings "$name"
+  [ "$got" -eq 2 ] || fail "--config $name: status $got"
+  [ "$(wc -l <"$work/err")" -eq 1 ] || fail "--config $name: $(cat "$work/err")"
+  grep -qF "Skarrow: ${case#*:}" "$work/err" || fail "--config $name: $(cat "$work/err")"
+done
+cmp -s "$work/bad.conf" <(printf '# mine\nfps = fast\n') || fail "the bad settings file changed"
+# An unknown name is one warning, and the start goes on (to the missing display).
+printf 'speed = 2\nbind.jump = K\n' >"$work/unknown.conf"
+settings unknown.conf
+[ "$got" -eq 1 ] || fail "--config unknown.conf: status $got"
+[ "$(head -1 "$work/err")" = "Skarrow: unknown.conf:1: unknown setting 'speed' (ignored)" ] ||
+  fail "--config unknown.conf: $(cat "$work/err")"
+# The help shows the keys the settings bind; a missing file is made by a run only.
+settings unknown.conf --help
+grep -qx "  K                 jump (one jump a press, in mid-air too)" "$work/out" ||
+  fail "the help with settings: $(cat "$work/out")"
+settings new/settings.conf --help
+[ ! -e "$work/new" ] || fail "--help made a settings file"
+settings new/settings.conf
+[ -f "$work/new/settings.conf" ] || fail "a run made no settings file: $(cat "$work/err")"
+grep -qx "fps = 60" "$work/new/settings.conf" || fail "the new settings file: no fps = 60"
+rm -f "$work/Error.log"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "ok: the command line's answers"

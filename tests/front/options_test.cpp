@@ -39,6 +39,9 @@ TEST(CommandLine, ReadsEachOptionAndItsValue) {
       {{"--log", "a.log", "--fps", "30", "--log", "b.log", "--fps", "0"}, Action::Run,
        {.LogFile = "b.log"}},
       {{"--window", "800x600", "--window"}, Action::Run, {.Windowed = true}},
+      {{"--volume", "0"}, Action::Run, {.Volume = 0}},
+      {{"--volume=100"}, Action::Run, {.Volume = 100}},
+      {{"--mute", "--no-fountain-sound"}, Action::Run, {.Muted = true, .FountainSound = false}},
       {{"--help"}, Action::Help, {}},
       {{"-h"}, Action::Help, {}},
       {{"--save-dir", "shots"}, Action::Run, {.SaveFolder = "shots"}},
@@ -60,6 +63,9 @@ TEST(CommandLine, ReadsEachOptionAndItsValue) {
     EXPECT_EQ(line.Settings.WindowWidth, c.settings.WindowWidth);
     EXPECT_EQ(line.Settings.WindowHeight, c.settings.WindowHeight);
     EXPECT_EQ(line.Settings.SaveFolder, c.settings.SaveFolder);
+    EXPECT_EQ(line.Settings.Volume, c.settings.Volume);
+    EXPECT_EQ(line.Settings.Muted, c.settings.Muted);
+    EXPECT_EQ(line.Settings.FountainSound, c.settings.FountainSound);
   }
 }
 
@@ -93,6 +99,10 @@ TEST(CommandLine, NamesTheBadOptionOrValue) {
       {{"--window", "800x16385"}, sizeRange + "'800x16385'"},
       {{"--window=800x600x2"}, sizeRange + "'800x600x2'"},
       {{"--window", "big"}, sizeRange + "'big'"},
+      {{"--volume"}, "option '--volume' needs a volume"},
+      {{"--volume", "101"}, "option '--volume' needs a whole number from 0 to 100, not '101'"},
+      {{"--volume", "-5"}, "option '--volume' needs a whole number from 0 to 100, not '-5'"},
+      {{"--mute=yes"}, "option '--mute' takes no value"},
       {{"--help=yes"}, "option '--help' takes no value"},
       {{"-h=yes"}, "unknown option '-h=yes'"},
       {{"--save-dir"}, "option '--save-dir' needs a folder"},
@@ -114,7 +124,8 @@ TEST(CommandLine, NamesTheBadOptionOrValue) {
 TEST(CommandLine, TheUsageNamesEveryOption) {
   const std::string usage = Usage();
   for (const char* option : {"--terrain FILE", "--fps N", "--window [WxH]", "--log FILE",
-                             "--help", "--version"}) {
+                             "--volume N", "--mute", "--no-fountain-sound", "--help",
+                             "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with("\n"));

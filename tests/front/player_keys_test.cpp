@@ -206,6 +206,35 @@ TEST_F(PlayerKeys, TheScreenshotIsThePictureOfTheWorldAsAPng) {
   EXPECT_EQ(pixels, expected);
 }
 
+TEST(PlayedChoices, TheSettingsStartTheControlsAndTheRunRecordsWhatChanged) {
+  Options settings;
+  settings.Vsync = true;
+  settings.Keys[static_cast<size_t>(Action::Pause)] = {Key::K};
+  Program program(Landscape(), settings);
+  program.Start();
+  State& s = program.Shared();
+  EXPECT_TRUE(s.Controls.Vsync);
+  program.Machine().KeyDown(program.Now(), Key::K);
+  ASSERT_EQ(program.Frames(1), -1);
+  EXPECT_TRUE(s.Controls.Paused);
+  program.Machine().KeyUp(program.Now(), Key::K);
+  program.Machine().KeyDown(program.Now() + 2, Key::V);
+  program.Machine().KeyUp(program.Now() + 3, Key::V);
+  program.Machine().KeyDown(program.Now() + 4, Key::F11);
+  ASSERT_EQ(program.Frames(3), -1);
+  ASSERT_TRUE(s.AtStart.has_value());
+  EXPECT_TRUE(s.AtStart->Vsync);
+  EXPECT_FALSE(s.AtStart->Windowed);
+  EXPECT_FALSE(s.AtEnd.has_value()) << "recorded when a quit ends the run";
+  program.Machine().KeyDown(program.Now(), Key::Q);
+  ASSERT_EQ(program.Frames(2), kExitQuit);
+  ASSERT_TRUE(s.AtEnd.has_value());
+  EXPECT_FALSE(s.AtEnd->Vsync);
+  EXPECT_TRUE(s.AtEnd->Windowed);
+  EXPECT_EQ(ChangedSettings(*s.AtStart, *s.AtEnd),
+            (std::vector<std::pair<std::string, std::string>>{{"vsync", "off"}, {"window", "yes"}}));
+}
+
 class SavesThatFail : public PlayerKeys {
  protected:
   SavesThatFail() : PlayerKeys(SavingTo("a-file")) {

@@ -43,7 +43,8 @@ listing >"$work/before"
 # The launcher passes its options on, and its help names it and the player's folders.
 [ "$("$prefix/bin/skarrow" --version)" = "$("$build/bin/Skarrow" --version)" ] ||
   fail "--version through the launcher"
-help=$(env -u XDG_STATE_HOME -u XDG_DATA_HOME HOME=/home/player "$prefix/bin/skarrow" -h)
+help=$(env -u XDG_STATE_HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=/home/player \
+  "$prefix/bin/skarrow" -h)
 for line in "Usage: skarrow [OPTION]..." "  the log          /home/player/.local/state/skarrow/Error.log" \
   "  saved files      /home/player/.local/share/skarrow" "  Q, Escape         quit"; do
   grep -qxF -- "$line" <<<"$help" || fail "no line '$line' in the launcher's help: $help"
@@ -57,6 +58,7 @@ without_state() {
   local expected=$1 got=0
   shift
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_STATE_HOME="$work/a-file/state" \
+    XDG_CONFIG_HOME="$work/config" \
     "$prefix/bin/skarrow" "$@" >"$work/stdout" 2>"$work/stderr" || got=$?
   [ "$got" -eq "$expected" ] ||
     fail "skarrow $* without a state folder: status $got: $(cat "$work/stderr")"
@@ -81,7 +83,7 @@ play() {
   shift
   rm -rf "$work/home"
   mkdir "$work/home"
-  (cd "$prefix/lib/skarrow" && exec env -u XDG_STATE_HOME HOME="$work/home" "$@" \
+  (cd "$prefix/lib/skarrow" && exec env -u XDG_STATE_HOME -u XDG_CONFIG_HOME HOME="$work/home" "$@" \
     "$prefix/bin/skarrow") 2>"$work/stderr" &
   game_pid=$!
   local log="$state/skarrow/Error.log"
@@ -142,13 +144,14 @@ cpu_ms() {
   echo $(((fields[13] + fields[14]) * 1000 / $(getconf CLK_TCK)))
 }
 
-# The keys around the game: the launcher's steady 60 frames a second leave the processor mostly
-# idle, P stops the picture, F12 and F2 save into ~/.local/share/skarrow/, Escape quits with the
-# whole log.
+# The keys around the game: the steady 60 frames a second of the settings file that the first
+# run makes leave the processor mostly idle, P stops the picture, F12 and F2 save into
+# ~/.local/share/skarrow/, V is written back into the settings, Escape quits with the whole log.
 play_keys() {
   rm -rf "$work/home"
   mkdir "$work/home"
-  (cd "$prefix/lib/skarrow" && exec env -u XDG_STATE_HOME -u XDG_DATA_HOME HOME="$work/home" \
+  (cd "$prefix/lib/skarrow" &&
+    exec env -u XDG_STATE_HOME -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME="$work/home" \
     "$prefix/bin/skarrow") 2>"$work/stderr" &
   game_pid=$!
   local log="$work/home/.local/state/skarrow/Error.log" saves="$work/home/.local/share/skarrow"
@@ -174,6 +177,7 @@ play_keys() {
   press p
   press F12
   press F2
+  press v
   ls "$saves"/screenshot-*.png >/dev/null 2>&1 || fail "no screenshot in $saves: $(ls -a "$saves" 2>&1)"
   ls "$saves"/terrain-*.bmp >/dev/null 2>&1 || fail "no terrain in $saves: $(ls -a "$saves" 2>&1)"
   [ "$(identify -format '%w x %h' "$saves"/screenshot-*.png)" = "640 x 480" ] ||
@@ -185,7 +189,11 @@ play_keys() {
   game_pid=
   [ "$quit_status" -eq 0 ] || fail "exit status $quit_status: $(cat "$work/stderr")"
   [ "$(wc -l <"$log")" -eq 47 ] || fail "the log has $(wc -l <"$log") lines"
-  echo "ok: 60 frames a second, P paused, F12 and F2 saved, Escape quit with the whole log"
+  local settings="$work/home/.config/skarrow/settings.conf"
+  grep -qx "fps = 60" "$settings" || fail "the settings file: $(cat "$settings" 2>&1)"
+  grep -qx "vsync = on" "$settings" || fail "vsync not written back: $(cat "$settings")"
+  grep -qx "# bind.quit = Q, Escape    (quit)" "$settings" || fail "the settings' comments went"
+  echo "ok: 60 frames a second, P paused, F12 and F2 saved, V written back, Escape quit"
 }
 play_keys
 

@@ -2,6 +2,7 @@
 // pictures that read back with the same pixels.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -113,6 +114,56 @@ TEST_F(SavedFiles, AFolderThatIsAFileIsRefusedInWords) {
     EXPECT_EQ(words, "Path/File access error: " + folder.string() + " (Not a directory)");
   }
   EXPECT_EQ(Text(top / "file"), "x");
+}
+
+TEST_F(SavedFiles, AReplacedFileIsWholeAndKeepsItsPermissions) {
+  const fs::path file = top / "settings.conf";
+  platform::ReplaceFile(file, "first\n");
+  EXPECT_EQ(Text(file), "first\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  platform::ReplaceFile(file, "second\n");
+  EXPECT_EQ(Text(file), "second\n");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Names(top), std::vector<std::string>{"settings.conf"});
+
+  // A write that fails on the way leaves the old file as it was, and nothing beside it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const int32_t number = ErrorOf([&] { platform::ReplaceFile(file, std::string(500, 'x')); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(number, platform::error::kPathAccess);
+  EXPECT_EQ(Text(file), "second\n");
+  EXPECT_EQ(Names(top), std::vector<std::string>{"settings.conf"});
+}
+
+TEST_F(SavedFiles, ALinkOrAFifoIsNeitherReplacedNorWaitedOn) {
+  std::ofstream(top / "target") << "mine";
+  fs::create_symlink(top / "target", top / "link");
+  std::string words;
+  EXPECT_EQ(ErrorOf([&] { platform::ReplaceFile(top / "link", "new"); }, &words),
+            platform::error::kPathAccess);
+  EXPECT_EQ(words, "Path/File access error: " + (top / "link").string() +
+                       " (a symbolic link, which is not replaced)");
+  EXPECT_TRUE(fs::is_symlink(top / "link"));
+  EXPECT_EQ(Text(top / "target"), "mine");
+  // Reading follows the link: nothing is lost by it.
+  EXPECT_EQ(platform::ReadSmallFile(top / "link", 100), "mine");
+
+  ASSERT_EQ(::mkfifo((top / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ErrorOf([&] { platform::ReadSmallFile(top / "fifo", 100); }),
+            platform::error::kPathAccess);
+  EXPECT_EQ(ErrorOf([&] { platform::ReplaceFile(top / "fifo", "x"); }),
+            platform::error::kPathAccess);
+  EXPECT_EQ(ErrorOf([&] { platform::ReadSmallFile(top / "target", 3); }, &words),
+            platform::error::kPathAccess);
+  EXPECT_NE(words.find("it is 4 bytes; at most 3 are read"), std::string::npos) << words;
+  EXPECT_EQ(ErrorOf([&] { platform::ReadSmallFile(top / "none", 3); }),
+            platform::error::kFileNotFound);
 }
 
 // A picture with every byte value in each channel, and a spare byte the files do not keep.

@@ -118,6 +118,9 @@ void HeadlessBackend::FailOperation(const std::string& operation, int32_t status
 
 void HeadlessBackend::ClearFailures() { failures_.clear(); }
 
+HeadlessAudio& HeadlessBackend::Audio() { return audio_; }
+AudioOpening HeadlessBackend::OpenAudio(AudioSource& source) { return audio_.Open(source); }
+
 void HeadlessBackend::SetIdleLimit(uint32_t pumpsAndPresents) { idleLimit_ = pumpsAndPresents; }
 bool HeadlessBackend::IdleLimitReached() const { return idleLimitReached_; }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless/audio.h"
 
 namespace platform::headless {
 
@@ -90,6 +91,9 @@ class HeadlessBackend : public Backend {
   void FailOperation(const std::string& operation, int32_t status, int32_t times = -1);
   void ClearFailures();
 
+  // --- Sound: no device unless the test attaches one (see audio.h).
+  HeadlessAudio& Audio();
+
   // --- The safety limit: once the script is empty, the limit-th further pump or present closes the
   // window, so that a program that would run on for ever ends. Default 2000; 0 disables.
   void SetIdleLimit(uint32_t pumpsAndPresents);
@@ -137,6 +141,7 @@ class HeadlessBackend : public Backend {
   std::string DisplayConnectionFailure() override;
   std::optional<float> ScriptedRandom() override;
   int32_t InjectedFailure(std::string_view operation) override;
+  AudioOpening OpenAudio(AudioSource& source) override;
 
  private:
   struct Failure {
@@ -178,6 +183,7 @@ class HeadlessBackend : public Backend {
   std::atomic<bool> stopRequested_ = false;
   std::optional<uint32_t> connectionLostAt_;
   int32_t pumps_ = 0;
+  HeadlessAudio audio_;
 };
 
 }  // namespace platform::headless

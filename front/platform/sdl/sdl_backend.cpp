@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/runtime_error.h"
+#include "platform/sdl/audio.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/x11_connection.h"
@@ -238,6 +239,8 @@ class SdlBackend final : public Backend {
 
   std::string DisplayConnectionFailure() override { return sdl::X11ConnectionFailure(); }
 
+  AudioOpening OpenAudio(AudioSource& source) override { return sdl::OpenAudio(source); }
+
   bool StopRequested() override { return stopSignalled; }
 
   bool HasFocus() override {
@@ -375,6 +378,11 @@ class SdlBackend final : public Backend {
       SDL_SetWindowSize(window_, size.x, size.y);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     });
+  }
+
+  void WindowSize(int32_t& width, int32_t& height) override {
+    width = height = 0;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
   }
 
   bool WholeDesktop() override {

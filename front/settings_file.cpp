@@ -1,0 +1,303 @@
+// Settings file: each line read in turn; the options' values go through the command line's own
+// parser, so that both accept and refuse the same values.
+#include "settings_file.h"
+
+#include <algorithm>
+
+#include "platform/keys.h"
+#include "platform/runtime_error.h"
+#include "platform/saved_file.h"
+
+namespace skarrow {
+
+namespace {
+
+constexpr std::string_view kBindPrefix = "bind.";
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The file's lines without their line ends (a carriage return before the line feed too).
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The name of a `name = value` line, or empty for a comment or a blank line.
+std::string_view NameOf(std::string_view line) {
+  const std::string_view content = Trimmed(line);
+  if (content.empty() || content.starts_with('#')) return {};
+  return Trimmed(content.substr(0, content.find('=')));
+}
+
+std::optional<Action> ActionNamed(std::string_view name) {
+  for (size_t i = 0; i < kActionCount; ++i) {
+    if (name == Describe(static_cast<Action>(i)).Name) return static_cast<Action>(i);
+  }
+  return std::nullopt;
+}
+
+// Keys by SDL's names, separated by commas; none for an empty value.
+std::optional<platform::KeySet> KeysNamed(std::string_view value, std::string& error) {
+  platform::KeySet keys;
+  value = Trimmed(value);
+  while (!value.empty()) {
+    const size_t comma = value.find(',');
+    const std::string_view name = Trimmed(value.substr(0, comma));
+    const std::optional<platform::Key> key = platform::KeyFromName(name);
+    if (!key) {
+      error = "unknown key '" + std::string(name) +
+              "' (keys go by SDL's names: Q, Left Alt, F1, Up, Space, Escape)";
+      return std::nullopt;
+    }
+    keys.Set(*key, true);
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+    if (Trimmed(value).empty()) {
+      error = "a key name is missing after the last comma";
+      return std::nullopt;
+    }
+  }
+  return keys;
+}
+
+std::string Expanded(std::string_view value, const char* home) {
+  if (home != nullptr && *home != '\0' && value.starts_with("~/")) {
+    return std::string(home).append(value.substr(1));
+  }
+  return std::string(value);
+}
+
+// An option's value through the command line's parser; its words name the setting, not the
+// option.
+std::string ApplyOption(Options& settings, std::string_view name, const std::string& value) {
+  std::vector<std::string> arguments;
+  if (name == "window") {
+    if (value == "no") {
+      settings.Windowed = false;
+      settings.WindowWidth = settings.WindowHeight = 0;
+      return {};
+    }
+    arguments = {value == "yes" ? "--window" : "--window=" + value};
+  } else {
+    arguments = {std::string("--").append(name).append("=").append(value)};
+  }
+  const CommandLine line = ParseCommandLine(arguments, settings);
+  if (line.What != CommandLine::Action::Failed) {
+    settings = line.Settings;
+    return {};
+  }
+  if (name == "window") {
+    return "'window' is yes, no or a size WIDTHxHEIGHT from " + std::to_string(kMinWindowSide) +
+           "x" + std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) + "x" +
+           std::to_string(kMaxWindowSide) + ", not '" + value + "'";
+  }
+  const std::string option = "option '--" + std::string(name) + "'";
+  const std::string& message = line.Message;
+  return message.starts_with(option) ? "'" + std::string(name) + "'" + message.substr(option.size())
+                                     : message;
+}
+
+// What is wrong with a line's bytes, if anything: a control character other than a tab, which
+// a text file of settings never holds.
+std::string ByteProblem(std::string_view line) {
+  if (line.size() > kMaxSettingsLine) {
+    return "the line is longer than " + std::to_string(kMaxSettingsLine) + " characters";
+  }
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+      return "the line holds a control character (byte " + std::to_string(byte) +
+             "): this is no text file of settings";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+SettingsRead ParseSettings(std::string_view text, Options base, const char* home) {
+  SettingsRead read{std::move(base), {}, {}};
+  const std::vector<std::string_view> lines = Lines(text);
+  for (size_t number = 1; number <= lines.size(); ++number) {
+    const std::string_view line = lines[number - 1];
+    auto fail = [&](const std::string& what) {
+      read.Error = std::to_string(number) + ": " + what;
+      return read;
+    };
+    if (std::string problem = ByteProblem(line); !problem.empty()) return fail(problem);
+    const std::string_view name = NameOf(line);
+    if (name.empty()) {
+      if (!Trimmed(line).empty() && !Trimmed(line).starts_with('#')) {
+        return fail("a line is a name = value, a comment after '#' or blank");
+      }
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      return fail("'" + std::string(name) + "' has no '=' and value");
+    }
+    const std::string value = Expanded(Trimmed(line.substr(equals + 1)), home);
+    Options& settings = read.Settings;
+    if (name.starts_with(kBindPrefix)) {
+      const std::optional<Action> action = ActionNamed(name.substr(kBindPrefix.size()));
+      if (!action) {
+        read.Warnings.push_back(std::to_string(number) + ": unknown action '" +
+                                std::string(name.substr(kBindPrefix.size())) +
+                                "' (ignored)");
+        continue;
+      }
+      std::string error;
+      const std::optional<platform::KeySet> keys = KeysNamed(value, error);
+      if (!keys) return fail(error);
+      settings.Keys[static_cast<size_t>(*action)] = *keys;
+    } else if (name == "vsync") {
+      if (value != "on" && value != "off") {
+        return fail("'vsync' is on or off, not '" + value + "'");
+      }
+      settings.Vsync = value == "on";
+    } else if (name == "fps" || name == "window" || name == "log" || name == "save-dir" ||
+               name == "terrain") {
+      if (std::string error = ApplyOption(settings, name, value); !error.empty()) {
+        return fail(error);
+      }
+    } else {
+      read.Warnings.push_back(std::to_string(number) + ": unknown setting '" +
+                              std::string(name) + "' (ignored)");
+    }
+  }
+  return read;
+}
+
+SettingsRead ReadSettingsFile(const std::string& path, bool make, Options base,
+                              const char* home) {
+  std::string text;
+  try {
+    text = platform::ReadSmallFile(path, kMaxSettingsBytes);
+  } catch (const platform::RuntimeError& error) {
+    if (error.Number() != platform::error::kFileNotFound) {
+      return SettingsRead{std::move(base), {}, error.Description()};
+    }
+    text = DefaultSettingsText();
+    try {
+      if (make) platform::ReplaceFile(path, text);
+    } catch (const platform::RuntimeError& failure) {
+      return SettingsRead{std::move(base), {}, "the settings file cannot be made: " +
+                                                   failure.Description()};
+    }
+  }
+  SettingsRead read = ParseSettings(text, std::move(base), home);
+  if (!read.Error.empty()) read.Error = path + ":" + read.Error;
+  for (std::string& warning : read.Warnings) warning = path + ":" + warning;
+  return read;
+}
+
+std::string WriteBackSettings(const std::string& path, const PlayedChoices& start,
+                              const PlayedChoices& end) {
+  const auto changed = ChangedSettings(start, end);
+  if (changed.empty()) return {};
+  try {
+    std::string text;
+    try {
+      text = platform::ReadSmallFile(path, kMaxSettingsBytes);
+    } catch (const platform::RuntimeError& error) {
+      if (error.Number() != platform::error::kFileNotFound) throw;
+      text = DefaultSettingsText();
+    }
+    platform::ReplaceFile(path, WithSettings(text, changed));
+  } catch (const platform::RuntimeError& error) {
+    return error.Description();
+  }
+  return {};
+}
+
+std::string DefaultSettingsText() {
+  std::string text =
+      "# Skarrow's settings: one `name = value` a line; a line starting with # is a comment.\n"
+      "# The command line's options override these. The game writes back what you change\n"
+      "# while playing (vertical sync, the whole desktop or a window and its size) at quit,\n"
+      "# keeping your own lines and comments.\n"
+      "\n"
+      "# At most this many frames a second; 0 draws as fast as the machine can, and then\n"
+      "# everything moves faster on a faster machine.\n"
+      "fps = 60\n"
+      "# Wait for the display's vertical sync: on or off (V switches it while playing).\n"
+      "vsync = off\n"
+      "# no: the whole desktop; yes: a window; WIDTHxHEIGHT: a window of that size (F11 switches).\n"
+      "window = no\n"
+      "# The folder of screenshots (F12) and saved terrains (F2), and the log's file; ~/ is\n"
+      "# your home folder.\n"
+      "# save-dir = ~/.local/share/skarrow\n"
+      "# log = ~/.local/state/skarrow/Error.log\n"
+      "# The terrain to play on, a PNG or a Windows bitmap.\n"
+      "# terrain = ~/my-terrain.png\n"
+      "\n"
+      "# Keys: bind.ACTION = KEY, KEY ... with SDL's key names (A, 0, F1, Left Alt, Right Ctrl,\n"
+      "# Left Shift, Space, Return, Escape, Tab, Up, Down, Left, Right, Pause, -, =, ,, ., /).\n"
+      "# Each line below shows the keys an action has unless you give it others.\n";
+  const Bindings defaults = DefaultBindings();
+  for (size_t i = 0; i < kActionCount; ++i) {
+    const auto action = static_cast<Action>(i);
+    std::string keys;
+    for (size_t key = 0; key < platform::kKeyCount; ++key) {
+      if (!defaults[i].Down(static_cast<platform::Key>(key))) continue;
+      if (!keys.empty()) keys += ", ";
+      keys += platform::KeyName(static_cast<platform::Key>(key));
+    }
+    text += "# bind." + std::string(Describe(action).Name) + " = " + keys + "    (" +
+            Describe(action).Does + ")\n";
+  }
+  return text;
+}
+
+std::vector<std::pair<std::string, std::string>> ChangedSettings(const PlayedChoices& start,
+                                                                 const PlayedChoices& end) {
+  std::vector<std::pair<std::string, std::string>> changed;
+  if (start.Vsync != end.Vsync) changed.emplace_back("vsync", end.Vsync ? "on" : "off");
+  const bool sized = end.WindowWidth > 0 && end.WindowHeight > 0;
+  const bool windowChanged =
+      start.Windowed != end.Windowed ||
+      (end.Windowed && sized &&
+       (start.WindowWidth != end.WindowWidth || start.WindowHeight != end.WindowHeight));
+  if (windowChanged) {
+    changed.emplace_back("window", !end.Windowed ? std::string("no")
+                                   : sized ? std::to_string(end.WindowWidth) + "x" +
+                                                 std::to_string(end.WindowHeight)
+                                           : std::string("yes"));
+  }
+  return changed;
+}
+
+std::string WithSettings(std::string_view text,
+                         const std::vector<std::pair<std::string, std::string>>& values) {
+  std::vector<std::string> lines;
+  for (const std::string_view line : Lines(text)) lines.emplace_back(line);
+  for (const auto& setting : values) {
+    const std::string& name = setting.first;  // a plain name: clang captures no binding
+    const std::string line = name + " = " + setting.second;
+    auto last = std::find_if(lines.rbegin(), lines.rend(),
+                             [&](const std::string& each) { return NameOf(each) == name; });
+    if (last != lines.rend()) {
+      *last = line;
+    } else {
+      lines.push_back(line);
+    }
+  }
+  std::string result;
+  for (const std::string& line : lines) result += line + "\n";
+  return result;
+}
+
+}  // namespace skarrow

@@ -1,0 +1,174 @@
+// The settings file: each name and its values, the lines that are refused and why, and the
+// write-back that keeps the player's own lines.
+#include "settings_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace skarrow::testing {
+namespace {
+
+using namespace std::string_literals;
+using platform::Key;
+
+TEST(SettingsFile, ReadsEachNameOverTheBase) {
+  Options base;
+  base.FramesPerSecond = 30;
+  base.LogFile = "kept.log";
+  const SettingsRead read = ParseSettings(
+      "# a comment\n"
+      "\n"
+      "   fps=60   \n"
+      "vsync = on\r\n"
+      "window = 800x600\n"
+      "save-dir = ~/shots\n"
+      "terrain = /maps/a = b.png\n"
+      "\t# an indented comment\n"
+      "bind.jump = Space, right ctrl\n"
+      "bind.push =\n"
+      "bind.quit = Escape\n"
+      "fps = 75\n",
+      base, "/home/p");
+  ASSERT_EQ(read.Error, "");
+  EXPECT_TRUE(read.Warnings.empty());
+  const Options& s = read.Settings;
+  EXPECT_EQ(s.FramesPerSecond, 75) << "the last of a repeated name counts";
+  EXPECT_TRUE(s.Vsync);
+  EXPECT_TRUE(s.Windowed);
+  EXPECT_EQ(s.WindowWidth, 800);
+  EXPECT_EQ(s.WindowHeight, 600);
+  EXPECT_EQ(s.SaveFolder, "/home/p/shots");
+  EXPECT_EQ(s.TerrainFile, "/maps/a = b.png");
+  EXPECT_EQ(s.LogFile, "kept.log");
+  EXPECT_EQ(s.Keys[static_cast<size_t>(Action::Jump)], (platform::KeySet{Key::Space, Key::RightCtrl}));
+  EXPECT_FALSE(s.Keys[static_cast<size_t>(Action::Push)].Any());
+  EXPECT_EQ(s.Keys[static_cast<size_t>(Action::Quit)], platform::KeySet{Key::Escape});
+  EXPECT_EQ(s.Keys[static_cast<size_t>(Action::Fire)], DefaultBindings()[static_cast<size_t>(Action::Fire)]);
+
+  const SettingsRead window = ParseSettings("window = yes\nwindow = no\n", base, nullptr);
+  EXPECT_FALSE(window.Settings.Windowed);
+  EXPECT_TRUE(ParseSettings("window = yes\n", base, nullptr).Settings.Windowed);
+  EXPECT_EQ(ParseSettings("save-dir = ~/x\n", base, nullptr).Settings.SaveFolder, "~/x");
+}
+
+TEST(SettingsFile, AnUnknownNameIsAWarningAndTheRestIsRead) {
+  const SettingsRead read =
+      ParseSettings("speed = 2\nfps = 20\nbind.dance = D\n", Options{}, nullptr);
+  EXPECT_EQ(read.Error, "");
+  EXPECT_EQ(read.Warnings, (std::vector<std::string>{"1: unknown setting 'speed' (ignored)",
+                                                     "3: unknown action 'dance' (ignored)"}));
+  EXPECT_EQ(read.Settings.FramesPerSecond, 20);
+}
+
+TEST(SettingsFile, ABadLineIsRefusedWithItsNumberAndWhatIsWrong) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"fps = 60\nfps = fast\n", "2: 'fps' needs a whole number from 0 to 1000, not 'fast'"},
+      {"fps = 1001\n", "1: 'fps' needs a whole number from 0 to 1000, not '1001'"},
+      {"fps\n", "1: 'fps' has no '=' and value"},
+      {"= 60\n", "1: a line is a name = value, a comment after '#' or blank"},
+      {"window = 800\n",
+       "1: 'window' is yes, no or a size WIDTHxHEIGHT from 64x64 to 16384x16384, not '800'"},
+      {"log =\n", "1: 'log' needs a file name, not ''"},
+      {"save-dir = \n", "1: 'save-dir' needs a folder, not ''"},
+      {"vsync = maybe\n", "1: 'vsync' is on or off, not 'maybe'"},
+      {"bind.jump = Left Alt, Hyper\n",
+       "1: unknown key 'Hyper' (keys go by SDL's names: Q, Left Alt, F1, Up, Space, Escape)"},
+      {"bind.jump = E,\n", "1: a key name is missing after the last comma"},
+      {"# fine\nfps = 6\0 0\n"s, "2: the line holds a control character (byte 0): this is no "
+                                 "text file of settings"},
+      {"\x7f" "ELF\x02\x01\n", "1: the line holds a control character (byte 127): this is no "
+                               "text file of settings"},
+      {"# " + std::string(kMaxSettingsLine, 'x') + "\n",
+       "1: the line is longer than 1000 characters"},
+  };
+  for (const auto& [text, error] : cases) {
+    SCOPED_TRACE(text.substr(0, 40));
+    EXPECT_EQ(ParseSettings(text, Options{}, nullptr).Error, error);
+  }
+}
+
+TEST(SettingsFile, TheDefaultFileReadsAsTheDefaultsAtSixtyFramesASecond) {
+  const SettingsRead read = ParseSettings(DefaultSettingsText(), Options{}, "/home/p");
+  ASSERT_EQ(read.Error, "");
+  EXPECT_TRUE(read.Warnings.empty());
+  EXPECT_EQ(read.Settings.FramesPerSecond, 60);
+  EXPECT_FALSE(read.Settings.Vsync);
+  EXPECT_FALSE(read.Settings.Windowed);
+  EXPECT_EQ(read.Settings.Keys, DefaultBindings());
+  // Every action is named in it, with its keys.
+  for (size_t i = 0; i < kActionCount; ++i) {
+    const std::string name = std::string("# bind.") + Describe(static_cast<Action>(i)).Name + " = ";
+    EXPECT_NE(DefaultSettingsText().find(name), std::string::npos) << name;
+  }
+  EXPECT_NE(DefaultSettingsText().find("# bind.jump = E, Left Alt    (jump"), std::string::npos);
+}
+
+TEST(SettingsFile, TheWriteBackChangesOnlyWhatThePlayerChanged) {
+  struct Case {
+    PlayedChoices start, end;
+    std::vector<std::pair<std::string, std::string>> changed;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, {}},
+      {{.Vsync = false}, {.Vsync = true}, {{"vsync", "on"}}},
+      {{}, {.Windowed = true, .WindowWidth = 800, .WindowHeight = 600}, {{"window", "800x600"}}},
+      {{}, {.Windowed = true}, {{"window", "yes"}}},
+      {{.Windowed = true, .WindowWidth = 800, .WindowHeight = 600},
+       {.Windowed = true, .WindowWidth = 1000, .WindowHeight = 700},
+       {{"window", "1000x700"}}},
+      {{.Windowed = true, .WindowWidth = 800, .WindowHeight = 600}, {}, {{"window", "no"}}},
+      // A window whose size is not known keeps the size the file has.
+      {{.Windowed = true, .WindowWidth = 800, .WindowHeight = 600}, {.Windowed = true}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChangedSettings(c.start, c.end), c.changed);
+  }
+
+  const std::string mine =
+      "# my settings\n"
+      "vsync = off   \n"
+      "fps=30\n"
+      "  # window = 640x480 (an old note)\n"
+      "vsync = off\n"
+      "bind.jump = K\n";
+  EXPECT_EQ(WithSettings(mine, {{"vsync", "on"}, {"window", "no"}}),
+            "# my settings\n"
+            "vsync = off   \n"
+            "fps=30\n"
+            "  # window = 640x480 (an old note)\n"
+            "vsync = on\n"
+            "bind.jump = K\n"
+            "window = no\n");
+  EXPECT_EQ(WithSettings("fps = 1", {}), "fps = 1\n");
+}
+
+TEST(SettingsFile, TheWriteBackKeepsThePlayersLinesInTheFileAsItIsNow) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("settings_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "settings.conf").string();
+  std::ofstream(path) << "# mine\nvsync = off\nbind.jump = K\n";
+  const PlayedChoices start{}, end{.Vsync = true};
+  EXPECT_EQ(WriteBackSettings(path, start, end), "");
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "# mine\nvsync = on\nbind.jump = K\n");
+  // Nothing changed: the file is not touched; a file gone meanwhile is made anew.
+  std::filesystem::remove(path);
+  EXPECT_EQ(WriteBackSettings(path, start, start), "");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(WriteBackSettings(path, start, end), "");
+  EXPECT_TRUE(ParseSettings(DefaultSettingsText(), {}, nullptr).Error.empty());
+  const SettingsRead read = ReadSettingsFile(path, false, {}, nullptr);
+  EXPECT_EQ(read.Error, "");
+  EXPECT_TRUE(read.Settings.Vsync);
+  EXPECT_EQ(read.Settings.FramesPerSecond, 60);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace skarrow::testing
