@@ -186,6 +186,8 @@ PlayedChoices MainWindow::CurrentChoices() {
   State& s = *state_;
   PlayedChoices choices{s.Controls.Vsync, !s.Screen.WholeDesktop()};
   if (choices.Windowed) s.Screen.WindowSize(choices.WindowWidth, choices.WindowHeight);
+  choices.Volume = s.Sound.Volume();
+  choices.Muted = s.Sound.Muted();
   return choices;
 }
 

@@ -110,6 +110,14 @@ std::string ApplyOption(Options& settings, std::string_view name, const std::str
                                      : message;
 }
 
+// The on-or-off setting called name, if it is one.
+bool* SwitchNamed(Options& settings, std::string_view name) {
+  if (name == "vsync") return &settings.Vsync;
+  if (name == "mute") return &settings.Muted;
+  if (name == "fountain-sound") return &settings.FountainSound;
+  return nullptr;
+}
+
 // What is wrong with a line's bytes, if anything: a control character other than a tab, which
 // a text file of settings never holds.
 std::string ByteProblem(std::string_view line) {
@@ -163,13 +171,13 @@ SettingsRead ParseSettings(std::string_view text, Options base, const char* home
       const std::optional<platform::KeySet> keys = KeysNamed(value, error);
       if (!keys) return fail(error);
       settings.Keys[static_cast<size_t>(*action)] = *keys;
-    } else if (name == "vsync") {
+    } else if (bool* flag = SwitchNamed(settings, name)) {
       if (value != "on" && value != "off") {
-        return fail("'vsync' is on or off, not '" + value + "'");
+        return fail("'" + std::string(name) + "' is on or off, not '" + value + "'");
       }
-      settings.Vsync = value == "on";
+      *flag = value == "on";
     } else if (name == "fps" || name == "window" || name == "log" || name == "save-dir" ||
-               name == "terrain") {
+               name == "terrain" || name == "volume") {
       if (std::string error = ApplyOption(settings, name, value); !error.empty()) {
         return fail(error);
       }
@@ -227,8 +235,8 @@ std::string DefaultSettingsText() {
   std::string text =
       "# Skarrow's settings: one `name = value` a line; a line starting with # is a comment.\n"
       "# The command line's options override these. The game writes back what you change\n"
-      "# while playing (vertical sync, the whole desktop or a window and its size) at quit,\n"
-      "# keeping your own lines and comments.\n"
+      "# while playing (vertical sync, the whole desktop or a window and its size, the sound's\n"
+      "# volume and mute) at quit, keeping your own lines and comments.\n"
       "\n"
       "# At most this many frames a second; 0 draws as fast as the machine can, and then\n"
       "# everything moves faster on a faster machine.\n"
@@ -237,6 +245,11 @@ std::string DefaultSettingsText() {
       "vsync = off\n"
       "# no: the whole desktop; yes: a window; WIDTHxHEIGHT: a window of that size (F11 switches).\n"
       "window = no\n"
+      "# The sound's volume from 0 to 100 (- and = change it while playing), whether it is muted\n"
+      "# (M switches it), and whether the fountain is heard.\n"
+      "volume = 80\n"
+      "mute = off\n"
+      "fountain-sound = on\n"
       "# The folder of screenshots (F12) and saved terrains (F2), and the log's file; ~/ is\n"
       "# your home folder.\n"
       "# save-dir = ~/.local/share/skarrow\n"
@@ -266,6 +279,8 @@ std::vector<std::pair<std::string, std::string>> ChangedSettings(const PlayedCho
                                                                  const PlayedChoices& end) {
   std::vector<std::pair<std::string, std::string>> changed;
   if (start.Vsync != end.Vsync) changed.emplace_back("vsync", end.Vsync ? "on" : "off");
+  if (start.Volume != end.Volume) changed.emplace_back("volume", std::to_string(end.Volume));
+  if (start.Muted != end.Muted) changed.emplace_back("mute", end.Muted ? "on" : "off");
   const bool sized = end.WindowWidth > 0 && end.WindowHeight > 0;
   const bool windowChanged =
       start.Windowed != end.Windowed ||

@@ -36,11 +36,14 @@ SettingsRead ReadSettingsFile(const std::string& path, bool make, Options base, 
 // A new settings file: every name with its default and a comment saying what it does.
 std::string DefaultSettingsText();
 
-// What the player changed while playing, as settings lines' values: vsync, and the window.
+// What the player changed while playing, as settings lines' values: vsync, the window, and
+// the sound's volume and mute.
 struct PlayedChoices {
   bool Vsync = false;
   bool Windowed = false;
   int32_t WindowWidth = 0, WindowHeight = 0;  // the window's size; 0 x 0 when not known
+  int32_t Volume = 80;                         // 0 to 100
+  bool Muted = false;
 };
 // The names and values that differ between the start of the run and its end.
 std::vector<std::pair<std::string, std::string>> ChangedSettings(const PlayedChoices& start,

@@ -31,6 +31,9 @@ TEST(SettingsFile, ReadsEachNameOverTheBase) {
       "bind.jump = Space, right ctrl\n"
       "bind.push =\n"
       "bind.quit = Escape\n"
+      "volume = 35\n"
+      "mute = on\n"
+      "fountain-sound = off\n"
       "fps = 75\n",
       base, "/home/p");
   ASSERT_EQ(read.Error, "");
@@ -44,6 +47,9 @@ TEST(SettingsFile, ReadsEachNameOverTheBase) {
   EXPECT_EQ(s.SaveFolder, "/home/p/shots");
   EXPECT_EQ(s.TerrainFile, "/maps/a = b.png");
   EXPECT_EQ(s.LogFile, "kept.log");
+  EXPECT_EQ(s.Volume, 35);
+  EXPECT_TRUE(s.Muted);
+  EXPECT_FALSE(s.FountainSound);
   EXPECT_EQ(s.Keys[static_cast<size_t>(Action::Jump)], (platform::KeySet{Key::Space, Key::RightCtrl}));
   EXPECT_FALSE(s.Keys[static_cast<size_t>(Action::Push)].Any());
   EXPECT_EQ(s.Keys[static_cast<size_t>(Action::Quit)], platform::KeySet{Key::Escape});
@@ -75,6 +81,8 @@ TEST(SettingsFile, ABadLineIsRefusedWithItsNumberAndWhatIsWrong) {
       {"log =\n", "1: 'log' needs a file name, not ''"},
       {"save-dir = \n", "1: 'save-dir' needs a folder, not ''"},
       {"vsync = maybe\n", "1: 'vsync' is on or off, not 'maybe'"},
+      {"mute = yes\n", "1: 'mute' is on or off, not 'yes'"},
+      {"volume = 101\n", "1: 'volume' needs a whole number from 0 to 100, not '101'"},
       {"bind.jump = Left Alt, Hyper\n",
        "1: unknown key 'Hyper' (keys go by SDL's names: Q, Left Alt, F1, Up, Space, Escape)"},
       {"bind.jump = E,\n", "1: a key name is missing after the last comma"},
@@ -98,6 +106,9 @@ TEST(SettingsFile, TheDefaultFileReadsAsTheDefaultsAtSixtyFramesASecond) {
   EXPECT_EQ(read.Settings.FramesPerSecond, 60);
   EXPECT_FALSE(read.Settings.Vsync);
   EXPECT_FALSE(read.Settings.Windowed);
+  EXPECT_EQ(read.Settings.Volume, Options{}.Volume);
+  EXPECT_FALSE(read.Settings.Muted);
+  EXPECT_TRUE(read.Settings.FountainSound);
   EXPECT_EQ(read.Settings.Keys, DefaultBindings());
   // Every action is named in it, with its keys.
   for (size_t i = 0; i < kActionCount; ++i) {
@@ -115,6 +126,8 @@ TEST(SettingsFile, TheWriteBackChangesOnlyWhatThePlayerChanged) {
   const std::vector<Case> cases = {
       {{}, {}, {}},
       {{.Vsync = false}, {.Vsync = true}, {{"vsync", "on"}}},
+      {{.Volume = 80}, {.Volume = 50, .Muted = true}, {{"volume", "50"}, {"mute", "on"}}},
+      {{.Muted = true}, {.Muted = false}, {{"mute", "off"}}},
       {{}, {.Windowed = true, .WindowWidth = 800, .WindowHeight = 600}, {{"window", "800x600"}}},
       {{}, {.Windowed = true}, {{"window", "yes"}}},
       {{.Windowed = true, .WindowWidth = 800, .WindowHeight = 600},
