@@ -138,6 +138,9 @@ std::string ByteProblem(std::string_view line) {
 
 SettingsRead ParseSettings(std::string_view text, Options base, const char* home) {
   SettingsRead read{std::move(base), {}, {}};
+  // Editors that save UTF-8 with a byte-order mark put it before the first name.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::vector<std::string_view> lines = Lines(text);
   for (size_t number = 1; number <= lines.size(); ++number) {
     const std::string_view line = lines[number - 1];
@@ -170,6 +173,13 @@ SettingsRead ParseSettings(std::string_view text, Options base, const char* home
       std::string error;
       const std::optional<platform::KeySet> keys = KeysNamed(value, error);
       if (!keys) return fail(error);
+      // A key the player gives an action leaves every other action, so that one press never
+      // does two things (bind.fire = Q must not quit as well).
+      for (size_t index = 0; index < platform::kKeyCount; ++index) {
+        const auto key = static_cast<platform::Key>(index);
+        if (!keys->Down(key)) continue;
+        for (platform::KeySet& other : settings.Keys) other.Set(key, false);
+      }
       settings.Keys[static_cast<size_t>(*action)] = *keys;
     } else if (bool* flag = SwitchNamed(settings, name)) {
       if (value != "on" && value != "off") {
@@ -191,7 +201,7 @@ SettingsRead ParseSettings(std::string_view text, Options base, const char* home
 
 SettingsRead ReadSettingsFile(const std::string& path, bool make, Options base,
                               const char* home) {
-  std::string text;
+  std::string text, unmade;
   try {
     text = platform::ReadSmallFile(path, kMaxSettingsBytes);
   } catch (const platform::RuntimeError& error) {
@@ -202,11 +212,14 @@ SettingsRead ReadSettingsFile(const std::string& path, bool make, Options base,
     try {
       if (make) platform::ReplaceFile(path, text);
     } catch (const platform::RuntimeError& failure) {
-      return SettingsRead{std::move(base), {}, "the settings file cannot be made: " +
-                                                   failure.Description()};
+      // A folder that cannot be written (read-only, full) must not keep the player from
+      // playing: the game plays with the defaults and says why the file is missing.
+      unmade = " the settings file cannot be made (" + failure.Description() +
+               "): the game plays with the defaults";
     }
   }
   SettingsRead read = ParseSettings(text, std::move(base), home);
+  if (!unmade.empty()) read.Warnings.insert(read.Warnings.begin(), unmade);
   if (!read.Error.empty()) read.Error = path + ":" + read.Error;
   for (std::string& warning : read.Warnings) warning = path + ":" + warning;
   return read;
@@ -282,15 +295,19 @@ std::vector<std::pair<std::string, std::string>> ChangedSettings(const PlayedCho
   if (start.Volume != end.Volume) changed.emplace_back("volume", std::to_string(end.Volume));
   if (start.Muted != end.Muted) changed.emplace_back("mute", end.Muted ? "on" : "off");
   const bool sized = end.WindowWidth > 0 && end.WindowHeight > 0;
+  // A window the desktop made smaller or larger than a settings file may ask for is written
+  // at the nearest size it accepts, so that the next start reads the file back.
+  const auto side = [](int32_t pixels) {
+    return std::clamp(pixels, kMinWindowSide, kMaxWindowSide);
+  };
+  const int32_t width = side(end.WindowWidth), height = side(end.WindowHeight);
   const bool windowChanged =
       start.Windowed != end.Windowed ||
-      (end.Windowed && sized &&
-       (start.WindowWidth != end.WindowWidth || start.WindowHeight != end.WindowHeight));
+      (end.Windowed && sized && (start.WindowWidth != width || start.WindowHeight != height));
   if (windowChanged) {
     changed.emplace_back("window", !end.Windowed ? std::string("no")
-                                   : sized ? std::to_string(end.WindowWidth) + "x" +
-                                                 std::to_string(end.WindowHeight)
-                                           : std::string("yes"));
+                                   : sized       ? std::to_string(width) + "x" + std::to_string(height)
+                                                 : std::string("yes"));
   }
   return changed;
 }

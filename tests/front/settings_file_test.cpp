@@ -55,10 +55,28 @@ TEST(SettingsFile, ReadsEachNameOverTheBase) {
   EXPECT_EQ(s.Keys[static_cast<size_t>(Action::Quit)], platform::KeySet{Key::Escape});
   EXPECT_EQ(s.Keys[static_cast<size_t>(Action::Fire)], DefaultBindings()[static_cast<size_t>(Action::Fire)]);
 
+  const SettingsRead marked = ParseSettings("\xEF\xBB\xBF" "fps = 30\n", base, nullptr);
+  EXPECT_TRUE(marked.Warnings.empty()) << "a byte-order mark is no part of the first name";
+  EXPECT_EQ(marked.Settings.FramesPerSecond, 30);
+
   const SettingsRead window = ParseSettings("window = yes\nwindow = no\n", base, nullptr);
   EXPECT_FALSE(window.Settings.Windowed);
   EXPECT_TRUE(ParseSettings("window = yes\n", base, nullptr).Settings.Windowed);
   EXPECT_EQ(ParseSettings("save-dir = ~/x\n", base, nullptr).Settings.SaveFolder, "~/x");
+}
+
+TEST(SettingsFile, AKeyGivenToAnActionLeavesEveryOtherAction) {
+  const auto keysOf = [](const Options& settings, Action action) {
+    return settings.Keys[static_cast<size_t>(action)];
+  };
+  const Options moved = ParseSettings("bind.fire = Q\n", Options{}, nullptr).Settings;
+  EXPECT_EQ(keysOf(moved, Action::Fire), platform::KeySet{Key::Q});
+  EXPECT_EQ(keysOf(moved, Action::Quit), platform::KeySet{Key::Escape});
+  // The last line that names a key keeps it.
+  const Options twice =
+      ParseSettings("bind.fire = Q\nbind.jump = Q, E\n", Options{}, nullptr).Settings;
+  EXPECT_FALSE(keysOf(twice, Action::Fire).Any());
+  EXPECT_EQ(keysOf(twice, Action::Jump), (platform::KeySet{Key::Q, Key::E}));
 }
 
 TEST(SettingsFile, AnUnknownNameIsAWarningAndTheRestIsRead) {
@@ -134,6 +152,9 @@ TEST(SettingsFile, TheWriteBackChangesOnlyWhatThePlayerChanged) {
        {.Windowed = true, .WindowWidth = 1000, .WindowHeight = 700},
        {{"window", "1000x700"}}},
       {{.Windowed = true, .WindowWidth = 800, .WindowHeight = 600}, {}, {{"window", "no"}}},
+      // A window the desktop sized beyond what the file accepts is written at the nearest size
+      // that reads back.
+      {{}, {.Windowed = true, .WindowWidth = 50, .WindowHeight = 20000}, {{"window", "64x16384"}}},
       // A window whose size is not known keeps the size the file has.
       {{.Windowed = true, .WindowWidth = 800, .WindowHeight = 600}, {.Windowed = true}, {}},
   };
@@ -180,6 +201,17 @@ TEST(SettingsFile, TheWriteBackKeepsThePlayersLinesInTheFileAsItIsNow) {
   EXPECT_EQ(read.Error, "");
   EXPECT_TRUE(read.Settings.Vsync);
   EXPECT_EQ(read.Settings.FramesPerSecond, 60);
+
+  // A missing file that cannot be made (its folder a file, as a read-only or full disk would
+  // refuse it too) leaves the game playing with the defaults and one warning.
+  const std::string unmakeable = path + "/settings.conf";
+  const SettingsRead defaults = ReadSettingsFile(unmakeable, true, {}, nullptr);
+  EXPECT_EQ(defaults.Error, "");
+  ASSERT_EQ(defaults.Warnings.size(), 1u);
+  EXPECT_TRUE(defaults.Warnings[0].starts_with(unmakeable + ": the settings file cannot be made ("))
+      << defaults.Warnings[0];
+  EXPECT_TRUE(defaults.Warnings[0].ends_with("): the game plays with the defaults"));
+  EXPECT_EQ(defaults.Settings.FramesPerSecond, 60);
   std::filesystem::remove_all(folder);
 }
 
