@@ -106,7 +106,6 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
   settings.DrawFrames = !settings.Verify;
 
   Run run;
-  run.Headless = settings.Verify;
   std::unique_ptr<platform::Backend> real;
   if (settings.Verify) {
     auto headless = std::make_unique<platform::headless::HeadlessBackend>();

@@ -17,7 +17,6 @@ struct Run {
   std::unique_ptr<platform::Backend> Backend;
   FrameObserver* Observer = nullptr;  // the back end itself, or none for a plain run
   Options Settings;
-  bool Headless = false;  // a verification: it ends with headless::ProcessEnded
 };
 
 using WindowMaker = std::function<std::unique_ptr<platform::Backend>()>;

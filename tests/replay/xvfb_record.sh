@@ -60,7 +60,8 @@ sleep 0.5
 xdotool windowmap "$(window)"
 xdotool windowactivate --sync "$(window)" 2>/dev/null || true
 sleep 0.5
-# A display loss: hidden and minimised while unmapped, then shown again (the terrain reloads).
+# A display loss: hidden and minimised while unmapped, then shown again (the log's lines of the
+# terrain's surfaces come again).
 wid=$(window)
 xdotool windowunmap "$wid"
 xprop -id "$wid" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN
@@ -68,7 +69,7 @@ sleep 0.5
 xdotool windowmap "$wid"
 sleep 0.5
 [ "$(grep -c 'Creating another surface..' "$log")" -eq 2 ] ||
-  fail "the display loss did not reload the terrain: $(cat "$log")"
+  fail "the display loss did not come back in the log: $(cat "$log")"
 hold g 0.3
 hold Control_L 0.3
 
