@@ -124,7 +124,9 @@ limited() {
 limited 1000000000
 [ "$status" = 0 ] || fail "1 GB of address space: status $status: $(cat "$work/stderr")"
 echo "ok: 1 GB of address space: the game runs and quits"
-for bytes in 20000000 30000000 35000000 40000000 50000000; do
+# No point lies near 40 MB: there fontconfig itself, running out of memory while it parses its
+# configuration, can fault inside its XML parser (seen 1 run in 6), which no caller can catch.
+for bytes in 20000000 30000000 35000000 45000000 50000000; do
   limited "$bytes"
   case "$status" in
     0) echo "ok: $bytes bytes of address space: the game runs and quits" ;;
