@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "platform/pad.h"
 #include "platform/runtime_error.h"
 
 namespace skarrow {
@@ -124,6 +125,18 @@ void ApplyPadButtons(Controls& controls, platform::PadSet pads) {
   follow(controls.Pad.Build, controls.PadBuild, Kind::RightButton);
 }
 
+// The names of a set's keys or buttons in their list's order, separated by commas.
+template <typename Set, typename Input>
+std::string JoinedNames(const Set& set, size_t count, std::string_view (*nameOf)(Input)) {
+  std::string names;
+  for (size_t i = 0; i < count; ++i) {
+    if (!set.Down(static_cast<Input>(i))) continue;
+    if (!names.empty()) names += ", ";
+    names += nameOf(static_cast<Input>(i));
+  }
+  return names;
+}
+
 }  // namespace
 
 PadBindings DefaultPadBindings() {
@@ -178,7 +191,15 @@ Bindings DefaultBindings() {
 
 const ActionText& Describe(Action action) { return kActionTexts[static_cast<size_t>(action)]; }
 
-std::vector<ControlLine> ControlLines(const Bindings& bindings) {
+std::string KeyNames(const platform::KeySet& keys) {
+  return JoinedNames(keys, platform::kKeyCount, platform::KeyName);
+}
+
+std::string ButtonNames(platform::PadSet buttons) {
+  return JoinedNames(buttons, platform::kPadButtonCount, platform::PadButtonName);
+}
+
+std::vector<ControlLine> ControlLines(const Bindings& keys, const PadBindings& pad) {
   constexpr Action kOrder[] = {
       Action::WalkLeft,    Action::WalkRight,     Action::Jump,          Action::AimUp,
       Action::AimDown,     Action::Fire,          Action::Push,          Action::ToggleVsync,
@@ -188,17 +209,12 @@ std::vector<ControlLine> ControlLines(const Bindings& bindings) {
   };
   std::vector<ControlLine> lines;
   for (const Action action : kOrder) {
-    std::string keys;
-    for (size_t key = 0; key < platform::kKeyCount; ++key) {
-      if (!bindings[static_cast<size_t>(action)].Down(static_cast<platform::Key>(key))) continue;
-      if (!keys.empty()) keys += ", ";
-      keys += platform::KeyName(static_cast<platform::Key>(key));
-    }
-    lines.push_back({keys.empty() ? std::string("(no key)") : keys, Describe(action).Does});
+    const auto index = static_cast<size_t>(action);
+    lines.push_back({KeyNames(keys[index]), ButtonNames(pad.Actions[index]), Describe(action).Does});
   }
-  lines.push_back({"mouse", "move the cursor"});
-  lines.push_back({"left button", "dig a hole at the cursor and fire"});
-  lines.push_back({"right button", "build a blue block at the cursor"});
+  lines.push_back({"mouse", "right stick", "move the cursor"});
+  lines.push_back({"left button", ButtonNames(pad.Dig), kDigText.Does});
+  lines.push_back({"right button", ButtonNames(pad.Build), kBuildText.Does});
   return lines;
 }
 

@@ -54,25 +54,35 @@ struct ActionText {
   const char* Does;
 };
 const ActionText& Describe(Action action);
-
-// One line of the controls' help: the keys or buttons, and what they do.
-struct ControlLine {
-  std::string Inputs;
-  std::string Does;
-};
-// Every control, keys as bound and the mouse's, in the help's order.
-std::vector<ControlLine> ControlLines(const Bindings& bindings);
+// The mouse's buttons' tools, which a controller's buttons can also hold.
+inline constexpr ActionText kDigText{"dig", "dig a hole at the cursor and fire"};
+inline constexpr ActionText kBuildText{"build", "build a blue block at the cursor"};
 
 // What the controllers' buttons do: an action is held while any of its buttons is, and dig and
 // build are the mouse's left and right buttons, pressed where the cursor is.
 struct PadBindings {
   std::array<platform::PadSet, kActionCount> Actions;
   platform::PadSet Dig, Build;
+  bool operator==(const PadBindings&) const = default;
 };
 // The left stick and the d-pad walk and aim, South jumps, the right trigger fires, the right
 // shoulder pushes, the left trigger digs, the left shoulder builds, Start pauses, Back shows the
 // help, and the other three face buttons switch vertical sync, the refresh and inert shots.
 PadBindings DefaultPadBindings();
+
+// One line of the controls' help: the keys, the controller's buttons, and what they do; an
+// empty Keys or Buttons when the control has none.
+struct ControlLine {
+  std::string Keys;
+  std::string Buttons;
+  std::string Does;
+};
+// Every control, keys and buttons as bound and the mouse's, in the help's order.
+std::vector<ControlLine> ControlLines(const Bindings& keys, const PadBindings& pad);
+// The keys or buttons of a set by name, separated by commas, as the help and the settings file
+// show them.
+std::string KeyNames(const platform::KeySet& keys);
+std::string ButtonNames(platform::PadSet buttons);
 
 // Presses of the sound's keys since the frame last took them.
 struct SoundPresses {

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   }
   switch (command.What) {
     case skarrow::CommandLine::Action::Help:
-      return Answer("--help", skarrow::Help(program, settings.Keys,
+      return Answer("--help", skarrow::Help(program, settings.Keys, settings.Pad,
                                             {LogPlace(settings), settings.SaveFolder}));
     case skarrow::CommandLine::Action::Version:
       return Answer("--version", "Skarrow " SKARROW_VERSION "\n");

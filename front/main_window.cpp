@@ -99,6 +99,7 @@ State::State(platform::Platform& platform, Options settings)
       Sound(platform, Host,
             sound::SoundSettings{Settings.Volume, Settings.Muted, Settings.FountainSound}) {
   Controls.Keys = Settings.Keys;
+  Controls.Pad = Settings.Pad;
   Controls.Vsync = Settings.Vsync;
 }
 

@@ -206,13 +206,22 @@ std::string Usage(std::string_view program) {
       "  --version        show the version and end\n");
 }
 
-std::string Help(std::string_view program, const Bindings& bindings, const FilePlaces& places) {
-  std::string text = Usage(program) + "\nControls:\n";
-  for (const ControlLine& line : ControlLines(bindings)) {
-    std::string inputs = line.Inputs;
-    inputs.resize(std::max<size_t>(inputs.size() + 1, 18), ' ');
-    text += "  " + inputs + line.Does + "\n";
-  }
+std::string Help(std::string_view program, const Bindings& keys, const PadBindings& pad,
+                 const FilePlaces& places) {
+  const std::vector<ControlLine> lines = ControlLines(keys, pad);
+  auto table = [&](std::string ControlLine::*inputs, const char* none, size_t width) {
+    std::string rows;
+    for (const ControlLine& line : lines) {
+      std::string names = (line.*inputs).empty() ? none : line.*inputs;
+      names.resize(std::max(names.size() + 1, width), ' ');
+      rows += "  " + names + line.Does + "\n";
+    }
+    return rows;
+  };
+  std::string text = Usage(program) + "\nControls:\n" + table(&ControlLine::Keys, "(no key)", 18) +
+                     "\nWith a controller (its buttons by their place on the pad; South is A on\n"
+                     "most pads; pad.ACTION lines in the settings file bind them):\n" +
+                     table(&ControlLine::Buttons, "(no button)", 27);
   text += "\nFiles:\n  the log          " + places.Log + "\n  saved files      " +
           (places.SaveFolder.empty() ? std::string("none (no folder for them)") : places.SaveFolder) +
           "\n";

@@ -22,6 +22,7 @@ struct Options {
   std::string ConfigFile = {};  // the settings file read before the command line; empty: none
   bool Vsync = false;           // waiting for the vertical sync from the first frame
   Bindings Keys = DefaultBindings();
+  PadBindings Pad = DefaultPadBindings();
   std::string RecordFile = {};  // record the run into this replay file
   std::string ReplayFile = {};  // play this replay back instead of the player's input
   bool Verify = false;          // with ReplayFile: check it without a window and end
@@ -58,7 +59,9 @@ struct FilePlaces {
   std::string Log;
   std::string SaveFolder;
 };
-// The answer to --help: the usage, the controls of these bindings and the places of the files.
-std::string Help(std::string_view program, const Bindings& bindings, const FilePlaces& places);
+// The answer to --help: the usage, the controls of these keys and controller buttons, and the
+// places of the files.
+std::string Help(std::string_view program, const Bindings& keys, const PadBindings& pad,
+                 const FilePlaces& places);
 
 }  // namespace skarrow

@@ -89,12 +89,30 @@ void LargeCentredText(platform::Screen& screen, const std::string& text) {
   }
 }
 
-std::vector<std::string> HelpLines(const Bindings& keys) {
-  std::vector<std::string> lines = {"Controls (F1 to go back to the game)", ""};
-  for (const ControlLine& control : ControlLines(keys)) {
-    std::string line = control.Inputs;
-    line.resize(std::max<size_t>(line.size() + 1, 20), ' ');
-    lines.push_back(line + control.Does);
+// The controls in three columns (keys, the controller's buttons, what they do), each column as
+// wide as its longest entry, under a title that names the inputs that close the help.
+std::vector<std::string> HelpLines(const Controls& controls) {
+  const std::vector<ControlLine> rows = ControlLines(controls.Keys, controls.Pad);
+  const auto help = static_cast<size_t>(Action::Help);
+  std::string closers = KeyNames(controls.Keys[help]);
+  const std::string buttons = ButtonNames(controls.Pad.Actions[help]);
+  if (!closers.empty() && !buttons.empty()) closers += " or ";
+  closers += buttons;
+  std::vector<std::string> lines = {
+      closers.empty() ? "Controls" : "Controls (" + closers + " to go back to the game)", ""};
+  std::vector<ControlLine> table = {{"Keys", "Controller", ""}};
+  for (const ControlLine& line : rows) {
+    table.push_back({line.Keys.empty() ? "(no key)" : line.Keys, line.Buttons, line.Does});
+  }
+  size_t keysWidth = 0, buttonsWidth = 0;
+  for (const ControlLine& line : table) {
+    keysWidth = std::max(keysWidth, line.Keys.size() + 2);
+    buttonsWidth = std::max(buttonsWidth, line.Buttons.size() + 2);
+  }
+  for (ControlLine& line : table) {
+    line.Keys.resize(keysWidth, ' ');
+    line.Buttons.resize(buttonsWidth, ' ');
+    lines.push_back(line.Keys + line.Buttons + line.Does);
   }
   return lines;
 }
@@ -127,7 +145,7 @@ void ShowNote(Note& note, std::string text, uint32_t now) {
 void DrawOverlay(platform::Screen& screen, const OverlayScene& scene) {
   CursorMark(screen.Frame(), scene);
   if (scene.Input.HelpShown) {
-    TextBox(screen, 40, 30, HelpLines(scene.Input.Keys));
+    TextBox(screen, 40, 30, HelpLines(scene.Input));
   } else if (scene.Input.Paused) {
     LargeCentredText(screen, kPausedText);
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/keys.h"
+#include "platform/pad.h"
 #include "platform/runtime_error.h"
 #include "platform/saved_file.h"
 
@@ -12,7 +13,8 @@ namespace skarrow {
 
 namespace {
 
-constexpr std::string_view kBindPrefix = "bind.";
+constexpr std::string_view kBindPrefix = "bind.";  // the keys of an action
+constexpr std::string_view kPadPrefix = "pad.";    // the controller's buttons of an action
 constexpr std::string_view kBlanks = " \t";
 
 std::string_view Trimmed(std::string_view text) {
@@ -49,28 +51,75 @@ std::optional<Action> ActionNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// Keys by SDL's names, separated by commas; none for an empty value.
-std::optional<platform::KeySet> KeysNamed(std::string_view value, std::string& error) {
-  platform::KeySet keys;
+// How a value names the keys or the controller's buttons, for the words of a refusal.
+struct InputNames {
+  const char* What;  // "key", "button"
+  const char* How;   // what the names go by, with examples
+};
+constexpr InputNames kKeyNames{"key", "SDL's names: Q, Left Alt, F1, Up, Space, Escape"};
+constexpr InputNames kButtonNames{
+    "button", "their place on the pad: South, LeftShoulder, DPadUp, LeftTrigger, LeftStickLeft"};
+
+// Keys or buttons (Set is KeySet or PadSet) by the names that fromName knows, separated by
+// commas; none for an empty value.
+template <typename Set, typename Input>
+std::optional<Set> NamedList(std::string_view value,
+                             std::optional<Input> (*fromName)(std::string_view),
+                             const InputNames& names, std::string& error) {
+  const std::string what = names.What;
+  Set set;
   value = Trimmed(value);
   while (!value.empty()) {
     const size_t comma = value.find(',');
     const std::string_view name = Trimmed(value.substr(0, comma));
-    const std::optional<platform::Key> key = platform::KeyFromName(name);
-    if (!key) {
-      error = "unknown key '" + std::string(name) +
-              "' (keys go by SDL's names: Q, Left Alt, F1, Up, Space, Escape)";
+    const std::optional<Input> input = fromName(name);
+    if (!input) {
+      error = "unknown " + what + " '" + std::string(name) + "' (" + what + "s go by " +
+              names.How + ")";
       return std::nullopt;
     }
-    keys.Set(*key, true);
+    set.Set(*input, true);
     if (comma == std::string_view::npos) break;
     value.remove_prefix(comma + 1);
     if (Trimmed(value).empty()) {
-      error = "a key name is missing after the last comma";
+      error = "a " + what + " name is missing after the last comma";
       return std::nullopt;
     }
   }
-  return keys;
+  return set;
+}
+
+// An action gets the keys the value names, and a controller's control (an action, dig or
+// build) the buttons. Each key or button leaves every other control first, so that one press
+// never does two things (bind.fire = Q must not quit as well). False for a control the game does
+// not know; a refused value says why in error.
+bool BindKeys(Bindings& keys, std::string_view control, std::string_view value,
+              std::string& error) {
+  const std::optional<Action> action = ActionNamed(control);
+  if (!action) return false;
+  const auto named = NamedList<platform::KeySet>(value, platform::KeyFromName, kKeyNames, error);
+  if (!named) return true;
+  for (platform::KeySet& other : keys) other = other.Without(*named);
+  keys[static_cast<size_t>(*action)] = *named;
+  return true;
+}
+
+bool BindButtons(PadBindings& pad, std::string_view control, std::string_view value,
+                 std::string& error) {
+  const std::optional<Action> action = ActionNamed(control);
+  platform::PadSet* bound = control == kDigText.Name     ? &pad.Dig
+                            : control == kBuildText.Name ? &pad.Build
+                            : action ? &pad.Actions[static_cast<size_t>(*action)]
+                                     : nullptr;
+  if (bound == nullptr) return false;
+  const auto named =
+      NamedList<platform::PadSet>(value, platform::PadButtonFromName, kButtonNames, error);
+  if (!named) return true;
+  for (platform::PadSet& other : pad.Actions) other = other.Without(*named);
+  pad.Dig = pad.Dig.Without(*named);
+  pad.Build = pad.Build.Without(*named);
+  *bound = *named;
+  return true;
 }
 
 std::string Expanded(std::string_view value, const char* home) {
@@ -106,8 +155,11 @@ std::string ApplyOption(Options& settings, std::string_view name, const std::str
   }
   const std::string option = "option '--" + std::string(name) + "'";
   const std::string& message = line.Message;
-  return message.starts_with(option) ? "'" + std::string(name) + "'" + message.substr(option.size())
-                                     : message;
+  if (!message.starts_with(option)) return message;
+  // Appended one piece at a time: GCC 12 warns falsely (-Wrestrict) on a chain of + here.
+  std::string words = "'";
+  words.append(name).append("'").append(message, option.size());
+  return words;
 }
 
 // The on-or-off setting called name, if it is one.
@@ -162,25 +214,17 @@ SettingsRead ParseSettings(std::string_view text, Options base, const char* home
     }
     const std::string value = Expanded(Trimmed(line.substr(equals + 1)), home);
     Options& settings = read.Settings;
-    if (name.starts_with(kBindPrefix)) {
-      const std::optional<Action> action = ActionNamed(name.substr(kBindPrefix.size()));
-      if (!action) {
-        read.Warnings.push_back(std::to_string(number) + ": unknown action '" +
-                                std::string(name.substr(kBindPrefix.size())) +
-                                "' (ignored)");
-        continue;
-      }
+    if (name.starts_with(kBindPrefix) || name.starts_with(kPadPrefix)) {
+      const std::string_view control = name.substr(name.find('.') + 1);
       std::string error;
-      const std::optional<platform::KeySet> keys = KeysNamed(value, error);
-      if (!keys) return fail(error);
-      // A key the player gives an action leaves every other action, so that one press never
-      // does two things (bind.fire = Q must not quit as well).
-      for (size_t index = 0; index < platform::kKeyCount; ++index) {
-        const auto key = static_cast<platform::Key>(index);
-        if (!keys->Down(key)) continue;
-        for (platform::KeySet& other : settings.Keys) other.Set(key, false);
+      const bool known = name.starts_with(kBindPrefix)
+                             ? BindKeys(settings.Keys, control, value, error)
+                             : BindButtons(settings.Pad, control, value, error);
+      if (!error.empty()) return fail(error);
+      if (!known) {
+        read.Warnings.push_back(std::to_string(number) + ": unknown action '" +
+                                std::string(control) + "' (ignored)");
       }
-      settings.Keys[static_cast<size_t>(*action)] = *keys;
     } else if (bool* flag = SwitchNamed(settings, name)) {
       if (value != "on" && value != "off") {
         return fail("'" + std::string(name) + "' is on or off, not '" + value + "'");
@@ -273,18 +317,34 @@ std::string DefaultSettingsText() {
       "# Keys: bind.ACTION = KEY, KEY ... with SDL's key names (A, 0, F1, Left Alt, Right Ctrl,\n"
       "# Left Shift, Space, Return, Escape, Tab, Up, Down, Left, Right, Pause, -, =, ,, ., /).\n"
       "# Each line below shows the keys an action has unless you give it others.\n";
-  const Bindings defaults = DefaultBindings();
+  const Bindings keys = DefaultBindings();
   for (size_t i = 0; i < kActionCount; ++i) {
-    const auto action = static_cast<Action>(i);
-    std::string keys;
-    for (size_t key = 0; key < platform::kKeyCount; ++key) {
-      if (!defaults[i].Down(static_cast<platform::Key>(key))) continue;
-      if (!keys.empty()) keys += ", ";
-      keys += platform::KeyName(static_cast<platform::Key>(key));
-    }
-    text += "# bind." + std::string(Describe(action).Name) + " = " + keys + "    (" +
-            Describe(action).Does + ")\n";
+    const ActionText& action = Describe(static_cast<Action>(i));
+    text += "# bind." + std::string(action.Name) + " = " + KeyNames(keys[i]) + "    (" +
+            action.Does + ")\n";
   }
+  text +=
+      "\n"
+      "# A controller: pad.ACTION = BUTTON, BUTTON ... with the buttons' places on the pad:\n"
+      "# South, East, West, North (South is A on most pads, Cross on others), Back, Guide,\n"
+      "# Start, LeftStick and RightStick (the sticks pressed in), LeftShoulder, RightShoulder,\n"
+      "# DPadUp, DPadDown, DPadLeft, DPadRight, LeftTrigger, RightTrigger, and the left stick\n"
+      "# pushed: LeftStickLeft, LeftStickRight, LeftStickUp, LeftStickDown. An empty value\n"
+      "# leaves the action without a button. Besides the actions, pad.dig and pad.build dig\n"
+      "# and build at the cursor, which the right stick moves. The sound's volume-down,\n"
+      "# volume-up and mute have no button unless you give them one, and neither has quit.\n"
+      "# Each line below shows the buttons an action has unless you give it others.\n";
+  const PadBindings pad = DefaultPadBindings();
+  auto padLine = [&](std::string_view name, platform::PadSet buttons, std::string_view does) {
+    text += "# pad." + std::string(name) + " = " + ButtonNames(buttons) + "    (" +
+            std::string(does) + ")\n";
+  };
+  for (size_t i = 0; i < kActionCount; ++i) {
+    const ActionText& action = Describe(static_cast<Action>(i));
+    padLine(action.Name, pad.Actions[i], action.Does);
+  }
+  padLine(kDigText.Name, pad.Dig, kDigText.Does);
+  padLine(kBuildText.Name, pad.Build, kBuildText.Does);
   return text;
 }
 

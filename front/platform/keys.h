@@ -35,6 +35,12 @@ class KeySet {
   bool Any() const { return held_.any(); }
   // True when a key of this set is also in the other.
   bool Overlaps(const KeySet& other) const { return (held_ & other.held_).any(); }
+  // This set without the keys of the other.
+  KeySet Without(const KeySet& other) const {
+    KeySet rest;
+    rest.held_ = held_ & ~other.held_;
+    return rest;
+  }
   bool operator==(const KeySet&) const = default;
 
  private:

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -35,6 +37,8 @@ class PadSet {
   // True when a button of this set is also in the other.
   constexpr bool Overlaps(PadSet other) const { return (bits_ & other.bits_) != 0; }
   constexpr PadSet operator|(PadSet other) const { return PadSet(bits_ | other.bits_); }
+  // This set without the buttons of the other.
+  constexpr PadSet Without(PadSet other) const { return PadSet(bits_ & ~other.bits_); }
   constexpr bool operator==(const PadSet&) const = default;
 
  private:
@@ -42,5 +46,12 @@ class PadSet {
   static constexpr uint32_t Bit(PadButton button) { return 1U << static_cast<uint32_t>(button); }
   uint32_t bits_ = 0;
 };
+
+// A button's name as a player writes it in a settings file and reads it in the help: its place
+// on the pad ("South", "LeftShoulder", "DPadUp", "LeftTrigger", "LeftStickLeft").
+std::string_view PadButtonName(PadButton button);
+// The button of a name, in any mix of upper and lower case; none for a name the game does not
+// know.
+std::optional<PadButton> PadButtonFromName(std::string_view name);
 
 }  // namespace platform

@@ -99,15 +99,17 @@ for case in "bad.conf:bad.conf:2: 'fps' needs a whole number from 0 to 1000, not
 done
 cmp -s "$work/bad.conf" <(printf '# mine\nfps = fast\n') || fail "the bad settings file changed"
 # An unknown name is one warning, and the start goes on (to the missing display).
-printf 'speed = 2\nbind.jump = K\n' >"$work/unknown.conf"
+printf 'speed = 2\nbind.jump = K\npad.mute = Guide\n' >"$work/unknown.conf"
 settings unknown.conf
 [ "$got" -eq 1 ] || fail "--config unknown.conf: status $got"
 [ "$(head -1 "$work/err")" = "Skarrow: unknown.conf:1: unknown setting 'speed' (ignored)" ] ||
   fail "--config unknown.conf: $(cat "$work/err")"
-# The help shows the keys the settings bind; a missing file is made by a run only.
+# The help shows the keys and buttons the settings bind; a missing file is made by a run only.
 settings unknown.conf --help
 grep -qx "  K                 jump (one jump a press, in mid-air too)" "$work/out" ||
   fail "the help with settings: $(cat "$work/out")"
+grep -qx "  Guide                      sound off or on" "$work/out" ||
+  fail "the help with settings: no Guide button: $(cat "$work/out")"
 settings new/settings.conf --help
 [ ! -e "$work/new" ] || fail "--help made a settings file"
 settings new/settings.conf

@@ -256,19 +256,32 @@ TEST_F(InputHandler, EveryDefaultKeyOfAnActionActs) {
   EXPECT_EQ(Pump(), kExitQuit);
 }
 
-TEST(KeyNames, EveryKeyHasSdlsNameWhichReadsBackInAnyCase) {
-  for (size_t i = 0; i < platform::kKeyCount; ++i) {
-    const auto key = static_cast<Key>(i);
-    const std::string name(platform::KeyName(key));
-    EXPECT_EQ(platform::KeyFromName(name), key) << name;
+// Every key's or button's name reads back to it, as written and in lower case.
+template <typename Input>
+void ExpectNamesReadBack(size_t count, std::string_view (*nameOf)(Input),
+                         std::optional<Input> (*fromName)(std::string_view)) {
+  for (size_t i = 0; i < count; ++i) {
+    const auto input = static_cast<Input>(i);
+    const std::string name(nameOf(input));
+    EXPECT_EQ(fromName(name), input) << name;
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(platform::KeyFromName(lower), key) << lower;
+    EXPECT_EQ(fromName(lower), input) << lower;
   }
+  EXPECT_EQ(fromName(""), std::nullopt);
+}
+
+TEST(InputNames, EveryKeyAndButtonHasANameWhichReadsBackInAnyCase) {
+  ExpectNamesReadBack(platform::kKeyCount, platform::KeyName, platform::KeyFromName);
+  ExpectNamesReadBack(platform::kPadButtonCount, platform::PadButtonName,
+                      platform::PadButtonFromName);
   EXPECT_EQ(platform::KeyName(Key::LeftAlt), "Left Alt");
   EXPECT_EQ(platform::KeyName(Key::Enter), "Return");
   EXPECT_EQ(platform::KeyFromName("LeftAlt"), std::nullopt);
-  EXPECT_EQ(platform::KeyFromName(""), std::nullopt);
+  using platform::PadButton;
+  EXPECT_EQ(platform::PadButtonName(PadButton::LeftStickPress), "LeftStick");
+  EXPECT_EQ(platform::PadButtonName(PadButton::DpadUp), "DPadUp");
+  EXPECT_EQ(platform::PadButtonFromName("Left Shoulder"), std::nullopt);
 }
 
 }  // namespace

@@ -136,11 +136,20 @@ TEST(CommandLine, TheHelpListsTheControlsAsBoundAndWhereFilesGo) {
   Bindings keys = DefaultBindings();
   keys[static_cast<size_t>(skarrow::Action::Jump)] = {platform::Key::K};
   keys[static_cast<size_t>(skarrow::Action::Push)] = {};
-  const std::string help = Help("skarrow", keys, {"/state/Error.log", "/data/skarrow"});
+  PadBindings pad = DefaultPadBindings();
+  pad.Actions[static_cast<size_t>(skarrow::Action::AimUp)] = {platform::PadButton::LeftStickUp};
+  pad.Actions[static_cast<size_t>(skarrow::Action::VolumeUp)] = {platform::PadButton::DpadUp};
+  const std::string help = Help("skarrow", keys, pad, {"/state/Error.log", "/data/skarrow"});
   for (const char* line : {"Usage: skarrow [OPTION]...\n", "\n  K                 jump",
                            "\n  D, Left           walk left\n",
                            "\n  Q, Escape         quit\n", "\n  P, Pause          pause",
                            "\n  (no key)          push", "\n  left button       dig",
+                           "\n  LeftStickUp                aim up\n",
+                           "\n  DPadUp                     sound a tenth louder\n",
+                           "\n  (no button)                quit\n",
+                           "\n  South                      jump",
+                           "\n  right stick                move the cursor\n",
+                           "\n  LeftTrigger                dig",
                            "\n  the log          /state/Error.log\n",
                            "\n  saved files      /data/skarrow\n"}) {
     EXPECT_NE(help.find(line), std::string::npos) << line << "\nin\n" << help;

@@ -1,10 +1,12 @@
 // A controller plays the game: the same script on a pad and on the keys and the mouse gives the
-// same world, and a pad pulled out mid-press lets go of what it held.
+// same world, with the default buttons and with those a settings file binds, and a pad pulled
+// out mid-press lets go of what it held.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "program.h"
+#include "settings_file.h"
 #include "simulation_hash.h"
 
 namespace skarrow::testing {
@@ -21,11 +23,14 @@ std::vector<uint8_t> Ground() {
 }
 
 // Two runs of the same terrain side by side, frame by frame; pumps 10 ms apart, two a frame.
+// The pad's run has padSettings' controller bindings; with sound, both have a sound device.
 class PadAndKeys : public ::testing::Test {
  protected:
-  PadAndKeys() {
+  explicit PadAndKeys(Options padSettings = {}, bool sound = false)
+      : pad_(Ground(), std::move(padSettings)) {
     for (Program* run : {&pad_, &keys_}) {
       run->Machine().SetTimeSteps(0, 10);
+      if (sound) run->Machine().Audio().Attach();
       run->Start();
     }
   }
@@ -57,7 +62,7 @@ class PadAndKeys : public ::testing::Test {
   }
 
   static inline const Events kNothing = [](Machine&, uint32_t) {};
-  Program pad_{Ground()};
+  Program pad_;
   Program keys_{Ground()};
 };
 
@@ -106,6 +111,31 @@ TEST_F(PadAndKeys, APadScriptPlaysTheSameWorldAsTheEqualKeysAndMouse) {
   EXPECT_FALSE(pad.Controls.Paused);
   EXPECT_EQ(pad.Controls.CursorX, keys.Controls.CursorX);
   EXPECT_EQ(pad.Controls.CursorY, keys.Controls.CursorY);
+  EXPECT_EQ(SimulationHash(pad_.Shared()), SimulationHash(keys_.Shared()));
+  EXPECT_TRUE(pad_.Machine().LastFrame() == keys_.Machine().LastFrame()) << "the pictures differ";
+}
+
+// The controller as a settings file binds it: South fires, North jumps and the right trigger
+// turns the sound down.
+class PadBoundInTheFile : public PadAndKeys {
+ protected:
+  PadBoundInTheFile()
+      : PadAndKeys(ParseSettings("pad.fire = South\npad.jump = North\n"
+                                 "pad.volume-down = RightTrigger\n",
+                                 Options{}, nullptr)
+                       .Settings,
+                   true) {}
+};
+
+TEST_F(PadBoundInTheFile, TheReboundButtonsDoWhatTheirActionsDo) {
+  Frames(30, kNothing, kNothing);
+  Press(PadButton::South, Key::LeftCtrl, 12);
+  Press(PadButton::North, Key::LeftAlt, 3);
+  Push(PadAxis::RightTrigger, 30000, Key::Minus, 12);
+  Frames(60, kNothing, kNothing);
+  EXPECT_EQ(pad_.Shared().Sound.Volume(), 70);
+  EXPECT_EQ(keys_.Shared().Sound.Volume(), 70);
+  EXPECT_FALSE(pad_.Shared().Controls.Vsync) << "North left the vertical sync";
   EXPECT_EQ(SimulationHash(pad_.Shared()), SimulationHash(keys_.Shared()));
   EXPECT_TRUE(pad_.Machine().LastFrame() == keys_.Machine().LastFrame()) << "the pictures differ";
 }

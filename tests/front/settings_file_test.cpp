@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace skarrow::testing {
@@ -79,12 +80,51 @@ TEST(SettingsFile, AKeyGivenToAnActionLeavesEveryOtherAction) {
   EXPECT_EQ(keysOf(twice, Action::Jump), (platform::KeySet{Key::Q, Key::E}));
 }
 
+TEST(SettingsFile, TheControllersButtonsAreBoundAsTheKeysAre) {
+  using B = platform::PadButton;
+  struct Case {
+    const char* text;
+    std::function<void(PadBindings&)> change;  // what the lines change in the defaults
+  };
+  auto action = [](PadBindings& pad, Action a) -> platform::PadSet& {
+    return pad.Actions[static_cast<size_t>(a)];
+  };
+  const std::vector<Case> cases = {
+      // A button given to an action leaves the one that had it.
+      {"pad.fire = South\n",
+       [&](PadBindings& p) { action(p, Action::Fire) = {B::South}; action(p, Action::Jump) = {}; }},
+      {"pad.push = leftshoulder, RightShoulder\n",
+       [&](PadBindings& p) { action(p, Action::Push) = {B::LeftShoulder, B::RightShoulder};
+                             p.Build = {}; }},
+      {"pad.aim-up =\n", [&](PadBindings& p) { action(p, Action::AimUp) = {}; }},
+      {"pad.volume-up = DPadUp\npad.mute = Guide\n",
+       [&](PadBindings& p) { action(p, Action::VolumeUp) = {B::DpadUp};
+                             action(p, Action::AimUp) = {B::LeftStickUp};
+                             action(p, Action::Mute) = {B::Guide}; }},
+      {"pad.dig = LeftStick\npad.build = LeftTrigger\n",
+       [&](PadBindings& p) { p.Dig = {B::LeftStickPress}; p.Build = {B::LeftTrigger}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SettingsRead read = ParseSettings(c.text, Options{}, nullptr);
+    ASSERT_EQ(read.Error, "");
+    EXPECT_TRUE(read.Warnings.empty());
+    PadBindings expected = DefaultPadBindings();
+    c.change(expected);
+    EXPECT_EQ(read.Settings.Pad, expected);
+    EXPECT_EQ(read.Settings.Keys, DefaultBindings()) << "the keys stay as they were";
+  }
+}
+
 TEST(SettingsFile, AnUnknownNameIsAWarningAndTheRestIsRead) {
   const SettingsRead read =
-      ParseSettings("speed = 2\nfps = 20\nbind.dance = D\n", Options{}, nullptr);
+      ParseSettings("speed = 2\nfps = 20\nbind.dance = D\npad.dance = South\nbind.dig = Q\n",
+                    Options{}, nullptr);
   EXPECT_EQ(read.Error, "");
   EXPECT_EQ(read.Warnings, (std::vector<std::string>{"1: unknown setting 'speed' (ignored)",
-                                                     "3: unknown action 'dance' (ignored)"}));
+                                                     "3: unknown action 'dance' (ignored)",
+                                                     "4: unknown action 'dance' (ignored)",
+                                                     "5: unknown action 'dig' (ignored)"}));
   EXPECT_EQ(read.Settings.FramesPerSecond, 20);
 }
 
@@ -104,6 +144,13 @@ TEST(SettingsFile, ABadLineIsRefusedWithItsNumberAndWhatIsWrong) {
       {"bind.jump = Left Alt, Hyper\n",
        "1: unknown key 'Hyper' (keys go by SDL's names: Q, Left Alt, F1, Up, Space, Escape)"},
       {"bind.jump = E,\n", "1: a key name is missing after the last comma"},
+      {"fps = 60\npad.jump = South, Hyper\n",
+       "2: unknown button 'Hyper' (buttons go by their place on the pad: South, LeftShoulder, "
+       "DPadUp, LeftTrigger, LeftStickLeft)"},
+      {"pad.fire = Left Ctrl\n",
+       "1: unknown button 'Left Ctrl' (buttons go by their place on the pad: South, LeftShoulder, "
+       "DPadUp, LeftTrigger, LeftStickLeft)"},
+      {"pad.dig = LeftTrigger,\n", "1: a button name is missing after the last comma"},
       {"# fine\nfps = 6\0 0\n"s, "2: the line holds a control character (byte 0): this is no "
                                  "text file of settings"},
       {"\x7f" "ELF\x02\x01\n", "1: the line holds a control character (byte 127): this is no "
@@ -128,12 +175,22 @@ TEST(SettingsFile, TheDefaultFileReadsAsTheDefaultsAtSixtyFramesASecond) {
   EXPECT_FALSE(read.Settings.Muted);
   EXPECT_TRUE(read.Settings.FountainSound);
   EXPECT_EQ(read.Settings.Keys, DefaultBindings());
-  // Every action is named in it, with its keys.
+  EXPECT_EQ(read.Settings.Pad, DefaultPadBindings());
+  // Every action is named in it, with its keys and its buttons.
+  const std::string text = DefaultSettingsText();
   for (size_t i = 0; i < kActionCount; ++i) {
-    const std::string name = std::string("# bind.") + Describe(static_cast<Action>(i)).Name + " = ";
-    EXPECT_NE(DefaultSettingsText().find(name), std::string::npos) << name;
+    for (const char* prefix : {"\n# bind.", "\n# pad."}) {
+      const std::string name = prefix + std::string(Describe(static_cast<Action>(i)).Name) + " = ";
+      EXPECT_NE(text.find(name), std::string::npos) << name;
+    }
   }
-  EXPECT_NE(DefaultSettingsText().find("# bind.jump = E, Left Alt    (jump"), std::string::npos);
+  for (const char* line : {"\n# bind.jump = E, Left Alt    (jump",
+                           "\n# pad.walk-left = DPadLeft, LeftStickLeft    (walk left)\n",
+                           "\n# pad.volume-up =     (sound a tenth louder)\n",
+                           "\n# pad.dig = LeftTrigger    (dig a hole",
+                           "\n# pad.build = LeftShoulder    (build"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
 }
 
 TEST(SettingsFile, TheWriteBackChangesOnlyWhatThePlayerChanged) {
@@ -168,15 +225,18 @@ TEST(SettingsFile, TheWriteBackChangesOnlyWhatThePlayerChanged) {
       "fps=30\n"
       "  # window = 640x480 (an old note)\n"
       "vsync = off\n"
-      "bind.jump = K\n";
-  EXPECT_EQ(WithSettings(mine, {{"vsync", "on"}, {"window", "no"}}),
+      "bind.jump = K\n"
+      "pad.mute = Guide\n";
+  EXPECT_EQ(WithSettings(mine, {{"vsync", "on"}, {"window", "no"}, {"mute", "on"}}),
             "# my settings\n"
             "vsync = off   \n"
             "fps=30\n"
             "  # window = 640x480 (an old note)\n"
             "vsync = on\n"
             "bind.jump = K\n"
-            "window = no\n");
+            "pad.mute = Guide\n"
+            "window = no\n"
+            "mute = on\n");
   EXPECT_EQ(WithSettings("fps = 1", {}), "fps = 1\n");
 }
 
