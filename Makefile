@@ -71,9 +71,9 @@ stage-debug:
 stage-tsan:
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSKARROW_TSAN=ON $(WARNINGS_FAIL)
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests platform_tests sound_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target game_threads_tests pictures_tests sound_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure \
-	  -R '^(game\.Threads|platform\.(RowBands|Bitmaps|Pngs)|sound)\.' --no-tests=error
+	  -R '^(game\.Threads|pictures\.(RowBands|Bitmaps|Pngs)|sound)\.' --no-tests=error
 
 # The full-length random-play soak under the sanitizers.
 soak: deps

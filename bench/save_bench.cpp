@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_writer.h"
+#include "pictures/picture_writer.h"
 #include "platform/saved_file.h"
 
 namespace {
@@ -41,7 +41,7 @@ void BM_SaveTerrain(benchmark::State& state) {
   const fs::path folder = Folder();
   for (auto _ : state) {
     const std::string path = platform::SaveNewFile(folder, "terrain", ".bmp", [&](platform::FileWriter& out) {
-      platform::WriteBitmap(out, pixels.data(), width, height);
+      pictures::WriteBitmap(out, pixels.data(), width, height);
     });
     state.PauseTiming();
     fs::remove(path);
@@ -83,7 +83,7 @@ void BM_SaveScreenshot(benchmark::State& state) {
   const fs::path folder = Folder();
   for (auto _ : state) {
     const std::string path = platform::SaveNewFile(folder, "screenshot", ".png", [&](platform::FileWriter& out) {
-      platform::WritePng(out, pixels.data(), 640, 480);
+      pictures::WritePng(out, pixels.data(), 640, 480);
     });
     state.PauseTiming();
     fs::remove(path);

@@ -28,8 +28,8 @@
 #include "error_logging.h"
 #include "main_window.h"
 #include "emitters.h"
+#include "pictures/picture.h"
 #include "platform/headless/headless.h"
-#include "platform/host.h"
 #include "platform/pixel_memory.h"
 #include "platform/platform.h"
 #include "png_writer.h"
@@ -263,17 +263,17 @@ void BM_Load(benchmark::State& state) {
 }
 
 // The terrain's load alone: the file's headers, the grid's fresh memory and the decode into it,
-// as the program's LoadPicture does it, beside the same floor as the whole load's.
+// as the program's load does it (pictures::LoadPicture), beside the same floor as the whole
+// load's.
 void TimeDecode(benchmark::State& state, const WorldFolder& folder, int32_t width,
                 int32_t height) {
   const size_t gridBytes = 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
-  platform::Platform platform(std::make_unique<platform::headless::HeadlessBackend>());
-  platform::Host& host = platform.HostServices();
   bench::FloorComparison comparison;
   for (auto _ : state) {
     const bool ran = Guarded(state, [&] {
       comparison.TimeWork(state, [&] {
-        const platform::Picture picture = host.LoadPicture(folder.Terrain());
+        const pictures::Picture picture =
+            pictures::LoadPicture(folder.Terrain(), [] { return false; });
         benchmark::DoNotOptimize(picture.Pixels->Data());
       });
     });

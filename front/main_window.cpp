@@ -143,7 +143,7 @@ bool MainWindow::StartUp() {
       {"Setting up Primary surface..", {}, true},
       {"Setting up backbuffer..", {}, true},
       {"Creating another surface..", {}, true},
-      {nullptr, step([&] { terrainSize = ReadTerrainSize(terrainPath, s.Host); }), false},
+      {nullptr, step([&] { terrainSize = ReadTerrainSize(terrainPath); }), false},
       {"Creating Terrain surface from bitmap..",
        step([&] { s.Terrain = LoadTerrainPicture(terrainPath, s.Host); }), true},
       {nullptr, step([&] { RequireViewSize(terrainSize, TerrainName(s.Settings)); }), false},
@@ -257,7 +257,7 @@ void MainWindow::Restart() {
   const std::string path = TerrainPath(s.Settings, s.Host);
   Terrain fresh;
   try {
-    const TerrainSize size = ReadTerrainSize(path, s.Host);
+    const TerrainSize size = ReadTerrainSize(path);
     fresh = LoadTerrainPicture(path, s.Host);
     RequireViewSize(size, TerrainName(s.Settings));
   } catch (const platform::RuntimeError& error) {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/picture_writer.h"
+#include "pictures/picture_writer.h"
 #include "platform/runtime_error.h"
 #include "platform/screen.h"
 
@@ -48,14 +48,14 @@ std::string DefaultSaveFolder(const char* xdgDataHome, const char* home) {
 void SaveScreenshot(const std::vector<uint32_t>& picture, const std::string& folder,
                     platform::Host& host, Note& note) {
   Save("screenshot", "screenshot", ".png", folder, host, note, [&](platform::FileWriter& out) {
-    platform::WritePng(out, picture.data(), platform::Screen::kWidth, platform::Screen::kHeight);
+    pictures::WritePng(out, picture.data(), platform::Screen::kWidth, platform::Screen::kHeight);
   });
 }
 
 void SaveTerrain(const Terrain& terrain, const std::string& folder, platform::Host& host,
                  Note& note) {
   Save("terrain", "terrain", ".bmp", folder, host, note, [&](platform::FileWriter& out) {
-    platform::WriteBitmap(out, terrain.Memory->Data(), terrain.Size.Width, terrain.Size.Height);
+    pictures::WriteBitmap(out, terrain.Memory->Data(), terrain.Size.Width, terrain.Size.Height);
   });
 }
 

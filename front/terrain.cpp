@@ -2,6 +2,7 @@
 #include "terrain.h"
 
 #include "conversions.h"
+#include "pictures/picture.h"
 #include "platform/screen.h"
 
 namespace skarrow {
@@ -21,13 +22,14 @@ std::string TerrainName(const Options& settings) {
   return settings.TerrainFile.empty() ? std::string(kTerrainFile) : settings.TerrainFile;
 }
 
-TerrainSize ReadTerrainSize(const std::string& path, platform::Host& host) {
-  const platform::PictureSize size = host.ReadPictureSize(path);
+TerrainSize ReadTerrainSize(const std::string& path) {
+  const pictures::PictureSize size = pictures::ReadPictureSize(path);
   return TerrainSize{checked16(size.Width), checked16(size.Height)};
 }
 
 Terrain LoadTerrainPicture(const std::string& path, platform::Host& host) {
-  platform::Picture picture = host.LoadPicture(path);
+  pictures::Picture picture =
+      pictures::LoadPicture(path, [&host] { return host.StopRequested(); });
   return Terrain{std::move(picture.Pixels),
                  TerrainSize{checked16(picture.Width), checked16(picture.Height)}};
 }

@@ -37,9 +37,9 @@ std::string TerrainName(const Options& settings);
 
 // The terrain's width and height from its first bytes, once they show a Windows bitmap or a
 // PNG: error 321 for another file, 62 for a header cut short, 6 for a side over 32767.
-TerrainSize ReadTerrainSize(const std::string& path, platform::Host& host);
+TerrainSize ReadTerrainSize(const std::string& path);
 // The terrain's pixels in memory of their own, which becomes the grid (errors as
-// Host::LoadPicture's).
+// pictures::LoadPicture's); a load the host is asked to stop gives up at once.
 Terrain LoadTerrainPicture(const std::string& path, platform::Host& host);
 // Error 5 for a terrain smaller than the view: it could never be drawn.
 void RequireViewSize(const TerrainSize& size, const std::string& name);

@@ -16,7 +16,7 @@
 
 #include "platform/core.h"
 
-namespace platform::detail {
+namespace platform {
 
 namespace {
 
@@ -59,6 +59,8 @@ bool IsNullDevice(const struct stat& info) {
 
 }  // namespace
 
+namespace detail {
+
 Descriptor::~Descriptor() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -91,12 +93,14 @@ int64_t ReadFullyAt(int fd, void* bytes, size_t count, uint64_t offset) {
   return static_cast<int64_t>(done);
 }
 
+}  // namespace detail
+
 ReadableFile::ReadableFile(const std::string& path) : path_(path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) FailToOpen(path, errno);
   if (!S_ISREG(info.st_mode)) FailNotRegular(path, info.st_mode);
   // Not waiting in the open guards against a FIFO put in the file's place since the test.
-  Descriptor opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  detail::Descriptor opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (opened.Get() < 0) FailToOpen(path, errno);
   if (::fstat(opened.Get(), &info) != 0) {
     FailToRead(path, std::string("cannot be read (") + std::strerror(errno) + ")");
@@ -107,10 +111,12 @@ ReadableFile::ReadableFile(const std::string& path) : path_(path) {
 }
 
 size_t ReadableFile::ReadAt(uint64_t offset, void* bytes, size_t count) {
-  const int64_t got = ReadFullyAt(fd_.Get(), bytes, count, offset);
+  const int64_t got = detail::ReadFullyAt(fd_.Get(), bytes, count, offset);
   if (got < 0) FailToRead(path_, std::string("cannot be read (") + std::strerror(errno) + ")");
   return static_cast<size_t>(got);
 }
+
+namespace detail {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
   ReadableFile file(path);
@@ -192,4 +198,6 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-}  // namespace platform::detail
+}  // namespace detail
+
+}  // namespace platform

@@ -1,4 +1,4 @@
-// File services shared by the host and the display.
+// File services of the host: whole files read, lines written, files compared and listed.
 #pragma once
 
 #include <cstdint>
@@ -7,49 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/readable_file.h"
+
 namespace platform::detail {
-
-// Owns a file descriptor (or -1 for none) and closes it when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor();
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor& operator=(Descriptor&& other) noexcept;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now, so that a failing close is seen: close's own result.
-  int Close();
-
- private:
-  int fd_;
-};
 
 // Reads up to count bytes from offset, going on after short and interrupted reads: the number
 // read, fewer only where the file ends, or -1 with errno set when a read fails.
 int64_t ReadFullyAt(int fd, void* bytes, size_t count, uint64_t offset);
-
-// A regular file open for reading. Anything else (a folder, a FIFO, a device, a socket) is
-// refused before it is opened, and the open itself never waits, so that no file can hang the
-// program: error 53 when the path does not exist, 75 when it is no regular file or cannot be
-// opened. Every description names the path.
-class ReadableFile {
- public:
-  explicit ReadableFile(const std::string& path);
-
-  const std::string& Path() const { return path_; }
-  // The size when the file was opened.
-  uint64_t Size() const { return size_; }
-  // Reads up to count bytes from offset; fewer only at the end of the file. Error 75 on a
-  // failed read.
-  size_t ReadAt(uint64_t offset, void* bytes, size_t count);
-
- private:
-  std::string path_;
-  Descriptor fd_{-1};
-  uint64_t size_ = 0;
-};
 
 // The file's raw bytes, or only its first maxBytes (fewer when the file is shorter); errors as
 // ReadableFile's.

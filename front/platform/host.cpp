@@ -9,12 +9,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/bitmap.h"
 #include "platform/core.h"
 #include "platform/files.h"
 #include "platform/library_file.h"
-#include "platform/picture_header.h"
-#include "platform/png_file.h"
 
 namespace platform {
 
@@ -48,16 +45,11 @@ std::string Host::Date() { return LocalTime("%x"); }
 std::string Host::Time() { return LocalTime("%X"); }
 std::string Host::Timestamp() { return LocalTime("%Y-%m-%d_%H-%M-%S"); }
 std::string Host::ProgramFolder() { return core_->backend->ProgramFolder(); }
+bool Host::StopRequested() { return core_->backend->StopRequested(); }
 
 std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxBytes) {
   core_->CheckFault("ReadFileBytes");
   return detail::ReadWholeFile(path, maxBytes);
-}
-
-PictureSize Host::ReadPictureSize(const std::string& path) {
-  core_->CheckFault("ReadPictureSize");
-  detail::ReadableFile file(path);
-  return detail::RecognizePicture(file);
 }
 
 std::string Host::SaveNewFile(const std::string& folder, const std::string& stem,
@@ -65,30 +57,6 @@ std::string Host::SaveNewFile(const std::string& folder, const std::string& stem
                               const std::function<void(FileWriter&)>& write) {
   core_->CheckFault("SaveNewFile");
   return platform::SaveNewFile(folder, stem, extension, write);
-}
-
-Picture Host::LoadPicture(const std::string& path) {
-  core_->CheckFault("LoadPicture");
-  detail::ReadableFile file(path);
-  Backend* backend = core_->backend.get();
-  const detail::StopCheck stop = [backend] { return backend->StopRequested(); };
-  // The headers are read and checked first; then memory of their size is filled.
-  auto filled = [&](int32_t width, int32_t height, auto decode) {
-    Picture picture{PixelMemory::Allocate(static_cast<size_t>(width) * height,
-                                          "the picture of " + path + " of " +
-                                              std::to_string(width) + " x " +
-                                              std::to_string(height) + " pixels"),
-                    width, height};
-    decode(picture.Pixels->Data());
-    return picture;
-  };
-  if (detail::RecognizePicture(file).Png) {
-    detail::PngReader png(file);
-    return filled(png.Width(), png.Height(), [&](uint32_t* pixels) { png.Decode(pixels, stop); });
-  }
-  const detail::BitmapHeader header = detail::ReadBitmapHeader(file);
-  return filled(header.Width, header.Height,
-                [&](uint32_t* pixels) { detail::DecodeBitmap(file, header, pixels, stop); });
 }
 
 void Host::WriteTextLine(const std::string& path, const std::string& text, bool append) {

@@ -1,5 +1,5 @@
-// Host services: the clock, random numbers, the local date and time, files, the message box,
-// the cursor and screen, and shared libraries.
+// Host services: the clock, random numbers, the local date and time, the stop request, files,
+// the message box, the cursor and screen, and shared libraries.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_header.h"
-#include "platform/pixel_memory.h"
 #include "platform/saved_file.h"
 
 namespace platform {
@@ -18,13 +16,6 @@ namespace platform {
 namespace detail {
 struct Core;
 }  // namespace detail
-
-// A picture read from a file: Width x Height words with the top row first.
-struct Picture {
-  std::shared_ptr<PixelMemory> Pixels;
-  int32_t Width = 0;
-  int32_t Height = 0;
-};
 
 class Host {
  public:
@@ -38,21 +29,14 @@ class Host {
   std::string Time();      // the local time in the user's time format
   std::string Timestamp(); // the local date and time for a file's name: 2026-12-31_23-59-58
   std::string ProgramFolder();   // the program's folder, without a trailing separator
+  // True once a signal (SIGINT, SIGTERM, SIGHUP) has asked the program to stop, for a long
+  // operation to give up; may be asked from any thread.
+  bool StopRequested();
 
   // Raw bytes of a file, or only its first maxBytes (fewer when the file is shorter); error 53
   // when it does not exist, 75 when it cannot be read.
   std::vector<uint8_t> ReadFileBytes(const std::string& path,
                                      size_t maxBytes = std::numeric_limits<size_t>::max());
-  // A terrain file's size from its first bytes, once they show a Windows bitmap or a PNG (a
-  // PictureError otherwise); errors 53 and 75 as ReadFileBytes's.
-  PictureSize ReadPictureSize(const std::string& path);
-  // A terrain file's picture, a Windows bitmap or a PNG, in pixel memory of its own. The
-  // headers are checked before the memory is taken or any pixel read: error 53 when the file
-  // does not exist, 75 when it is no regular file or cannot be read, kInvalidArgument when it is
-  // no picture that decodes (truncated, top-down, zero-sized), 7 naming the picture when its
-  // memory cannot be had, status::kAborted when the program is asked to stop while the pixels
-  // are read.
-  Picture LoadPicture(const std::string& path);
   // Writes text and a carriage return and line feed, emptying the file first unless append;
   // control characters in the text are written escaped, so that it stays one line. Error 75
   // when the file cannot be opened or written.

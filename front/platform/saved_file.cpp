@@ -113,7 +113,7 @@ std::string SaveNewFile(const std::string& folder, const std::string& stem,
 }
 
 std::string ReadSmallFile(const std::string& path, size_t maxBytes) {
-  detail::ReadableFile file(path);
+  ReadableFile file(path);
   if (file.Size() > maxBytes) {
     throw RuntimeError(error::kPathAccess, "Path/File access error: " + path + " (it is " +
                                                std::to_string(file.Size()) + " bytes; at most " +

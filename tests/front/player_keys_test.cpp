@@ -6,8 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/bitmap.h"
-#include "platform/png_file.h"
+#include "pictures/png_file.h"
 #include "program.h"
 #include "simulation_hash.h"
 
@@ -194,8 +193,8 @@ TEST_F(PlayerKeys, TheScreenshotIsThePictureOfTheWorldAsAPng) {
   const std::vector<fs::path> files = Saved();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(files[0].filename().string().starts_with("screenshot-")) << files[0];
-  platform::detail::ReadableFile file(files[0].string());
-  platform::detail::PngReader png(file);
+  platform::ReadableFile file(files[0].string());
+  pictures::detail::PngReader png(file);
   ASSERT_EQ(png.Width(), 640);
   ASSERT_EQ(png.Height(), 480);
   std::vector<uint32_t> pixels(640 * 480);

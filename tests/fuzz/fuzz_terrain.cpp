@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::Host& host = machine.HostServices();
   const std::string path = folder + "/" + skarrow::kTerrainFile;
   try {
-    const TerrainSize size = skarrow::ReadTerrainSize(path, host);
+    const TerrainSize size = skarrow::ReadTerrainSize(path);
     const skarrow::Terrain terrain = skarrow::LoadTerrainPicture(path, host);
     Require(terrain.Size.Width == size.Width && terrain.Size.Height == size.Height,
             "the grid has the header's size");

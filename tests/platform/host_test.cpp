@@ -11,12 +11,13 @@
 
 #include "machine.h"
 #include "platform/sdl/sdl_backend.h"
+#include "status_of.h"
 
 namespace {
 
 using namespace platform;
 using platform_test::Machine;
-using platform_test::StatusOf;
+using test_support::StatusOf;
 
 struct Host : ::testing::Test {
   Host()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "machine.h"
+#include "status_of.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST_F(InputTest, ClosedInputReadsNothingAndLetsTheMouseGo) {
 
 TEST_F(InputTest, ALostDisplayConnectionFailsThePoll) {
   Script().ConnectionLostAt(10);
-  EXPECT_EQ(platform_test::StatusOf([&] { PumpAt(10); }), status::kConnectionLost);
+  EXPECT_EQ(test_support::StatusOf([&] { PumpAt(10); }), status::kConnectionLost);
 }
 
 }  // namespace

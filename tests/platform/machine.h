@@ -21,15 +21,4 @@ struct Machine {
   platform::Platform platform;
 };
 
-// Runs code and returns the status of the RuntimeError it threw, or 0.
-template <typename Code>
-int32_t StatusOf(Code&& code) {
-  try {
-    code();
-  } catch (const platform::RuntimeError& error) {
-    return error.Number();
-  }
-  return 0;
-}
-
 }  // namespace platform_test

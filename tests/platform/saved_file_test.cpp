@@ -1,5 +1,5 @@
 // Saved files: new names that never replace a file, nothing left behind by a failed save, and
-// pictures that read back with the same pixels.
+// files replaced whole.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
-#include "platform/picture_header.h"
-#include "platform/picture_writer.h"
-#include "platform/png_file.h"
 #include "platform/runtime_error.h"
 #include "platform/saved_file.h"
 
@@ -164,43 +160,6 @@ TEST_F(SavedFiles, ALinkOrAFifoIsNeitherReplacedNorWaitedOn) {
   EXPECT_NE(words.find("it is 4 bytes; at most 3 are read"), std::string::npos) << words;
   EXPECT_EQ(ErrorOf([&] { platform::ReadSmallFile(top / "none", 3); }),
             platform::error::kFileNotFound);
-}
-
-// A picture with every byte value in each channel, and a spare byte the files do not keep.
-std::vector<uint32_t> TestPicture(int32_t width, int32_t height) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = static_cast<uint32_t>((i * 2654435761u) & 0x00FFFFFF);
-  }
-  return pixels;
-}
-
-TEST_F(SavedFiles, PicturesReadBackWithTheirPixels) {
-  const int32_t width = 300, height = 7;
-  const std::vector<uint32_t> pixels = TestPicture(width, height);
-  auto save = [&](const char* extension, auto write) {
-    return SaveNewFile(top, "picture", extension, [&](FileWriter& out) {
-      write(out, pixels.data(), width, height);
-    });
-  };
-  std::vector<uint32_t> read(pixels.size());
-
-  platform::detail::ReadableFile png(save(".png", platform::WritePng));
-  ASSERT_TRUE(platform::detail::RecognizePicture(png).Png);
-  platform::detail::PngReader reader(png);
-  ASSERT_EQ(reader.Width(), width);
-  ASSERT_EQ(reader.Height(), height);
-  reader.Decode(read.data(), [] { return false; });
-  EXPECT_EQ(read, pixels);
-
-  platform::detail::ReadableFile bitmap(save(".bmp", platform::WriteBitmap));
-  const platform::detail::BitmapHeader header = platform::detail::ReadBitmapHeader(bitmap);
-  ASSERT_EQ(header.Width, width);
-  ASSERT_EQ(header.Height, height);
-  EXPECT_EQ(bitmap.Size(), 54u + 4u * pixels.size());
-  std::fill(read.begin(), read.end(), 0);
-  platform::detail::DecodeBitmap(bitmap, header, read.data(), [] { return false; });
-  EXPECT_EQ(read, pixels);
 }
 
 }  // namespace

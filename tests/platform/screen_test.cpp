@@ -5,12 +5,13 @@
 #include <algorithm>
 
 #include "machine.h"
+#include "status_of.h"
 
 namespace {
 
 using namespace platform;
 using platform_test::Machine;
-using platform_test::StatusOf;
+using test_support::StatusOf;
 
 constexpr size_t kPixels = size_t{Screen::kWidth} * Screen::kHeight;
 

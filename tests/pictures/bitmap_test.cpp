@@ -5,12 +5,12 @@
 #include <fstream>
 
 #include "picture_files.h"
+#include "status_of.h"
 
 namespace {
 
 using namespace platform;
-using platform_test::Machine;
-using platform_test::StatusOf;
+using test_support::StatusOf;
 
 void Put16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
   bytes[at] = value & 0xFF;
@@ -47,7 +47,7 @@ std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bitsPerPixel
   return file;
 }
 
-using Bitmaps = platform_test::PictureFiles;
+using Bitmaps = pictures_test::PictureFiles;
 
 // Every encoding below shows the same 3 x 2 image: top row red, green, blue; bottom row white,
 // black, grey. Pixels come out as 0x00RRGGBB words with the spare byte 0.
@@ -186,7 +186,7 @@ TEST_F(Bitmaps, LargePicturesDecodeEveryRowInItsPlace) {
 TEST_F(Bitmaps, AStopAskedForGivesTheLoadUp) {
   const auto path = Write("good.bmp", Bitmap(3, 2, 24, {{0, 0, 255, 0, 255, 0, 255, 0, 0},
                                                         {1, 1, 1, 2, 2, 2, 3, 3, 3}}));
-  machine.backend.RequestStop();
+  RequestStop();
   EXPECT_EQ(StatusOf([&] { Load(path); }), status::kAborted);
 }
 

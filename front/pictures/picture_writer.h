@@ -6,13 +6,13 @@
 
 #include "platform/saved_file.h"
 
-namespace platform {
+namespace pictures {
 
 // An 8-bit RGB PNG, compressed at zlib's default level. The spare bytes are not written.
-void WritePng(FileWriter& out, const uint32_t* pixels, int32_t width, int32_t height);
+void WritePng(platform::FileWriter& out, const uint32_t* pixels, int32_t width, int32_t height);
 
 // An uncompressed 32-bit bitmap, stored bottom-up as most programs write them: each row is the
 // pixels' own bytes, spare byte included. At most 32767 a side, as a terrain.
-void WriteBitmap(FileWriter& out, const uint32_t* pixels, int32_t width, int32_t height);
+void WriteBitmap(platform::FileWriter& out, const uint32_t* pixels, int32_t width, int32_t height);
 
-}  // namespace platform
+}  // namespace pictures

@@ -1,7 +1,7 @@
 // PNG decoding through libpng, which reports its failures by a long jump: every call into it
 // runs under Guard, in frames that hold nothing with a destructor, and the failure becomes a
 // RuntimeError only after the jump has landed.
-#include "platform/png_file.h"
+#include "pictures/png_file.h"
 
 #include <png.h>
 
@@ -9,10 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "platform/picture_header.h"
+#include "pictures/picture_header.h"
 #include "platform/runtime_error.h"
 
-namespace platform::detail {
+namespace pictures::detail {
+
+using platform::ReadableFile;
+using platform::RuntimeError;
+namespace error = platform::error;
 
 namespace {
 
@@ -195,4 +199,4 @@ void PngReader::Decode(uint32_t* pixels, const StopCheck& stop) {
   if (interlaced) ToCells(pixels, width * static_cast<size_t>(reading.height));
 }
 
-}  // namespace platform::detail
+}  // namespace pictures::detail

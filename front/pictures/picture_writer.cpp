@@ -1,7 +1,7 @@
 // Picture files. libpng reports a failure by a long jump: the PNG is written under one setjmp in
 // a frame that holds nothing with a destructor, and a failed write of the file is kept and
 // thrown again once the jump has landed.
-#include "platform/picture_writer.h"
+#include "pictures/picture_writer.h"
 
 #include <png.h>
 
@@ -11,7 +11,10 @@
 
 #include "platform/runtime_error.h"
 
-namespace platform {
+namespace pictures {
+
+using platform::FileWriter;
+using platform::RuntimeError;
 
 namespace {
 
@@ -80,14 +83,16 @@ void WritePng(FileWriter& out, const uint32_t* pixels, int32_t width, int32_t he
   writing.out = &out;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &writing, OnError, OnWarning);
-  if (png == nullptr) throw RuntimeError(error::kOutOfMemory, "Out of memory: the PNG's state");
+  if (png == nullptr) {
+    throw RuntimeError(platform::error::kOutOfMemory, "Out of memory: the PNG's state");
+  }
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &writing, OnWrite, OnFlush);
   const bool written = info != nullptr && WriteRows(png, info, pixels, width, height, rgb.data());
   png_destroy_write_struct(&png, &info);
   if (writing.failure) std::rethrow_exception(writing.failure);
   if (!written) {
-    throw RuntimeError(status::kInvalidArgument,
+    throw RuntimeError(platform::status::kInvalidArgument,
                        std::string("the PNG cannot be made: ") + writing.message);
   }
 }
@@ -119,4 +124,4 @@ void WriteBitmap(FileWriter& out, const uint32_t* pixels, int32_t width, int32_t
   }
 }
 
-}  // namespace platform
+}  // namespace pictures

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace platform::detail {
+namespace pictures::detail {
 
 // The threads a picture of this many pixels is worth: 1 for small ones, up to the cores this
 // process may run on.
@@ -21,4 +21,4 @@ void ForEachRowBand(int32_t rows, int32_t threads,
                     const std::function<void(int32_t begin, int32_t end,
                                              const std::atomic<bool>& abandon)>& work);
 
-}  // namespace platform::detail
+}  // namespace pictures::detail

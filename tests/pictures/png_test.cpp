@@ -5,6 +5,7 @@
 
 #include "picture_files.h"
 #include "png_writer.h"
+#include "status_of.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ using namespace platform;
 using png_test::EncodePng;
 using png_test::PngPicture;
 using png_test::WithChunkData;
-using platform_test::StatusOf;
+using test_support::StatusOf;
 
-using Pngs = platform_test::PictureFiles;
+using Pngs = pictures_test::PictureFiles;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
@@ -179,7 +180,7 @@ TEST_F(Pngs, DamagedFilesAreRefusedInWords) {
 TEST_F(Pngs, AStopAskedForGivesTheLoadUp) {
   const std::string path = Write("noise.png", EncodePng(Noise()));
   EXPECT_EQ(Pixels(path).size(), 1600u);
-  machine.backend.RequestStop();
+  RequestStop();
   EXPECT_EQ(StatusOf([&] { Load(path); }), status::kAborted);
 }
 

@@ -1,5 +1,5 @@
 // Bands of rows on threads of their own, started for one picture and joined before it is used.
-#include "platform/row_bands.h"
+#include "pictures/row_bands.h"
 
 #include <sched.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::detail {
+namespace pictures::detail {
 
 namespace {
 
@@ -65,4 +65,4 @@ void ForEachRowBand(int32_t rows, int32_t threads,
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace platform::detail
+}  // namespace pictures::detail

@@ -1,11 +1,14 @@
 // Picture headers: the recognition of a terrain file from its first 26 bytes, and the words of
 // every fault a picture's headers can have.
-#include "platform/picture_header.h"
+#include "pictures/picture_header.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace platform {
+namespace pictures {
+
+using platform::RuntimeError;
+namespace error = platform::error;
 
 namespace {
 
@@ -15,11 +18,6 @@ constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kOs2HeaderBytes = 12;
 constexpr int64_t kMaxSide = 32767;
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-
-uint32_t ReadLittleEndian32(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
-}
 
 uint32_t ReadBigEndian32(const uint8_t* bytes) {
   return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 |
@@ -60,12 +58,17 @@ RuntimeError PictureError(PictureFault fault, const std::string& path, const std
     case PictureFault::Unsupported:
       break;
   }
-  return RuntimeError(status::kInvalidArgument, path + " " + why);
+  return RuntimeError(platform::status::kInvalidArgument, path + " " + why);
 }
 
 namespace detail {
 
-PictureSize RecognizePicture(ReadableFile& file) {
+uint32_t ReadLittleEndian32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+         uint32_t{bytes[3]} << 24;
+}
+
+PictureSize RecognizePicture(platform::ReadableFile& file) {
   const std::string& path = file.Path();
   uint8_t bytes[kRecognizedBytes] = {};
   const size_t got = file.ReadAt(0, bytes, sizeof bytes);
@@ -96,4 +99,4 @@ PictureSize RecognizePicture(ReadableFile& file) {
 
 }  // namespace detail
 
-}  // namespace platform
+}  // namespace pictures

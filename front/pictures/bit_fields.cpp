@@ -1,11 +1,11 @@
 // Bit-field pixels: the masks' checks and the tables that scale each channel to 8 bits.
-#include "platform/bit_fields.h"
+#include "pictures/bit_fields.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
-namespace platform::detail {
+namespace pictures::detail {
 
 namespace {
 
@@ -95,4 +95,4 @@ void BitFieldDecoder::DecodeRow(const uint8_t* row, uint32_t* out, int32_t width
   }
 }
 
-}  // namespace platform::detail
+}  // namespace pictures::detail

@@ -1,9 +1,10 @@
-// A folder of picture files for the platform tests, and the pictures read from them.
+// A folder of picture files for the pictures' tests, and the pictures read from them.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
+#include "pictures/picture.h"
+#include "platform/runtime_error.h"
 
-namespace platform_test {
+namespace pictures_test {
 
 struct PictureFiles : ::testing::Test {
   PictureFiles()
       : folder(std::filesystem::temp_directory_path() /
-               ("platform_pictures_" + std::to_string(::getpid()))) {
+               ("pictures_" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(folder);
   }
   ~PictureFiles() override { std::filesystem::remove_all(folder); }
@@ -32,7 +34,7 @@ struct PictureFiles : ::testing::Test {
 
   // The picture as a test reads it.
   struct Loaded {
-    platform::Picture Read;
+    pictures::Picture Read;
     int32_t Width() const { return Read.Width; }
     int32_t Height() const { return Read.Height; }
     std::span<const uint32_t> Pixels() const {
@@ -41,7 +43,8 @@ struct PictureFiles : ::testing::Test {
   };
   // The picture of the file; a width given must be the file's, with its height.
   std::shared_ptr<Loaded> Load(const std::string& path, int32_t width = 0, int32_t height = 0) {
-    auto loaded = std::make_shared<Loaded>(Loaded{machine.Host().LoadPicture(path)});
+    auto loaded = std::make_shared<Loaded>(
+        Loaded{pictures::LoadPicture(path, [this] { return stopAsked.load(); })});
     if (width) {
       EXPECT_EQ(loaded->Width(), width);
       EXPECT_EQ(loaded->Height(), height);
@@ -87,8 +90,11 @@ struct PictureFiles : ::testing::Test {
     return {};
   }
 
+  // From now on, every load is asked to stop, as a signal asks the program.
+  void RequestStop() { stopAsked = true; }
+
   std::filesystem::path folder;
-  Machine machine;
+  std::atomic<bool> stopAsked = false;
 };
 
-}  // namespace platform_test
+}  // namespace pictures_test

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/row_bands.h"
+#include "pictures/row_bands.h"
 
 namespace {
 
-using platform::detail::ForEachRowBand;
+using pictures::detail::ForEachRowBand;
 
 TEST(RowBands, EveryRowIsDoneOnceWhateverTheThreads) {
   const struct {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::detail {
+namespace pictures::detail {
 
 struct ChannelMasks {
   uint32_t Red = 0;
@@ -46,4 +46,4 @@ class BitFieldDecoder {
   std::vector<uint32_t> words16_;
 };
 
-}  // namespace platform::detail
+}  // namespace pictures::detail

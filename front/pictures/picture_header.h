@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/readable_file.h"
 #include "platform/runtime_error.h"
 
-namespace platform {
+namespace pictures {
 
 enum class PictureFault {
   NotAPicture,     // it begins neither with "BM" nor with the PNG signature: error 321
@@ -22,7 +22,8 @@ enum class PictureFault {
 
 // The run-time error of a fault in the file at path; why says what the fault itself does not
 // (the header's size, the picture's sides, what cannot be decoded).
-RuntimeError PictureError(PictureFault fault, const std::string& path, const std::string& why);
+platform::RuntimeError PictureError(PictureFault fault, const std::string& path,
+                                    const std::string& why);
 
 struct PictureSize {
   int32_t Width = 0;
@@ -32,11 +33,14 @@ struct PictureSize {
 
 namespace detail {
 
+// The little-endian 32-bit number at bytes, as a bitmap's headers hold their fields.
+uint32_t ReadLittleEndian32(const uint8_t* bytes);
+
 // The first check of every terrain file: a Windows bitmap with an info header, or a PNG whose
 // first chunk is its header, with sides that fit 16 bits; its size from that header. The
 // decoders check the rest.
-PictureSize RecognizePicture(ReadableFile& file);
+PictureSize RecognizePicture(platform::ReadableFile& file);
 
 }  // namespace detail
 
-}  // namespace platform
+}  // namespace pictures

@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/bitmap.h"
-#include "platform/files.h"
+#include "pictures/picture.h"
+#include "platform/readable_file.h"
 
-namespace platform::detail {
+namespace pictures::detail {
 
 // One PNG file being read: its header at construction, its pixels by Decode.
 class PngReader {
  public:
   // Reads and checks the header: a PNG of positive size at most 32767 a side. A refusal throws
   // RuntimeError kInvalidArgument, in words that name the file.
-  explicit PngReader(ReadableFile& file);
+  explicit PngReader(platform::ReadableFile& file);
   ~PngReader();
   PngReader(const PngReader&) = delete;
   PngReader& operator=(const PngReader&) = delete;
@@ -37,4 +37,4 @@ class PngReader {
   std::unique_ptr<Reading> reading_;
 };
 
-}  // namespace platform::detail
+}  // namespace pictures::detail

@@ -1,20 +1,22 @@
 // Bitmap decoding: our own header checks, our own row decoders for uncompressed 16-, 24- and
-// 32-bit data and for bit fields, and SDL's decoder for every other encoding.
-#include "platform/bitmap.h"
-
-#include <SDL.h>
+// 32-bit data and for bit fields, and the system's decoder for every other encoding.
+#include "pictures/bitmap.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/row_bands.h"
-#include "platform/picture_header.h"
+#include "pictures/picture_header.h"
+#include "pictures/row_bands.h"
+#include "platform/bitmap_decoder.h"
 #include "platform/runtime_error.h"
 
-namespace platform::detail {
+namespace pictures::detail {
+
+using platform::ReadableFile;
 
 namespace {
 
@@ -30,11 +32,6 @@ constexpr size_t kChunkBytes = size_t{256} << 10;
 
 [[noreturn]] void Refuse(const ReadableFile& file, const std::string& reason) {
   throw PictureError(PictureFault::Unsupported, file.Path(), reason);
-}
-
-uint32_t ReadU32(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
 }
 
 uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
@@ -129,99 +126,29 @@ void DecodeStraight(ReadableFile& file, const BitmapHeader& header, uint32_t* pi
   });
 }
 
-// An SDL stream over the file, for SDL's decoder.
-struct Stream {
-  ReadableFile* file;
-  uint64_t position;
-};
-
-SDL_RWops* OpenStream(ReadableFile& file) {
-  SDL_RWops* ops = SDL_AllocRW();
-  if (!ops) return nullptr;
-  ops->hidden.unknown.data1 = new Stream{&file, 0};
-  ops->size = [](SDL_RWops* self) -> Sint64 {
-    return static_cast<Sint64>(static_cast<Stream*>(self->hidden.unknown.data1)->file->Size());
-  };
-  ops->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
-    auto* stream = static_cast<Stream*>(self->hidden.unknown.data1);
-    const Sint64 base = whence == RW_SEEK_SET ? 0
-                        : whence == RW_SEEK_CUR
-                            ? static_cast<Sint64>(stream->position)
-                            : static_cast<Sint64>(stream->file->Size());
-    if (base + offset < 0) return SDL_SetError("seek before the start of the file");
-    stream->position = static_cast<uint64_t>(base + offset);
-    return static_cast<Sint64>(stream->position);
-  };
-  ops->read = [](SDL_RWops* self, void* bytes, size_t size, size_t count) -> size_t {
-    auto* stream = static_cast<Stream*>(self->hidden.unknown.data1);
-    if (size == 0 || count == 0) return 0;
-    try {
-      const size_t got = stream->file->ReadAt(stream->position, bytes, size * count);
-      stream->position += got;
-      return got / size;
-    } catch (const RuntimeError& error) {
-      SDL_SetError("%s", error.Description().c_str());
-      return 0;
-    }
-  };
-  ops->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
-  ops->close = [](SDL_RWops* self) -> int {
-    delete static_cast<Stream*>(self->hidden.unknown.data1);
-    SDL_FreeRW(self);
-    return 0;
-  };
-  return ops;
-}
-
-[[noreturn]] void FailDecoder(const ReadableFile& file, const BitmapHeader& header,
-                              const char* what) {
-  const std::string reason = SDL_GetError();
-  if (reason == "Out of memory") {
-    throw RuntimeError(error::kOutOfMemory,
-                       "Out of memory: decoding " + file.Path() + " (" +
-                           std::to_string(header.Width) + " x " + std::to_string(header.Height) +
-                           " pixels at " + std::to_string(header.BitsPerPixel) + " bits)");
+// Every other encoding: the system's decoder.
+void DecodeWithSystem(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels) {
+  const auto failure =
+      platform::DecodeBitmapWithSystem(file, header.Width, header.Height, pixels);
+  if (!failure) return;
+  if (failure->OutOfMemory) {
+    throw platform::RuntimeError(
+        platform::error::kOutOfMemory,
+        "Out of memory: decoding " + file.Path() + " (" + std::to_string(header.Width) + " x " +
+            std::to_string(header.Height) + " pixels at " + std::to_string(header.BitsPerPixel) +
+            " bits)");
   }
-  Refuse(file, std::string(what) + ": " + reason);
-}
-
-// Every other encoding: SDL decodes the file at its own depth, and the decoded picture is
-// copied, converted, straight into the pixels.
-void DecodeWithSdl(ReadableFile& file, const BitmapHeader& header, uint32_t* pixels) {
-  SDL_RWops* stream = OpenStream(file);
-  SDL_Surface* loaded = stream ? SDL_LoadBMP_RW(stream, 1) : nullptr;
-  if (!loaded) FailDecoder(file, header, "cannot be decoded");
-  const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> source(loaded, SDL_FreeSurface);
-  if (loaded->w != header.Width || loaded->h != header.Height) {
-    Refuse(file, "decodes to another size than its header says");
-  }
-  const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> target(
-      SDL_CreateRGBSurfaceWithFormatFrom(pixels, header.Width, header.Height, 32,
-                                         header.Width * 4, SDL_PIXELFORMAT_XRGB8888),
-      SDL_FreeSurface);
-  if (!target) FailDecoder(file, header, "cannot be converted");
-  // A plain copy: an alpha channel in the file is no coverage.
-  SDL_SetSurfaceBlendMode(loaded, SDL_BLENDMODE_NONE);
-  if (SDL_BlitSurface(loaded, nullptr, target.get(), nullptr) != 0) {
-    FailDecoder(file, header, "cannot be converted");
-  }
-  const size_t count = static_cast<size_t>(header.Width) * static_cast<size_t>(header.Height);
-  for (size_t i = 0; i < count; ++i) pixels[i] &= 0x00FFFFFFu;  // the spare byte is 0
+  Refuse(file, failure->Reason);
 }
 
 }  // namespace
-
-void GiveUpLoading(const ReadableFile& file) {
-  throw RuntimeError(status::kAborted,
-                     file.Path() + " was left unread: the program was asked to stop");
-}
 
 BitmapHeader ReadBitmapHeader(ReadableFile& file) {
   // The info header and the three masks of bit fields that follow it (or lie in its longer
   // forms at the same place).
   uint8_t bytes[kFileHeaderBytes + kInfoHeaderBytes + kMaskBytes] = {};
   const size_t got = file.ReadAt(0, bytes, sizeof bytes);
-  const uint32_t infoBytes = ReadU32(bytes + 14);
+  const uint32_t infoBytes = ReadLittleEndian32(bytes + 14);
   if (got < kFileHeaderBytes + kInfoHeaderBytes) Refuse(file, "ends within its header");
   if (kFileHeaderBytes + uint64_t{infoBytes} > file.Size()) {
     Refuse(file, "has a header of " + std::to_string(infoBytes) + " bytes, longer than the file (" +
@@ -229,11 +156,11 @@ BitmapHeader ReadBitmapHeader(ReadableFile& file) {
   }
 
   BitmapHeader header;
-  header.PixelOffset = ReadU32(bytes + 10);
-  header.Width = static_cast<int32_t>(ReadU32(bytes + 18));
-  header.Height = static_cast<int32_t>(ReadU32(bytes + 22));
+  header.PixelOffset = ReadLittleEndian32(bytes + 10);
+  header.Width = static_cast<int32_t>(ReadLittleEndian32(bytes + 18));
+  header.Height = static_cast<int32_t>(ReadLittleEndian32(bytes + 22));
   header.BitsPerPixel = ReadU16(bytes + 28);
-  header.Compression = ReadU32(bytes + 30);
+  header.Compression = ReadLittleEndian32(bytes + 30);
   const std::string size = std::to_string(header.Width) + " x " + std::to_string(header.Height);
   if (header.Height < 0) {
     Refuse(file, "is stored top-down (its height is negative), which is not supported");
@@ -252,7 +179,8 @@ BitmapHeader ReadBitmapHeader(ReadableFile& file) {
   }
   if (header.Compression == kBitFields) {
     if (got < sizeof bytes) Refuse(file, "ends within its bit fields");
-    header.Masks = {ReadU32(bytes + 54), ReadU32(bytes + 58), ReadU32(bytes + 62)};
+    header.Masks = {ReadLittleEndian32(bytes + 54), ReadLittleEndian32(bytes + 58),
+                    ReadLittleEndian32(bytes + 62)};
   } else {
     header.Masks = header.BitsPerPixel == 16 ? kFiveBitMasks : kByteMasks;
   }
@@ -275,8 +203,8 @@ void DecodeBitmap(ReadableFile& file, const BitmapHeader& header, uint32_t* pixe
   if (ReadStraight(header)) {
     DecodeStraight(file, header, pixels, stop);
   } else {
-    DecodeWithSdl(file, header, pixels);
+    DecodeWithSystem(file, header, pixels);
   }
 }
 
-}  // namespace platform::detail
+}  // namespace pictures::detail
