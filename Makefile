@@ -20,8 +20,10 @@ SANITIZE_ENV = \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The test builds treat every compiler warning as an error, so that a new one fails the run.
 WARNINGS_FAIL = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+# The Release build compiles the benchmarks too (make bench runs them), so that a change that
+# breaks one fails the tests' run instead of the next measurement.
 RELEASE_CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DSKARROW_TESTS=ON \
-  $(WARNINGS_FAIL)
+  -DSKARROW_BENCH=ON $(WARNINGS_FAIL)
 SANITIZE_CONFIGURE = CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKARROW_SANITIZE=ON $(WARNINGS_FAIL)
 # Runs the named stages quietly: each one's output goes to $(BUILD)/make-test-STAGE.log.

@@ -12,7 +12,12 @@ constexpr uint32_t kFlushEveryMs = 1000;
 
 Recorder::Recorder(std::unique_ptr<platform::Backend> real, std::unique_ptr<ReplayWriter> file,
                    RecordingFacts facts)
-    : real_(std::move(real)), file_(std::move(file)), facts_(std::move(facts)) {}
+    : real_(std::move(real)), file_(std::move(file)), facts_(std::move(facts)) {
+  // Runs under the game's own controls leave them out, so their files stay as they were.
+  if (facts_.Keys != DefaultBindings() || facts_.Pad != DefaultPadBindings()) {
+    records_.Controls(facts_.Keys, facts_.Pad);
+  }
+}
 
 void Recorder::Started(const WorldView& world) {
   ReplayHeader header;

@@ -17,6 +17,9 @@ namespace skarrow::replay {
 struct RecordingFacts {
   std::string ProgramVersion;
   std::string TerrainPath;  // the file given for the terrain; empty: black.bmp beside the program
+  // The run's controls, which its replay plays under.
+  Bindings Keys = DefaultBindings();
+  PadBindings Pad = DefaultPadBindings();
 };
 
 // The grid hash of the build's default terrain: a run on it leaves the terrain out of the file.

@@ -42,6 +42,8 @@ constexpr uint8_t kAnswerTag = 0xE0;
 constexpr uint8_t kHashTag = 0xF0;
 constexpr uint8_t kSecondTag = 0xF1;
 constexpr uint8_t kEndTag = 0xF2;
+// The controls' record: frame-bound at frame 0, and only first.
+constexpr uint8_t kControlsTag = 0xF3;
 constexpr size_t kMaxVersionBytes = 64;
 
 std::optional<uint8_t> TagOf(const platform::BackendEvent& event) {
@@ -225,6 +227,8 @@ class RecordParser {
         replay_.Records.push_back(record);
       } else if (tag == kHashTag || tag == kSecondTag || tag == kEndTag) {
         FrameRecord(reader, tag, at);
+      } else if (tag == kControlsTag) {
+        Controls(reader, at);
       } else {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", tag);
@@ -301,6 +305,50 @@ class RecordParser {
     return event;
   }
 
+  // Keys, then buttons, by their numbers: a count byte and one byte each.
+  template <typename Set, typename Item>
+  static Set Members(Reader& reader, size_t count, const char* what, size_t at) {
+    Set set;
+    const uint8_t members = reader.Little<uint8_t>(what);
+    for (uint8_t i = 0; i < members; ++i) {
+      const uint8_t number = reader.Little<uint8_t>(what);
+      if (number >= count) {
+        throw Fault{"its controls' record at byte " + std::to_string(at) + " names " + what + " " +
+                    std::to_string(number) + ", which none has"};
+      }
+      set.Set(static_cast<Item>(number), true);
+    }
+    return set;
+  }
+
+  void Controls(Reader& reader, size_t at) {
+    if (!replay_.Records.empty() || controlsSeen_) {
+      throw Fault{"its controls' record at byte " + std::to_string(at) +
+                  " is not the replay's first record"};
+    }
+    controlsSeen_ = true;
+    if (const uint32_t frames = reader.Varint("the controls' frame"); frames != 0) {
+      throw Fault{"its controls' record at byte " + std::to_string(at) + " is for frame " +
+                  std::to_string(frames) + ", not the start"};
+    }
+    const uint8_t actions = reader.Little<uint8_t>("the controls' number of actions");
+    if (actions > kActionCount) {
+      throw Fault{"its controls' record at byte " + std::to_string(at) + " binds " +
+                  std::to_string(actions) + " actions, and this program has " +
+                  std::to_string(kActionCount)};
+    }
+    using platform::KeySet, platform::Key, platform::PadSet, platform::PadButton;
+    // The actions a newer game adds keep their own controls.
+    for (size_t action = 0; action < actions; ++action) {
+      replay_.Keys[action] = Members<KeySet, Key>(reader, platform::kKeyCount, "key", at);
+      replay_.Pad.Actions[action] =
+          Members<PadSet, PadButton>(reader, platform::kPadButtonCount, "button", at);
+    }
+    replay_.Pad.Dig = Members<PadSet, PadButton>(reader, platform::kPadButtonCount, "button", at);
+    replay_.Pad.Build =
+        Members<PadSet, PadButton>(reader, platform::kPadButtonCount, "button", at);
+  }
+
   void FrameRecord(Reader& reader, uint8_t tag, size_t at) {
     const uint32_t delta = reader.Varint("a record's frame");
     if (delta > UINT32_MAX - frame_)
@@ -345,6 +393,7 @@ class RecordParser {
   Replay& replay_;
   uint32_t pump_ = 0;
   uint32_t frame_ = 0;
+  bool controlsSeen_ = false;
 };
 
 uint32_t ReadU32(std::span<const uint8_t> bytes, size_t at) {
@@ -425,6 +474,27 @@ void RecordEncoder::Second(uint32_t frame) { FrameTag(kSecondTag, frame); }
 void RecordEncoder::End(uint32_t frame, int32_t status) {
   FrameTag(kEndTag, frame);
   PutVarint(bytes_, ZigZag(status));
+}
+
+void RecordEncoder::Controls(const Bindings& keys, const PadBindings& pad) {
+  // Keys, then buttons, by their numbers: a count byte and one byte each.
+  auto put = [this]<typename Set>(const Set& set, size_t count, auto item) {
+    const size_t countAt = bytes_.size();
+    bytes_.push_back(0);
+    for (size_t i = 0; i < count; ++i) {
+      if (!set.Down(static_cast<decltype(item)>(i))) continue;
+      bytes_.push_back(static_cast<uint8_t>(i));
+      ++bytes_[countAt];
+    }
+  };
+  FrameTag(kControlsTag, 0);
+  bytes_.push_back(static_cast<uint8_t>(kActionCount));
+  for (size_t action = 0; action < kActionCount; ++action) {
+    put(keys[action], platform::kKeyCount, platform::Key{});
+    put(pad.Actions[action], platform::kPadButtonCount, platform::PadButton{});
+  }
+  put(pad.Dig, platform::kPadButtonCount, platform::PadButton{});
+  put(pad.Build, platform::kPadButtonCount, platform::PadButton{});
 }
 
 std::vector<uint8_t> EncodePrefix() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input.h"
 #include "platform/backend.h"
 #include "replay/world_hash.h"
 
@@ -62,6 +63,9 @@ class RecordEncoder {
   void Hash(uint32_t frame, const WorldHash& world);
   void Second(uint32_t frame);
   void End(uint32_t frame, int32_t status);
+  // The controls of a run whose keys or buttons are not the game's own: the first record, so
+  // that a replay plays under the controls it was recorded with.
+  void Controls(const Bindings& keys, const PadBindings& pad);
 
   std::vector<uint8_t>& Bytes() { return bytes_; }
 
@@ -88,6 +92,9 @@ struct Replay {
   // The last frame that a record names: the replay's length when it is cut short.
   uint32_t LastFrame = 0;
   int32_t Hashes = 0;
+  // The recorded run's controls: the game's own unless the file gives others.
+  Bindings Keys = DefaultBindings();
+  PadBindings Pad = DefaultPadBindings();
 };
 
 // The whole file, checked. A fault says in words what is wrong and where.

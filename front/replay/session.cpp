@@ -87,6 +87,10 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
     settings.TerrainFile = "/proc/self/fd/" + std::to_string(fd);
   }
   replay.Header.CompressedTerrain = {};
+  // The recorded input means what it meant when it was recorded, whatever the viewer's own
+  // settings bind.
+  settings.Keys = replay.Keys;
+  settings.Pad = replay.Pad;
 
   // A replay's run keeps no log, so that the log of the run it shows stays as it was.
   if (settings.LogFile.empty()) settings.LogFile = "/dev/null";
@@ -167,6 +171,8 @@ std::optional<Run> PrepareRecording(Options settings, const std::string& program
   RecordingFacts facts;
   facts.ProgramVersion = programVersion;
   facts.TerrainPath = settings.TerrainFile;
+  facts.Keys = settings.Keys;
+  facts.Pad = settings.Pad;
   auto recorder = std::make_unique<Recorder>(std::move(real), std::move(file), std::move(facts));
   Run run;
   run.Observer = recorder.get();

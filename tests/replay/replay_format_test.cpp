@@ -279,3 +279,63 @@ TEST(ReplayFormat, ControllerEventsReadBackAndBadOnesAreRefused) {
 
 }  // namespace
 }  // namespace skarrow::replay
+
+namespace skarrow::replay {
+namespace {
+
+// A run's own controls read back as written, a file without them plays under the game's own,
+// and a controls' record that names what no key or button is, or comes late, is refused.
+TEST(ReplayFormat, ControlsReadBackAndBadOnesAreRefused) {
+  using platform::Key;
+  using platform::PadButton;
+  auto file = [](const std::vector<uint8_t>& records) {
+    return Cat({EncodePrefix(), EncodeChunk(EncodeHeader(SmallHeader())), EncodeChunk(records)});
+  };
+  Bindings keys = DefaultBindings();
+  keys[static_cast<size_t>(Action::Fire)] = {Key::Space, Key::Pause};
+  keys[static_cast<size_t>(Action::Push)] = {};
+  PadBindings pad = DefaultPadBindings();
+  pad.Actions[static_cast<size_t>(Action::Mute)] = {PadButton::Guide, PadButton::LeftStickDown};
+  pad.Build = {};
+  RecordEncoder encoder;
+  encoder.Controls(keys, pad);
+  encoder.Event(1, BackendEvent{.Type = Kind::KeyDown, .Key = Key::Space});
+  encoder.End(1, 0);
+  const ParsedReplay parsed = ParseReplay(file(encoder.Bytes()));
+  ASSERT_TRUE(parsed.Contents) << parsed.Fault;
+  EXPECT_EQ(parsed.Contents->Keys, keys);
+  EXPECT_EQ(parsed.Contents->Pad, pad);
+  EXPECT_EQ(parsed.Contents->Records.size(), 2u) << "the controls are no record to replay";
+
+  const ParsedReplay plain = ParseReplay(Cat(Chunks()));
+  ASSERT_TRUE(plain.Contents) << plain.Fault;
+  EXPECT_EQ(plain.Contents->Keys, DefaultBindings());
+  EXPECT_EQ(plain.Contents->Pad, DefaultPadBindings());
+
+  // A record of an older game's fewer actions: the ones it does not reach keep their own.
+  const ParsedReplay older = ParseReplay(file({0xF3, 0, 1, 1, 0, 0, 0, 0}));
+  ASSERT_TRUE(older.Contents) << older.Fault;
+  EXPECT_EQ(older.Contents->Keys[0], platform::KeySet{Key::A});
+  EXPECT_EQ(older.Contents->Keys[1], DefaultBindings()[1]);
+
+  const uint8_t noKey = platform::kKeyCount, noButton = platform::kPadButtonCount;
+  const std::pair<std::vector<uint8_t>, std::string> bad[] = {
+      {{0xF1, 1, 0xF3, 0, 0, 0, 0}, "is not the replay's first record"},
+      {{0xF3, 0, 0, 0, 0, 0xF3, 0, 0, 0, 0}, "is not the replay's first record"},
+      {{0xF3, 5, 0, 0, 0}, "is for frame 5, not the start"},
+      {{0xF3, 0, kActionCount + 1, 0, 0},
+       "binds " + std::to_string(kActionCount + 1) + " actions, and this program has " +
+           std::to_string(kActionCount)},
+      {{0xF3, 0, 1, 1, noKey, 0, 0, 0}, "names key " + std::to_string(noKey) + ", which none has"},
+      {{0xF3, 0, 0, 1, noButton, 0}, "names button " + std::to_string(noButton) + ", which none"},
+      {{0xF3, 0, 2, 0, 0}, "runs past the end of its chunk"},
+  };
+  for (const auto& [records, words] : bad) {
+    const ParsedReplay refused = ParseReplay(file(records));
+    EXPECT_FALSE(refused.Contents) << words;
+    EXPECT_NE(refused.Fault.find(words), std::string::npos) << refused.Fault;
+  }
+}
+
+}  // namespace
+}  // namespace skarrow::replay

@@ -47,11 +47,12 @@ class ReplayRun : public ::testing::Test {
     auto writer = ReplayWriter::Open(
         file_, [this](const std::string& line) { reported_.push_back(line); }, why);
     EXPECT_TRUE(writer) << why;
-    Options settings;
+    Options settings = played_;
     settings.RecordFile = file_;
     auto program = std::make_unique<Program>(terrain, library, settings, [&](auto headless) {
-      auto owned = std::make_unique<Recorder>(std::move(headless), std::move(writer),
-                                              RecordingFacts{"test", ""});
+      auto owned = std::make_unique<Recorder>(
+          std::move(headless), std::move(writer),
+          RecordingFacts{"test", "", settings.Keys, settings.Pad});
       recorder_ = owned.get();
       return owned;
     });
@@ -92,6 +93,8 @@ class ReplayRun : public ::testing::Test {
     how.Answer = [&](const std::string& line) { verdict.Line = line; };
     Options settings;
     settings.DrawFrames = false;  // as --verify runs
+    settings.Keys = parsed.Contents->Keys;  // as every playback does
+    settings.Pad = parsed.Contents->Pad;
     Program program(terrain, library, settings, [&](auto headless) {
       headless->SetIdleLimit(0);
       auto owned = std::make_unique<Player>(std::move(headless), std::move(*parsed.Contents), how);
@@ -106,6 +109,7 @@ class ReplayRun : public ::testing::Test {
   std::filesystem::path folder_;
   std::string file_;
   std::vector<std::string> reported_;
+  Options played_;  // the recorded runs' settings
   Recorder* recorder_ = nullptr;  // of the last Recorded program
 };
 
@@ -142,6 +146,24 @@ TEST_F(ReplayRun, AControllerBesideTheRandomPlayVerifiesEveryHash) {
   EXPECT_EQ(verdict.Status, 0);
   EXPECT_EQ(verdict.Line, "replay run.skr: " + std::to_string(kFrames) + " frames, " +
                               std::to_string(kFrames / kFramesPerHash) + " hashes match");
+}
+
+TEST_F(ReplayRun, ARunUnderItsOwnControlsVerifiesUnderThem) {
+  // The walk turned round, and the fire and the push swapped, on both the keys and the pad.
+  auto swap = [](auto& bindings, Action one, Action other) {
+    std::swap(bindings[static_cast<size_t>(one)], bindings[static_cast<size_t>(other)]);
+  };
+  swap(played_.Keys, Action::WalkLeft, Action::WalkRight);
+  swap(played_.Keys, Action::Fire, Action::Push);
+  swap(played_.Pad.Actions, Action::Fire, Action::Push);
+  const std::vector<uint8_t> terrain = testing::DefaultTerrain();
+  ASSERT_EQ(Record(terrain), 0);
+  const auto parsed = ParseReplay(ReadAll(file_));
+  ASSERT_TRUE(parsed.Contents) << parsed.Fault;
+  EXPECT_EQ(parsed.Contents->Keys, played_.Keys);
+  EXPECT_EQ(parsed.Contents->Pad, played_.Pad);
+  const Verdict verdict = Verify(terrain);
+  EXPECT_EQ(verdict.Status, 0) << verdict.Line;
 }
 
 TEST_F(ReplayRun, TheDefaultTerrainStaysOutOfTheFileAndAnotherTravelsWithIt) {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/headless/headless.h"
+#include "replay/replay_format.h"
 #include "replay/session.h"
 
 namespace skarrow::replay {
@@ -73,6 +74,40 @@ TEST_F(RecordingTarget, AnyOtherFileIsRecordedInto) {
   EXPECT_TRUE(std::filesystem::exists(folder_ / "run.skr"));
   // A file of the player's own that is neither the terrain nor the log may be replaced.
   EXPECT_TRUE(Prepared("mine.bmp", "", "my.log"));
+}
+
+// A replay's input means what it meant when it was recorded: it plays under the recorded run's
+// controls, or the game's own when the file has none, never under the viewer's.
+TEST_F(RecordingTarget, AReplayPlaysUnderTheControlsItWasRecordedWith) {
+  Bindings recorded = DefaultBindings();
+  recorded[static_cast<size_t>(Action::Fire)] = {platform::Key::Space};
+  PadBindings recordedPad = DefaultPadBindings();
+  recordedPad.Dig = {platform::PadButton::North};
+  Options viewer;
+  viewer.Keys[static_cast<size_t>(Action::Fire)] = {platform::Key::Enter};
+  viewer.Pad.Dig = {};
+  viewer.Verify = true;
+  for (const bool withControls : {true, false}) {
+    SCOPED_TRACE(withControls ? "with the controls' record" : "without");
+    RecordEncoder records;
+    if (withControls) records.Controls(recorded, recordedPad);
+    records.End(0, 0);
+    ReplayHeader header;
+    header.ProgramVersion = "test";
+    header.TerrainWidth = header.TerrainHeight = 8;
+    viewer.ReplayFile = (folder_ / "run.skr").string();
+    std::ofstream out(viewer.ReplayFile, std::ios::binary);
+    for (const auto& part : {EncodePrefix(), EncodeChunk(EncodeHeader(header)),
+                             EncodeChunk(records.Bytes())}) {
+      out.write(reinterpret_cast<const char*>(part.data()),
+                static_cast<std::streamsize>(part.size()));
+    }
+    out.close();
+    const std::optional<replay::Run> run = PrepareRun(viewer, "test", [] { return nullptr; });
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->Settings.Keys, withControls ? recorded : DefaultBindings());
+    EXPECT_EQ(run->Settings.Pad, withControls ? recordedPad : DefaultPadBindings());
+  }
 }
 
 }  // namespace
