@@ -3,6 +3,7 @@
 #include "settings_file.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/keys.h"
 #include "platform/pad.h"
@@ -316,35 +317,41 @@ std::string DefaultSettingsText() {
       "\n"
       "# Keys: bind.ACTION = KEY, KEY ... with SDL's key names (A, 0, F1, Left Alt, Right Ctrl,\n"
       "# Left Shift, Space, Return, Escape, Tab, Up, Down, Left, Right, Pause, -, =, ,, ., /).\n"
-      "# Each line below shows the keys an action has unless you give it others.\n";
-  const Bindings keys = DefaultBindings();
-  for (size_t i = 0; i < kActionCount; ++i) {
-    const ActionText& action = Describe(static_cast<Action>(i));
-    text += "# bind." + std::string(action.Name) + " = " + KeyNames(keys[i]) + "    (" +
-            action.Does + ")\n";
-  }
-  text +=
-      "\n"
       "# A controller: pad.ACTION = BUTTON, BUTTON ... with the buttons' places on the pad:\n"
       "# South, East, West, North (South is A on most pads, Cross on others), Back, Guide,\n"
       "# Start, LeftStick and RightStick (the sticks pressed in), LeftShoulder, RightShoulder,\n"
       "# DPadUp, DPadDown, DPadLeft, DPadRight, LeftTrigger, RightTrigger, and the left stick\n"
       "# pushed: LeftStickLeft, LeftStickRight, LeftStickUp, LeftStickDown. An empty value\n"
-      "# leaves the action without a button. Besides the actions, pad.dig and pad.build dig\n"
-      "# and build at the cursor, which the right stick moves. The sound's volume-down,\n"
-      "# volume-up and mute have no button unless you give them one, and neither has quit.\n"
-      "# Each line below shows the buttons an action has unless you give it others.\n";
-  const PadBindings pad = DefaultPadBindings();
-  auto padLine = [&](std::string_view name, platform::PadSet buttons, std::string_view does) {
-    text += "# pad." + std::string(name) + " = " + ButtonNames(buttons) + "    (" +
-            std::string(does) + ")\n";
+      "# leaves the action without a key or a button. Besides the actions, pad.dig and\n"
+      "# pad.build dig and build at the cursor, which the right stick moves. The sound's\n"
+      "# volume-down, volume-up and mute have no button unless you give them one, and neither\n"
+      "# has quit.\n"
+      "# Below, each action says what it does, then shows the keys and the buttons it has unless\n"
+      "# you give it others: take the # off a line and change what follows the =.\n";
+  // Each description has a line of its own, so that every commented setting, uncommented, is a
+  // valid line that sets what it shows.
+  auto heading = [&](std::string_view does) {
+    text += "\n# ";
+    text += static_cast<char>(std::toupper(static_cast<unsigned char>(does.front())));
+    text.append(does.substr(1)).append(":\n");
   };
+  auto line = [&](std::string_view prefix, std::string_view name, const std::string& value) {
+    text.append("# ").append(prefix).append(name).append(" =");
+    if (!value.empty()) text.append(" ").append(value);
+    text += "\n";
+  };
+  const Bindings keys = DefaultBindings();
+  const PadBindings pad = DefaultPadBindings();
   for (size_t i = 0; i < kActionCount; ++i) {
     const ActionText& action = Describe(static_cast<Action>(i));
-    padLine(action.Name, pad.Actions[i], action.Does);
+    heading(action.Does);
+    line(kBindPrefix, action.Name, KeyNames(keys[i]));
+    line(kPadPrefix, action.Name, ButtonNames(pad.Actions[i]));
   }
-  padLine(kDigText.Name, pad.Dig, kDigText.Does);
-  padLine(kBuildText.Name, pad.Build, kBuildText.Does);
+  heading(kDigText.Does);
+  line(kPadPrefix, kDigText.Name, ButtonNames(pad.Dig));
+  heading(kBuildText.Does);
+  line(kPadPrefix, kBuildText.Name, ButtonNames(pad.Build));
   return text;
 }
 

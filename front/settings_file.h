@@ -33,7 +33,8 @@ SettingsRead ParseSettings(std::string_view text, Options base, const char* home
 // ("PATH:LINE: what is wrong"); the warnings are "PATH:LINE: ...".
 SettingsRead ReadSettingsFile(const std::string& path, bool make, Options base, const char* home);
 
-// A new settings file: every name with its default and a comment saying what it does.
+// A new settings file: every name with its default and a comment saying what it does. Each
+// commented setting line, with its "# " taken off, is a valid line that sets what it shows.
 std::string DefaultSettingsText();
 
 // What the player changed while playing, as settings lines' values: vsync, the window, and

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <sstream>
 
 namespace skarrow::testing {
 namespace {
@@ -180,17 +182,129 @@ TEST(SettingsFile, TheDefaultFileReadsAsTheDefaultsAtSixtyFramesASecond) {
   const std::string text = DefaultSettingsText();
   for (size_t i = 0; i < kActionCount; ++i) {
     for (const char* prefix : {"\n# bind.", "\n# pad."}) {
-      const std::string name = prefix + std::string(Describe(static_cast<Action>(i)).Name) + " = ";
+      const std::string name = prefix + std::string(Describe(static_cast<Action>(i)).Name) + " =";
       EXPECT_NE(text.find(name), std::string::npos) << name;
     }
   }
-  for (const char* line : {"\n# bind.jump = E, Left Alt    (jump",
-                           "\n# pad.walk-left = DPadLeft, LeftStickLeft    (walk left)\n",
-                           "\n# pad.volume-up =     (sound a tenth louder)\n",
-                           "\n# pad.dig = LeftTrigger    (dig a hole",
-                           "\n# pad.build = LeftShoulder    (build"}) {
+  for (const char* line : {"\n# Jump (one jump a press, in mid-air too):\n# bind.jump = E, Left Alt\n"
+                           "# pad.jump = South\n",
+                           "\n# pad.walk-left = DPadLeft, LeftStickLeft\n",
+                           "\n# Sound a tenth louder:\n# bind.volume-up = =\n# pad.volume-up =\n",
+                           "\n# Dig a hole at the cursor and fire:\n# pad.dig = LeftTrigger\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
+}
+
+// A commented setting of the made file as the text after its "# ": a name of lower-case letters,
+// dots and dashes, " =", then its value; nothing for the file's other comments.
+std::optional<std::pair<std::string, std::string>> CommentedSetting(const std::string& line) {
+  if (!line.starts_with("# ")) return std::nullopt;
+  const size_t equals = line.find(" =");
+  if (equals == std::string::npos || equals <= 2) return std::nullopt;
+  const std::string name = line.substr(2, equals - 2);
+  if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyz.-") != std::string::npos) {
+    return std::nullopt;
+  }
+  const std::string rest = line.substr(equals + 2);
+  return std::pair{name, rest.starts_with(' ') ? rest.substr(1) : rest};
+}
+
+// What the settings hold for a name that the made file shows in a comment, in the file's words;
+// nullopt for a name that is none of those.
+std::optional<std::string> ValueNamed(const Options& settings, const std::string& name) {
+  if (name == "save-dir") return settings.SaveFolder;
+  if (name == "log") return settings.LogFile;
+  if (name == "terrain") return settings.TerrainFile;
+  if (name == "pad.dig") return ButtonNames(settings.Pad.Dig);
+  if (name == "pad.build") return ButtonNames(settings.Pad.Build);
+  for (size_t i = 0; i < kActionCount; ++i) {
+    const std::string action = Describe(static_cast<Action>(i)).Name;
+    if (name == "bind." + action) return KeyNames(settings.Keys[i]);
+    if (name == "pad." + action) return ButtonNames(settings.Pad.Actions[i]);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The made file invites the player to take the "# " off a setting: each such line, uncommented
+// in the file, must be read without a word and set exactly what it showed.
+TEST(SettingsFile, EachCommentedSettingOfTheMadeFileUncommentedSetsWhatItShows) {
+  const std::vector<std::string> lines = LinesOf(DefaultSettingsText());
+  const Options made = ParseSettings(Joined(lines), Options{}, nullptr).Settings;
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    if (const auto setting = CommentedSetting(line)) names.push_back(setting->first);
+  }
+  // Every action's keys and buttons, dig, build, the save folder, the log and the terrain.
+  ASSERT_EQ(names.size(), 2 * kActionCount + 2 + 3);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto setting = CommentedSetting(lines[i]);
+    if (!setting) continue;
+    const auto& [name, shown] = *setting;
+    SCOPED_TRACE(lines[i]);
+    std::vector<std::string> edited = lines;
+    edited[i] = lines[i].substr(2);
+    const SettingsRead read = ParseSettings(Joined(edited), Options{}, nullptr);
+    ASSERT_EQ(read.Error, "");
+    EXPECT_TRUE(read.Warnings.empty());
+    EXPECT_EQ(ValueNamed(read.Settings, name), shown);
+    for (const std::string& other : names) {
+      if (other == name) continue;
+      EXPECT_EQ(ValueNamed(read.Settings, other), ValueNamed(made, other)) << other;
+    }
+  }
+}
+
+// A file made before each description had a line of its own kept it after the value; those
+// lines stay comments, read as nothing, and the write-back leaves them as they are.
+TEST(SettingsFile, AFileMadeWithTheDescriptionsAfterTheValuesReadsAsBefore) {
+  const std::string old =
+      "fps = 60\n"
+      "vsync = off\n"
+      "# bind.jump = E, Left Alt    (jump (one jump a press, in mid-air too))\n"
+      "# bind.volume-up = =    (sound a tenth louder)\n"
+      "# pad.walk-left = DPadLeft, LeftStickLeft    (walk left)\n"
+      "# pad.volume-up =     (sound a tenth louder)\n"
+      "# pad.dig = LeftTrigger    (dig a hole at the cursor and fire)\n";
+  const SettingsRead read = ParseSettings(old, Options{}, nullptr);
+  ASSERT_EQ(read.Error, "");
+  EXPECT_TRUE(read.Warnings.empty());
+  EXPECT_EQ(read.Settings.FramesPerSecond, 60);
+  EXPECT_EQ(read.Settings.Keys, DefaultBindings());
+  EXPECT_EQ(read.Settings.Pad, DefaultPadBindings());
+  std::string written = old;
+  written.replace(written.find("vsync = off"), 11, "vsync = on");
+  EXPECT_EQ(WithSettings(old, {{"vsync", "on"}}), written);
+}
+
+// What the player changes while playing lands on the made file's own lines, and every comment
+// stays as it was.
+TEST(SettingsFile, TheWriteBackChangesOnlyTheMadeFilesOwnLines) {
+  const std::vector<std::string> lines = LinesOf(DefaultSettingsText());
+  const std::vector<std::pair<std::string, std::string>> changes = {
+      {"vsync", "on"}, {"window", "800x600"}, {"volume", "50"}, {"mute", "on"}};
+  const std::vector<std::string> written = LinesOf(WithSettings(Joined(lines), changes));
+  ASSERT_EQ(written.size(), lines.size());
+  std::vector<std::string> changed;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (written[i] != lines[i]) changed.push_back(lines[i] + " -> " + written[i]);
+  }
+  EXPECT_EQ(changed, (std::vector<std::string>{"vsync = off -> vsync = on",
+                                               "window = no -> window = 800x600",
+                                               "volume = 80 -> volume = 50",
+                                               "mute = off -> mute = on"}));
 }
 
 TEST(SettingsFile, TheWriteBackChangesOnlyWhatThePlayerChanged) {

@@ -192,7 +192,7 @@ play_keys() {
   local settings="$work/home/.config/skarrow/settings.conf"
   grep -qx "fps = 60" "$settings" || fail "the settings file: $(cat "$settings" 2>&1)"
   grep -qx "vsync = on" "$settings" || fail "vsync not written back: $(cat "$settings")"
-  grep -qx "# bind.quit = Q, Escape    (quit)" "$settings" || fail "the settings' comments went"
+  grep -qx "# bind.quit = Q, Escape" "$settings" || fail "the settings' comments went"
   echo "ok: 60 frames a second, P paused, F12 and F2 saved, V written back, Escape quit"
 }
 play_keys
