@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/file_names.h"
+
 namespace skarrow {
 
 namespace {
@@ -28,10 +30,10 @@ void Log::RefuseFilesOfTheGame() {
     why.append(path_).append(" (").append(what).append(", which the log would overwrite)");
     throw platform::RuntimeError(platform::error::kPathAccess, why);
   };
-  if (host_.SameFile(path_, terrainPath_)) refuse("the terrain");
+  if (platform::SameFile(path_, terrainPath_)) refuse("the terrain");
   const std::string folder = host_.ProgramFolder();
-  for (const std::string& name : host_.FolderEntries(folder)) {
-    if (name != kLogFile && host_.SameFile(path_, folder + "/" + name)) {
+  for (const std::string& name : platform::FolderEntries(folder)) {
+    if (name != kLogFile && platform::SameFile(path_, folder + "/" + name)) {
       refuse("the program folder's " + name);
     }
   }

@@ -1,4 +1,5 @@
-// Files as raw bytes through the system calls, so that every failure has its own number.
+// Files as raw bytes through the system calls, so that every failure has its own number or
+// words: regular files opened and read, lines written, names compared, listed and removed.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -7,14 +8,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <utility>
 
 #include "platform/core.h"
+#include "platform/file_names.h"
 
 namespace platform {
 
@@ -57,6 +59,37 @@ bool IsNullDevice(const struct stat& info) {
   return S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3);
 }
 
+// A regular file opened for reading, or the step that stopped it.
+struct Opening {
+  enum class Fault { None, CannotOpen, CannotStat, NotRegular };
+  Fault Failed = Fault::None;
+  int Error = 0;  // the failed step's errno
+  struct stat Info {};
+  detail::Descriptor File{-1};
+};
+
+// Opens path only when it is a regular file: what is there is looked at first, so that nothing
+// else is ever opened, and the open does not wait, since a FIFO may take the file's place
+// between the two.
+Opening OpenRegular(const std::string& path) {
+  Opening opening;
+  auto stop = [&opening](Opening::Fault fault, int errorNumber) -> Opening {
+    opening.Failed = fault;
+    opening.Error = errorNumber;
+    return std::move(opening);
+  };
+  if (::stat(path.c_str(), &opening.Info) != 0) return stop(Opening::Fault::CannotOpen, errno);
+  if (!S_ISREG(opening.Info.st_mode)) return stop(Opening::Fault::NotRegular, 0);
+  opening.File =
+      detail::Descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (opening.File.Get() < 0) return stop(Opening::Fault::CannotOpen, errno);
+  if (::fstat(opening.File.Get(), &opening.Info) != 0) {
+    return stop(Opening::Fault::CannotStat, errno);
+  }
+  if (!S_ISREG(opening.Info.st_mode)) return stop(Opening::Fault::NotRegular, 0);
+  return opening;
+}
+
 }  // namespace
 
 namespace detail {
@@ -93,21 +126,37 @@ int64_t ReadFullyAt(int fd, void* bytes, size_t count, uint64_t offset) {
   return static_cast<int64_t>(done);
 }
 
+bool WriteFully(int fd, const void* bytes, size_t count) {
+  const auto* next = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    const ssize_t done = ::write(fd, next, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      if (done == 0) errno = ENOSPC;
+      return false;
+    }
+    next += done;
+    count -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
 }  // namespace detail
 
 ReadableFile::ReadableFile(const std::string& path) : path_(path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) FailToOpen(path, errno);
-  if (!S_ISREG(info.st_mode)) FailNotRegular(path, info.st_mode);
-  // Not waiting in the open guards against a FIFO put in the file's place since the test.
-  detail::Descriptor opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (opened.Get() < 0) FailToOpen(path, errno);
-  if (::fstat(opened.Get(), &info) != 0) {
-    FailToRead(path, std::string("cannot be read (") + std::strerror(errno) + ")");
+  Opening opening = OpenRegular(path);
+  switch (opening.Failed) {
+    case Opening::Fault::CannotOpen:
+      FailToOpen(path, opening.Error);
+    case Opening::Fault::CannotStat:
+      FailToRead(path, std::string("cannot be read (") + std::strerror(opening.Error) + ")");
+    case Opening::Fault::NotRegular:
+      FailNotRegular(path, opening.Info.st_mode);
+    case Opening::Fault::None:
+      break;
   }
-  if (!S_ISREG(info.st_mode)) FailNotRegular(path, info.st_mode);
-  fd_ = std::move(opened);
-  size_ = static_cast<uint64_t>(info.st_size);
+  fd_ = std::move(opening.File);
+  size_ = static_cast<uint64_t>(opening.Info.st_size);
 }
 
 size_t ReadableFile::ReadAt(uint64_t offset, void* bytes, size_t count) {
@@ -116,21 +165,41 @@ size_t ReadableFile::ReadAt(uint64_t offset, void* bytes, size_t count) {
   return static_cast<size_t>(got);
 }
 
-namespace detail {
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes) {
-  ReadableFile file(path);
-  const auto count = static_cast<size_t>(std::min<uint64_t>(file.Size(), maxBytes));
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, uint64_t maxBytes,
+                                                  FileFault& fault) {
+  using Kind = FileFault::Kind;
+  Opening opening = OpenRegular(path);
+  if (opening.Failed == Opening::Fault::NotRegular) {
+    fault = {Kind::NotRegular, "it is not a regular file"};
+    return std::nullopt;
+  }
+  if (opening.Failed != Opening::Fault::None) {
+    fault = {Kind::System, std::strerror(opening.Error)};
+    return std::nullopt;
+  }
+  const auto size = static_cast<uint64_t>(opening.Info.st_size);
+  if (size > maxBytes) {
+    fault = {Kind::TooLarge,
+             "it has " + std::to_string(size) + " bytes, more than " + std::to_string(maxBytes),
+             size};
+    return std::nullopt;
+  }
   std::vector<uint8_t> bytes;
   try {
-    bytes.resize(count);
+    bytes.resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
-    throw RuntimeError(error::kOutOfMemory, "Out of memory: reading " + path + " needs " +
-                                                std::to_string(count) + " bytes");
+    fault = {Kind::System, std::strerror(ENOMEM)};
+    return std::nullopt;
   }
-  bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+  const int64_t got = detail::ReadFullyAt(opening.File.Get(), bytes.data(), bytes.size(), 0);
+  if (got != static_cast<int64_t>(bytes.size())) {
+    fault = {Kind::ReadFailed, "it cannot be read whole"};
+    return std::nullopt;
+  }
   return bytes;
 }
+
+namespace detail {
 
 std::string OneLine(std::string_view text) {
   std::string line;
@@ -169,21 +238,23 @@ void WriteLine(const std::string& path, const std::string& text, bool append) {
   if (::fstat(file.Get(), &info) != 0) FailAccess(path, errno);
   if (!S_ISREG(info.st_mode) && !IsNullDevice(info)) FailRefused(path, "not a regular file");
   const std::string line = OneLine(text) + "\r\n";
-  size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t count = ::write(file.Get(), line.data() + written, line.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) FailAccess(path, errno);
-    written += static_cast<size_t>(count);
-  }
+  if (!WriteFully(file.Get(), line.data(), line.size())) FailAccess(path, errno);
   if (file.Close() != 0) FailAccess(path, errno);
 }
+
+}  // namespace detail
 
 bool SameFile(const std::string& written, const std::string& other) {
   struct stat target {};
   struct stat file {};
   return ::lstat(written.c_str(), &target) == 0 && ::stat(other.c_str(), &file) == 0 &&
          target.st_dev == file.st_dev && target.st_ino == file.st_ino;
+}
+
+bool SamePath(const std::string& one, const std::string& other) {
+  std::error_code error;
+  const std::filesystem::path place = std::filesystem::weakly_canonical(one, error);
+  return !error && place == std::filesystem::weakly_canonical(other, error) && !error;
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -198,6 +269,6 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-}  // namespace detail
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace platform

@@ -1,10 +1,11 @@
-// File services of the host: whole files read, lines written, files compared and listed.
+// What the platform's file services share: reads and writes that go on after short and
+// interrupted calls, and the lines written into files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/readable_file.h"
 
@@ -14,9 +15,9 @@ namespace platform::detail {
 // read, fewer only where the file ends, or -1 with errno set when a read fails.
 int64_t ReadFullyAt(int fd, void* bytes, size_t count, uint64_t offset);
 
-// The file's raw bytes, or only its first maxBytes (fewer when the file is shorter); errors as
-// ReadableFile's.
-std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
+// Writes all count bytes, going on after partial and interrupted writes; false with errno set
+// when the system refuses the rest (ENOSPC when it takes nothing without saying why).
+bool WriteFully(int fd, const void* bytes, size_t count);
 
 // The text as one line: each control character (a line feed in a file's name, a terminal's
 // escape sequence) written as \n, \r, \t or \xHH; every other byte as it is.
@@ -26,12 +27,5 @@ std::string OneLine(std::string_view text);
 // Only a regular file or the null device is written. Error 75 on failure, described as
 // "Path/File access error: PATH (why)".
 void WriteLine(const std::string& path, const std::string& text, bool append);
-
-// True when a write to `written` (where a link is not followed) would reach the existing file
-// `other` (links followed): one file under two names, or under one.
-bool SameFile(const std::string& written, const std::string& other);
-
-// The names in a folder, without "." and ".."; none when it cannot be read.
-std::vector<std::string> FolderEntries(const std::string& folder);
 
 }  // namespace platform::detail

@@ -47,11 +47,6 @@ std::string Host::Timestamp() { return LocalTime("%Y-%m-%d_%H-%M-%S"); }
 std::string Host::ProgramFolder() { return core_->backend->ProgramFolder(); }
 bool Host::StopRequested() { return core_->backend->StopRequested(); }
 
-std::vector<uint8_t> Host::ReadFileBytes(const std::string& path, size_t maxBytes) {
-  core_->CheckFault("ReadFileBytes");
-  return detail::ReadWholeFile(path, maxBytes);
-}
-
 std::string Host::SaveNewFile(const std::string& folder, const std::string& stem,
                               const std::string& extension,
                               const std::function<void(FileWriter&)>& write) {
@@ -70,14 +65,6 @@ void Host::WriteTextLineToStandardError(const std::string& text) {
     throw RuntimeError(error::kPathAccess, std::string("Path/File access error: standard error (") +
                                                std::strerror(errno) + ")");
   }
-}
-
-bool Host::SameFile(const std::string& written, const std::string& other) {
-  return detail::SameFile(written, other);
-}
-
-std::vector<std::string> Host::FolderEntries(const std::string& folder) {
-  return detail::FolderEntries(folder);
 }
 
 void Host::ShowMessage(const std::string& text) { core_->backend->ShowMessage(text); }

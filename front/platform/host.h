@@ -3,11 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/saved_file.h"
 
@@ -33,10 +31,6 @@ class Host {
   // operation to give up; may be asked from any thread.
   bool StopRequested();
 
-  // Raw bytes of a file, or only its first maxBytes (fewer when the file is shorter); error 53
-  // when it does not exist, 75 when it cannot be read.
-  std::vector<uint8_t> ReadFileBytes(const std::string& path,
-                                     size_t maxBytes = std::numeric_limits<size_t>::max());
   // Writes text and a carriage return and line feed, emptying the file first unless append;
   // control characters in the text are written escaped, so that it stays one line. Error 75
   // when the file cannot be opened or written.
@@ -44,16 +38,11 @@ class Host {
   // The same line on standard error instead of in a file, ended by a line feed alone. Error 75
   // when it cannot be written.
   void WriteTextLineToStandardError(const std::string& text);
-  // True when a write to `written` (where a link is not followed) would reach the existing
-  // file `other`: one file under two names, or under one.
-  bool SameFile(const std::string& written, const std::string& other);
   // A new file in folder, never over another one, whole under its name or not there at all;
   // its path (see platform::SaveNewFile).
   std::string SaveNewFile(const std::string& folder, const std::string& stem,
                           const std::string& extension,
                           const std::function<void(FileWriter&)>& write);
-  // The names in a folder, without "." and ".."; none when it cannot be read.
-  std::vector<std::string> FolderEntries(const std::string& folder);
 
   void ShowMessage(const std::string& text);  // OK button only; returns when closed
   // One line on the program's standard error, for what the user must hear of outside the log;

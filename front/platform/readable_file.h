@@ -1,8 +1,11 @@
-// A file open for reading, as the program's file formats read it: by offset, never waiting.
+// Files read from the disk without waiting on what is not a regular file: a file open for
+// reading by offset, as the program's file formats read it, and a file read whole.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -27,6 +30,21 @@ class Descriptor {
 
 }  // namespace detail
 
+// Why a file was not read or written, for the caller to say: the kind of fault, which a caller
+// may word its own way, and the words for it.
+struct FileFault {
+  enum class Kind {
+    System,      // the system refused: the words are its reason ("No such file or directory")
+    Link,        // a symbolic link where a file is written, which is not followed
+    NotRegular,  // a folder, FIFO, device or socket where a regular file was wanted
+    TooLarge,    // more bytes than the caller takes
+    ReadFailed,  // a read failed or the file ended before its size
+  };
+  Kind What = Kind::System;
+  std::string Words;
+  uint64_t Size = 0;  // the file's size, for TooLarge
+};
+
 // A regular file open for reading. Anything else (a folder, a FIFO, a device, a socket) is
 // refused before it is opened, and the open itself never waits, so that no file can hang the
 // program: error 53 when the path does not exist, 75 when it is no regular file or cannot be
@@ -48,5 +66,12 @@ class ReadableFile {
   detail::Descriptor fd_{-1};
   uint64_t size_ = 0;
 };
+
+// The whole of the regular file at path, opened as ReadableFile opens it (never waiting), when
+// it has at most maxBytes bytes. Nullopt when it cannot be had, with fault saying why: the
+// system's reason (a missing file, no permission, no memory for its bytes), "it is not a regular
+// file", "it has N bytes, more than M" or "it cannot be read whole".
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, uint64_t maxBytes,
+                                                  FileFault& fault);
 
 }  // namespace platform

@@ -60,16 +60,7 @@ std::string NameAt(const std::string& stem, int attempt, const std::string& exte
 }  // namespace
 
 void FileWriter::Write(const void* bytes, size_t count) {
-  const auto* next = static_cast<const uint8_t*>(bytes);
-  while (count > 0) {
-    const ssize_t written = ::write(fd_, next, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Fail(path_, errno);
-    }
-    next += written;
-    count -= static_cast<size_t>(written);
-  }
+  if (!detail::WriteFully(fd_, bytes, count)) Fail(path_, errno);
 }
 
 std::string SaveNewFile(const std::string& folder, const std::string& stem,

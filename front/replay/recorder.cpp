@@ -2,7 +2,7 @@
 // the run made them.
 #include "replay/recorder.h"
 
-#include <unistd.h>
+#include "platform/file_names.h"
 
 namespace skarrow::replay {
 
@@ -97,7 +97,7 @@ int32_t Recorder::Ended(int32_t status) {
     // A run that never started leaves nothing to replay, so no empty file stays behind.
     const std::string path = file_->Path();
     file_.reset();
-    ::unlink(path.c_str());
+    platform::RemoveFile(path);
   }
   return status;
 }

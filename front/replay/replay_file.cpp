@@ -1,15 +1,13 @@
-// The replay's file: POSIX writes of whole chunks, zlib for the terrain.
+// The replay's file: whole chunks appended through the platform's written file, zlib for the
+// terrain.
 #include "replay/replay_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+
+#include "platform/readable_file.h"
+#include "platform/runtime_error.h"
 
 namespace skarrow::replay {
 
@@ -17,52 +15,25 @@ namespace {
 
 constexpr size_t kIoBlock = size_t{1} << 20;
 
-// Writes all of bytes, going on after a partial write or a signal; false with errno set when
-// the system refuses the rest.
-bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t done = ::write(fd, bytes, count);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
-      if (done == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes += done;
-    count -= static_cast<size_t>(done);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<ReplayWriter> ReplayWriter::Open(const std::string& path, Report failed,
                                                  std::string& why) {
-  // Not following a link and not waiting in the open: what lies at the path is checked first.
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    // A folder, or a pipe that no one reads, is refused by the open itself.
-    why = errno == ELOOP ? "it is a symbolic link, which a recording never follows"
-          : errno == EISDIR || errno == ENXIO ? "it is not a regular file"
-                                              : std::strerror(errno);
+  platform::FileFault fault;
+  std::optional<platform::WritableFile> file = platform::WritableFile::Create(path, fault);
+  if (!file) {
+    why = fault.What == platform::FileFault::Kind::Link
+              ? "it is a symbolic link, which a recording never follows"
+              : fault.Words;
     return nullptr;
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
-    why = S_ISREG(info.st_mode) ? std::strerror(errno) : "it is not a regular file";
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<ReplayWriter>(new ReplayWriter(fd, path, std::move(failed)));
+  return std::unique_ptr<ReplayWriter>(new ReplayWriter(std::move(*file), std::move(failed)));
 }
 
-ReplayWriter::ReplayWriter(int fd, std::string path, Report failed)
-    : fd_(fd), path_(std::move(path)), failed_(std::move(failed)) {}
+ReplayWriter::ReplayWriter(platform::WritableFile file, Report failed)
+    : file_(std::move(file)), path_(file_->Path()), failed_(std::move(failed)) {}
 
-ReplayWriter::~ReplayWriter() {
-  Flush();
-  if (fd_ >= 0) ::close(fd_);
-}
+ReplayWriter::~ReplayWriter() { Flush(); }
 
 void ReplayWriter::Append(std::span<const uint8_t> bytes) {
   if (Stopped()) return;
@@ -71,16 +42,15 @@ void ReplayWriter::Append(std::span<const uint8_t> bytes) {
 
 void ReplayWriter::Flush() {
   if (Stopped() || buffer_.empty()) return;
-  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) return Stop(std::strerror(errno));
+  if (std::string why; !file_->Write(buffer_, why)) return Stop(why);
   written_ += buffer_.size();
   buffer_.clear();
 }
 
 void ReplayWriter::Stop(const std::string& why) {
   // What a failed write left of a chunk goes, so that the file ends on a whole chunk.
-  const bool cut = ::ftruncate(fd_, static_cast<off_t>(written_)) == 0;
-  ::close(fd_);
-  fd_ = -1;
+  const bool cut = file_->CutTo(written_);
+  file_.reset();
   buffer_.clear();
   buffer_.shrink_to_fit();
   if (failed_) {
@@ -91,28 +61,37 @@ void ReplayWriter::Stop(const std::string& why) {
 
 std::optional<std::vector<uint8_t>> PackTerrain(const std::string& path, uint64_t limit,
                                                 uint64_t& fileBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  z_stream stream{};
-  if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) {
-    ::close(fd);
+  std::optional<platform::ReadableFile> file;
+  try {
+    file.emplace(path);
+  } catch (const platform::RuntimeError&) {
     return std::nullopt;
   }
   std::vector<uint8_t> in(kIoBlock);
-  std::vector<uint8_t> out;
   fileBytes = 0;
+  // The next block from where the last one ended: 0 bytes at the file's end, nullopt when it
+  // cannot be read.
+  auto next = [&]() -> std::optional<size_t> {
+    try {
+      return file->ReadAt(fileBytes, in.data(), in.size());
+    } catch (const platform::RuntimeError&) {
+      return std::nullopt;
+    }
+  };
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) return std::nullopt;
+  std::vector<uint8_t> out;
   bool ok = true;
   for (int flush = Z_NO_FLUSH; flush != Z_FINISH && ok;) {
-    const ssize_t got = ::read(fd, in.data(), in.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
+    const std::optional<size_t> got = next();
+    if (!got) {
       ok = false;
       break;
     }
-    fileBytes += static_cast<uint64_t>(got);
-    flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
+    fileBytes += *got;
+    flush = *got == 0 ? Z_FINISH : Z_NO_FLUSH;
     stream.next_in = in.data();
-    stream.avail_in = static_cast<uInt>(got);
+    stream.avail_in = static_cast<uInt>(*got);
     int result = Z_OK;
     do {
       const size_t before = out.size();
@@ -125,22 +104,23 @@ std::optional<std::vector<uint8_t>> PackTerrain(const std::string& path, uint64_
     } while (ok && stream.avail_out == 0 && result != Z_STREAM_END);
   }
   deflateEnd(&stream);
-  ::close(fd);
   if (!ok || fileBytes == 0) return std::nullopt;
   return out;
 }
 
-int UnpackTerrain(std::span<const uint8_t> compressed, uint64_t fileBytes, std::string& why) {
-  const int fd = ::memfd_create("skarrow-replay-terrain", MFD_CLOEXEC);
-  if (fd < 0) {
-    why = std::string("no memory file for it (") + std::strerror(errno) + ")";
-    return -1;
+std::optional<platform::WritableFile> UnpackTerrain(std::span<const uint8_t> compressed,
+                                                    uint64_t fileBytes, std::string& why) {
+  platform::FileFault fault;
+  std::optional<platform::WritableFile> file =
+      platform::WritableFile::InMemory("skarrow-replay-terrain", fault);
+  if (!file) {
+    why = "no memory file for it (" + fault.Words + ")";
+    return std::nullopt;
   }
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) {
-    ::close(fd);
     why = "zlib cannot start";
-    return -1;
+    return std::nullopt;
   }
   std::vector<uint8_t> out(kIoBlock);
   uint64_t produced = 0;
@@ -163,23 +143,20 @@ int UnpackTerrain(std::span<const uint8_t> compressed, uint64_t fileBytes, std::
             : stuck ? "its embedded terrain ends early"
                     : "its embedded terrain is longer than it declares";
       inflateEnd(&stream);
-      ::close(fd);
-      return -1;
+      return std::nullopt;
     }
-    if (!WriteAll(fd, out.data(), made)) {
-      why = std::string("the embedded terrain cannot be unpacked (") + std::strerror(errno) + ")";
+    if (std::string failure; !file->Write({out.data(), made}, failure)) {
+      why = "the embedded terrain cannot be unpacked (" + failure + ")";
       inflateEnd(&stream);
-      ::close(fd);
-      return -1;
+      return std::nullopt;
     }
   }
   inflateEnd(&stream);
   if (produced != fileBytes || offset != compressed.size()) {
     why = "its embedded terrain is longer or shorter than it declares";
-    ::close(fd);
-    return -1;
+    return std::nullopt;
   }
-  return fd;
+  return file;
 }
 
 }  // namespace skarrow::replay

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/writable_file.h"
+
 namespace skarrow::replay {
 
 // Appends chunks to a replay file. Each Flush hands the buffered chunks to the system in one
@@ -21,7 +23,7 @@ class ReplayWriter {
   using Report = std::function<void(const std::string& line)>;
 
   // Creates or empties path for writing; refuses a link, a pipe, a device or a folder in its
-  // place. Nullopt and the reason in words when it cannot.
+  // place. Null and the reason in words when it cannot.
   static std::unique_ptr<ReplayWriter> Open(const std::string& path, Report failed,
                                             std::string& why);
   ~ReplayWriter();
@@ -30,14 +32,14 @@ class ReplayWriter {
 
   void Append(std::span<const uint8_t> bytes);
   void Flush();
-  bool Stopped() const { return fd_ < 0; }
+  bool Stopped() const { return !file_; }
   const std::string& Path() const { return path_; }
 
  private:
-  ReplayWriter(int fd, std::string path, Report failed);
+  ReplayWriter(platform::WritableFile file, Report failed);
   void Stop(const std::string& why);
 
-  int fd_;
+  std::optional<platform::WritableFile> file_;  // none once stopped
   std::string path_;
   Report failed_;
   std::vector<uint8_t> buffer_;
@@ -49,8 +51,10 @@ class ReplayWriter {
 std::optional<std::vector<uint8_t>> PackTerrain(const std::string& path, uint64_t limit,
                                                 uint64_t& fileBytes);
 
-// Inflates an embedded terrain into an anonymous in-memory file and returns its descriptor, or
-// -1 with the reason in why when the data is damaged or does not have the declared size.
-int UnpackTerrain(std::span<const uint8_t> compressed, uint64_t fileBytes, std::string& why);
+// Inflates an embedded terrain into a file in memory, which the terrain loader opens by its
+// path while it lives; nullopt with the reason in why when the data is damaged or does not
+// have the declared size.
+std::optional<platform::WritableFile> UnpackTerrain(std::span<const uint8_t> compressed,
+                                                    uint64_t fileBytes, std::string& why);
 
 }  // namespace skarrow::replay

@@ -2,18 +2,12 @@
 // embedded terrain unpacked into memory, no log for a replay unless one was asked for.
 #include "replay/session.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
 #include "error_logging.h"
-#include "platform/files.h"
+#include "platform/file_names.h"
 #include "platform/headless/headless.h"
+#include "platform/readable_file.h"
 #include "platform/sdl/sdl_backend.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
@@ -29,34 +23,13 @@ void Say(const std::string& line) { std::fprintf(stderr, "Skarrow: %s\n", line.c
 
 // The whole file, refusing what is not a regular file or is larger than any replay.
 std::optional<std::vector<uint8_t>> ReadReplayFile(const std::string& path, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return std::nullopt;
+  platform::FileFault fault;
+  std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path, kMaxReplayBytes, fault);
+  if (!bytes) {
+    why = fault.What == platform::FileFault::Kind::TooLarge
+              ? "it has " + std::to_string(fault.Size) + " bytes, more than any replay"
+              : fault.Words;
   }
-  struct stat info {};
-  std::optional<std::vector<uint8_t>> bytes;
-  if (::fstat(fd, &info) != 0) {
-    why = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    why = "it is not a regular file";
-  } else if (static_cast<uint64_t>(info.st_size) > kMaxReplayBytes) {
-    why = "it has " + std::to_string(info.st_size) + " bytes, more than any replay";
-  } else {
-    bytes.emplace(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes->size()) {
-      const ssize_t got = ::read(fd, bytes->data() + done, bytes->size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<size_t>(got);
-    }
-    if (done != bytes->size()) {
-      why = "it cannot be read whole";
-      bytes.reset();
-    }
-  }
-  ::close(fd);
   return bytes;
 }
 
@@ -76,15 +49,15 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
   Replay& replay = *parsed.Contents;
 
   // The terrain that travels with the replay, unless the player names one.
+  std::optional<platform::WritableFile> terrain;
   if (replay.Header.TerrainEmbedded && settings.TerrainFile.empty()) {
-    const int fd =
+    terrain =
         UnpackTerrain(replay.Header.CompressedTerrain, replay.Header.TerrainFileBytes, why);
-    if (fd < 0) {
+    if (!terrain) {
       Say("replay " + name + " is refused: " + why);
       return std::nullopt;
     }
-    // Open for the whole run: the terrain is read again after a lost display.
-    settings.TerrainFile = "/proc/self/fd/" + std::to_string(fd);
+    settings.TerrainFile = terrain->Path();
   }
   replay.Header.CompressedTerrain = {};
   // The recorded input means what it meant when it was recorded, whatever the viewer's own
@@ -123,6 +96,7 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
   run.Observer = player.get();
   run.Backend = std::move(player);
   run.Settings = std::move(settings);
+  run.EmbeddedTerrain = std::move(terrain);
   return run;
 }
 
@@ -133,18 +107,15 @@ std::optional<Run> PrepareReplay(Options settings, const WindowMaker& openWindow
 std::string FileOfTheGame(const Options& settings, const std::string& programFolder) {
   const std::string& file = settings.RecordFile;
   auto named = [&file](const std::string& other) {
-    if (platform::detail::SameFile(file, other)) return true;
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::weakly_canonical(file, error);
-    return !error && path == std::filesystem::weakly_canonical(other, error) && !error;
+    return platform::SameFile(file, other) || platform::SamePath(file, other);
   };
   if (!settings.TerrainFile.empty() && named(settings.TerrainFile)) return "the terrain";
   if (!settings.LogFile.empty() && settings.LogFile != kLogOnStandardError &&
       named(settings.LogFile)) {
     return "the log";
   }
-  for (const std::string& name : platform::detail::FolderEntries(programFolder)) {
-    if (platform::detail::SameFile(file, programFolder + "/" + name)) {
+  for (const std::string& name : platform::FolderEntries(programFolder)) {
+    if (platform::SameFile(file, programFolder + "/" + name)) {
       return "the program folder's " + name;
     }
   }

@@ -9,6 +9,7 @@
 
 #include "options.h"
 #include "platform/backend.h"
+#include "platform/writable_file.h"
 #include "replay/frame_observer.h"
 
 namespace skarrow::replay {
@@ -17,6 +18,9 @@ struct Run {
   std::unique_ptr<platform::Backend> Backend;
   FrameObserver* Observer = nullptr;  // the back end itself, or none for a plain run
   Options Settings;
+  // A replay's own terrain, unpacked into memory, which the run's terrain file names: open for
+  // the whole run, since the terrain is read again after a lost display.
+  std::optional<platform::WritableFile> EmbeddedTerrain;
 };
 
 using WindowMaker = std::function<std::unique_ptr<platform::Backend>()>;

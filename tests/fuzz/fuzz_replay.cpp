@@ -2,9 +2,8 @@
 // verification. Either the file is refused with words, or every record it yields lies in the
 // order the player relies on (pumps and frames that never go back, a hash every 60 frames), and
 // an embedded terrain either unpacks to its declared size or is refused.
-#include <unistd.h>
-
 #include <cstdint>
+#include <filesystem>
 
 #include "check.h"
 #include "replay/replay_file.h"
@@ -49,12 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& header = replay.Header;
   if (header.TerrainEmbedded && header.TerrainFileBytes <= kMaxUnpackedBytes) {
     std::string why;
-    const int fd =
+    const auto terrain =
         skarrow::replay::UnpackTerrain(header.CompressedTerrain, header.TerrainFileBytes, why);
-    if (fd >= 0) {
-      Require(static_cast<uint64_t>(::lseek(fd, 0, SEEK_END)) == header.TerrainFileBytes,
+    if (terrain) {
+      Require(std::filesystem::file_size(terrain->Path()) == header.TerrainFileBytes,
               "an unpacked terrain has its declared size");
-      ::close(fd);
     } else {
       Require(!why.empty(), "a refused terrain has words for its fault");
     }

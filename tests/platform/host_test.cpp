@@ -2,22 +2,19 @@
 // and the idle limit.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "machine.h"
 #include "platform/sdl/sdl_backend.h"
-#include "status_of.h"
 
 namespace {
 
 using namespace platform;
 using platform_test::Machine;
-using test_support::StatusOf;
 
 struct Host : ::testing::Test {
   Host()
@@ -28,6 +25,10 @@ struct Host : ::testing::Test {
   ~Host() override { std::filesystem::remove_all(folder); }
 
   std::string Path(const std::string& name) const { return (folder / name).string(); }
+  std::string Contents(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 
   std::filesystem::path folder;
   Machine machine;
@@ -38,8 +39,7 @@ TEST_F(Host, TextLinesEndInCarriageReturnLineFeed) {
   machine.Host().WriteTextLine(log, "old run", false);
   machine.Host().WriteTextLine(log, "Log started", false);  // output mode empties the file
   machine.Host().WriteTextLine(log, "    Done.", true);
-  const std::vector<uint8_t> bytes = machine.Host().ReadFileBytes(log);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Log started\r\n    Done.\r\n");
+  EXPECT_EQ(Contents(log), "Log started\r\n    Done.\r\n");
 }
 
 // A line stays one line, in the log and on the terminal: control characters (a newline in a
@@ -57,16 +57,13 @@ TEST_F(Host, ControlCharactersInALineAreWrittenEscaped) {
   for (const auto& [text, written] : cases) {
     SCOPED_TRACE(text);
     machine.Host().WriteTextLine(log, text, false);
-    const std::vector<uint8_t> bytes = machine.Host().ReadFileBytes(log);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), written + "\r\n");
+    EXPECT_EQ(Contents(log), written + "\r\n");
     machine.Host().WriteErrorLine(text);
     EXPECT_EQ(machine.backend.ErrorLines().back(), written);
   }
 }
 
-TEST_F(Host, FileErrorsHaveTheirNumbers) {
-  EXPECT_EQ(StatusOf([&] { machine.Host().ReadFileBytes(Path("missing")); }), error::kFileNotFound);
-  EXPECT_EQ(StatusOf([&] { machine.Host().ReadFileBytes(folder.string()); }), error::kPathAccess);
+TEST_F(Host, ALineIntoAMissingFolderIsAnAccessError) {
   try {
     machine.Host().WriteTextLine(Path("no/such/folder.log"), "x", true);
     ADD_FAILURE() << "written";
@@ -75,21 +72,6 @@ TEST_F(Host, FileErrorsHaveTheirNumbers) {
     EXPECT_EQ(error.Description(), "Path/File access error: " + Path("no/such/folder.log") +
                                        " (No such file or directory)");
   }
-  if (::geteuid() != 0) {  // root reads everything
-    const std::string locked = Path("locked");
-    std::ofstream(locked) << "secret";
-    ::chmod(locked.c_str(), 0);
-    EXPECT_EQ(StatusOf([&] { machine.Host().ReadFileBytes(locked); }), error::kPathAccess);
-  }
-  const std::vector<uint8_t> binary = {0, 255, '\r', '\n', 26};
-  std::ofstream(Path("raw"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(binary.data()), 5);
-  EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw")), binary);
-  // A bounded read takes the file's first bytes, or all of a shorter file.
-  EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw"), 3),
-            std::vector<uint8_t>(binary.begin(), binary.begin() + 3));
-  EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw"), 0), std::vector<uint8_t>{});
-  EXPECT_EQ(machine.Host().ReadFileBytes(Path("raw"), 26), binary);
 }
 
 TEST_F(Host, RandomNumbersAreFixedUniformFloatsUnlessScripted) {

@@ -92,8 +92,7 @@ class HeadlessBackend : public Backend {
   // next `times` calls, or on every call when times < 0. Names are the operations' own: the
   // screen's "OpenDisplay", "Present", "SetFont" and "DrawText"; the input's "OpenInput",
   // "OpenKeyboard", "OpenMouse" and "CaptureMouse" (which leaves the mouse uncaptured instead of
-  // throwing); the host's "ReadFileBytes", "WriteTextLine", "SaveNewFile", "OpenLibrary" and
-  // "FindFunction".
+  // throwing); the host's "WriteTextLine", "SaveNewFile", "OpenLibrary" and "FindFunction".
   void FailOperation(const std::string& operation, int32_t status, int32_t times = -1);
 
   // --- Sound: no device unless the test attaches one (see audio.h).
