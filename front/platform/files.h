@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +16,7 @@ int64_t ReadFullyAt(int fd, void* bytes, size_t count, uint64_t offset);
 
 // The file's raw bytes, or only its first maxBytes (fewer when the file is shorter); errors as
 // ReadableFile's.
-std::vector<uint8_t> ReadWholeFile(const std::string& path,
-                                   size_t maxBytes = std::numeric_limits<size_t>::max());
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
 
 // The text as one line: each control character (a line feed in a file's name, a terminal's
 // escape sequence) written as \n, \r, \t or \xHH; every other byte as it is.

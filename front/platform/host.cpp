@@ -84,9 +84,6 @@ void Host::ShowMessage(const std::string& text) { core_->backend->ShowMessage(te
 void Host::WriteErrorLine(const std::string& text) {
   core_->backend->WriteErrorLine(detail::OneLine(text));
 }
-void Host::PlaceCursor(int32_t x, int32_t y) { core_->backend->PlaceCursor(x, y); }
-int32_t Host::ScreenWidth() { return core_->backend->ScreenWidth(); }
-int32_t Host::ScreenHeight() { return core_->backend->ScreenHeight(); }
 
 void* Host::OpenLibrary(const std::string& path) {
   core_->CheckFault("OpenLibrary");

@@ -1,5 +1,5 @@
 // Host services: the clock, random numbers, the local date and time, the stop request, files,
-// the message box, the cursor and screen, and shared libraries.
+// the message box, standard error and shared libraries.
 #pragma once
 
 #include <cstdint>
@@ -59,9 +59,6 @@ class Host {
   // One line on the program's standard error, for what the user must hear of outside the log;
   // control characters written escaped, as in WriteTextLine.
   void WriteErrorLine(const std::string& text);
-  void PlaceCursor(int32_t x, int32_t y);   // screen pixels
-  int32_t ScreenWidth();
-  int32_t ScreenHeight();
 
   // A shared library by absolute path (error 48) and a function in it (error 453).
   void* OpenLibrary(const std::string& path);

@@ -25,7 +25,6 @@ Platform::~Platform() = default;
 Screen& Platform::Screen() { return screen_; }
 Input& Platform::Input() { return input_; }
 Host& Platform::HostServices() { return host_; }
-Backend& Platform::GetBackend() { return *core_->backend; }
 AudioOpening Platform::OpenAudio(AudioSource& source) { return core_->backend->OpenAudio(source); }
 
 }  // namespace platform

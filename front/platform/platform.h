@@ -23,7 +23,6 @@ class Platform {
   platform::Screen& Screen();
   platform::Input& Input();
   Host& HostServices();
-  Backend& GetBackend();
   // The sound device, pulling from source on its own thread (see audio.h).
   AudioOpening OpenAudio(AudioSource& source);
 

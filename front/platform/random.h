@@ -9,7 +9,8 @@ namespace platform {
 class Pcg32 {
  public:
   Pcg32() = default;
-  // A generator of its own sequence, for callers that need several (benchmark workloads).
+  // A generator of its own sequence, for callers that need one apart (the sound's synthesis,
+  // the tests' worlds).
   explicit Pcg32(uint64_t seed) : state_(seed * kMultiplier + kIncrement) {}
 
   uint32_t Next() {

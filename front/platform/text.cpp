@@ -74,10 +74,10 @@ std::shared_ptr<LoadedFont> OpenFont(const Font& font) {
   return std::make_shared<LoadedFont>(face);
 }
 
-int32_t BlendText(uint32_t* pixels, int32_t width, int32_t height, const LoadedFont& font,
-                  int32_t x, int32_t y, const std::string& text, uint32_t color,
-                  const char* operation) {
-  if (text.empty()) return 0;
+void BlendText(uint32_t* pixels, int32_t width, int32_t height, const LoadedFont& font,
+               int32_t x, int32_t y, const std::string& text, uint32_t color,
+               const char* operation) {
+  if (text.empty()) return;
   // Rendered in white: the alpha channel is the coverage, the colour is applied while blending.
   SDL_Surface* rendered =
       TTF_RenderUTF8_Blended(font.Face, text.c_str(), SDL_Color{255, 255, 255, 255});
@@ -90,7 +90,6 @@ int32_t BlendText(uint32_t* pixels, int32_t width, int32_t height, const LoadedF
     Fail(status::kGeneric, operation, std::string("cannot convert text: ") + SDL_GetError());
   }
 
-  const int32_t textWidth = glyphs->w;
   const int64_t left = std::max<int64_t>(0, -int64_t{x});
   const int64_t top = std::max<int64_t>(0, -int64_t{y});
   const int64_t right = std::min<int64_t>(glyphs->w, int64_t{width} - x);
@@ -114,7 +113,6 @@ int32_t BlendText(uint32_t* pixels, int32_t width, int32_t height, const LoadedF
   }
   SDL_UnlockSurface(glyphs);
   SDL_FreeSurface(glyphs);
-  return textWidth;
 }
 
 int32_t TextWidth(const LoadedFont& font, const std::string& text, const char* operation) {

@@ -24,10 +24,10 @@ struct LoadedFont {
 std::shared_ptr<LoadedFont> OpenFont(const Font& font);
 
 // Blends text in color (0x00RRGGBB) over the pixels with its top-left at (x, y), clipped to the
-// width x height block. Returns the text's width in pixels.
-int32_t BlendText(uint32_t* pixels, int32_t width, int32_t height, const LoadedFont& font,
-                  int32_t x, int32_t y, const std::string& text, uint32_t color,
-                  const char* operation);
+// width x height block.
+void BlendText(uint32_t* pixels, int32_t width, int32_t height, const LoadedFont& font,
+               int32_t x, int32_t y, const std::string& text, uint32_t color,
+               const char* operation);
 
 // The width in pixels that BlendText gives the text.
 int32_t TextWidth(const LoadedFont& font, const std::string& text, const char* operation);

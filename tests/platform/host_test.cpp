@@ -135,15 +135,14 @@ TEST_F(Host, TheMachineIsWhatTheTestSays) {
   machine.backend.SetProgramFolder("/opt/skarrow");
   machine.backend.SetScreenSize(800, 600);
   machine.backend.SetTime(1234);
-  machine.Host().PlaceCursor(400, 300);
+  machine.platform.Input().ReleaseMouse();  // the cursor goes to the screen's centre
   machine.Host().ShowMessage("Error starting");
   machine.Host().WriteErrorLine("Skarrow: see Error.log");
   EXPECT_EQ(machine.Host().ProgramFolder(), "/opt/skarrow");
-  EXPECT_EQ(machine.Host().ScreenWidth(), 800);
-  EXPECT_EQ(machine.Host().ScreenHeight(), 600);
   EXPECT_EQ(machine.Host().Milliseconds(), 1234u);
   ASSERT_EQ(machine.backend.CursorMoves().size(), 1u);
   EXPECT_EQ(machine.backend.CursorMoves()[0].X, 400);
+  EXPECT_EQ(machine.backend.CursorMoves()[0].Y, 300);
   EXPECT_EQ(machine.backend.Messages(), std::vector<std::string>{"Error starting"});
   EXPECT_EQ(machine.backend.ErrorLines(), std::vector<std::string>{"Skarrow: see Error.log"});
   EXPECT_FALSE(machine.Host().Date().empty());

@@ -130,8 +130,6 @@ void HeadlessBackend::FailOperation(const std::string& operation, int32_t status
   failures_[operation] = Failure{status, times};
 }
 
-void HeadlessBackend::ClearFailures() { failures_.clear(); }
-
 HeadlessAudio& HeadlessBackend::Audio() { return audio_; }
 AudioOpening HeadlessBackend::OpenAudio(AudioSource& source) { return audio_.Open(source); }
 

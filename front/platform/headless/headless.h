@@ -95,7 +95,6 @@ class HeadlessBackend : public Backend {
   // throwing); the host's "ReadFileBytes", "WriteTextLine", "SaveNewFile", "OpenLibrary" and
   // "FindFunction".
   void FailOperation(const std::string& operation, int32_t status, int32_t times = -1);
-  void ClearFailures();
 
   // --- Sound: no device unless the test attaches one (see audio.h).
   HeadlessAudio& Audio();
