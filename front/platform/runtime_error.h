@@ -40,7 +40,6 @@ inline constexpr int32_t kInvalidCall = 5;      // "Invalid procedure call or ar
 inline constexpr int32_t kOverflow = 6;         // "Overflow"
 inline constexpr int32_t kOutOfMemory = 7;      // "Out of memory"
 inline constexpr int32_t kSubscript = 9;        // "Subscript out of range"
-inline constexpr int32_t kDivisionByZero = 11;  // "Division by zero"
 inline constexpr int32_t kDllLoad = 48;         // "Error in loading DLL"
 inline constexpr int32_t kFileNotFound = 53;    // "File not found"
 inline constexpr int32_t kInputPastEnd = 62;    // "Input past end of file"
