@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "help_layout.h"
+
 namespace skarrow {
 
 namespace {
@@ -89,32 +91,22 @@ void LargeCentredText(platform::Screen& screen, const std::string& text) {
   }
 }
 
-// The controls in three columns (keys, the controller's buttons, what they do), each column as
-// wide as its longest entry, under a title that names the inputs that close the help.
-std::vector<std::string> HelpLines(const Controls& controls) {
-  const std::vector<ControlLine> rows = ControlLines(controls.Keys, controls.Pad);
-  const auto help = static_cast<size_t>(Action::Help);
-  std::string closers = KeyNames(controls.Keys[help]);
-  const std::string buttons = ButtonNames(controls.Pad.Actions[help]);
-  if (!closers.empty() && !buttons.empty()) closers += " or ";
-  closers += buttons;
-  std::vector<std::string> lines = {
-      closers.empty() ? "Controls" : "Controls (" + closers + " to go back to the game)", ""};
-  std::vector<ControlLine> table = {{"Keys", "Controller", ""}};
-  for (const ControlLine& line : rows) {
-    table.push_back({line.Keys.empty() ? "(no key)" : line.Keys, line.Buttons, line.Does});
+// The help's box: its place below the read-outs, and the room inside it around its text.
+constexpr int32_t kHelpBelowReadouts = 3;
+constexpr int32_t kHelpMargin = 4;  // the least room between the box and the picture's sides
+constexpr int32_t kHelpPaddingX = 6, kHelpPaddingY = 4;
+
+// The help in a box centred across the picture, its top at top.
+void DrawHelp(platform::Screen& screen, const Controls& controls, int32_t top) {
+  const HelpLayout help =
+      LayOutHelp(controls, kWidth - 2 * (kHelpMargin + kHelpPaddingX),
+                 [&](const std::string& text) { return screen.TextWidth(text); });
+  const int32_t width = help.Width + 2 * kHelpPaddingX;
+  const int32_t left = std::max((kWidth - width) / 2, 0);
+  DarkenBox(screen.Frame(), left, top, width, help.Height + 2 * kHelpPaddingY);
+  for (const HelpText& text : help.Texts) {
+    screen.DrawText(left + kHelpPaddingX + text.X, top + kHelpPaddingY + text.Y, text.Text);
   }
-  size_t keysWidth = 0, buttonsWidth = 0;
-  for (const ControlLine& line : table) {
-    keysWidth = std::max(keysWidth, line.Keys.size() + 2);
-    buttonsWidth = std::max(buttonsWidth, line.Buttons.size() + 2);
-  }
-  for (ControlLine& line : table) {
-    line.Keys.resize(keysWidth, ' ');
-    line.Buttons.resize(buttonsWidth, ' ');
-    lines.push_back(line.Keys + line.Buttons + line.Does);
-  }
-  return lines;
 }
 
 // A diamond in the markers' colour, a few pixels inside the view's edge where the cursor lies
@@ -145,7 +137,7 @@ void ShowNote(Note& note, std::string text, uint32_t now) {
 void DrawOverlay(platform::Screen& screen, const OverlayScene& scene) {
   CursorMark(screen.Frame(), scene);
   if (scene.Input.HelpShown) {
-    TextBox(screen, 40, 30, HelpLines(scene.Input));
+    DrawHelp(screen, scene.Input, scene.ReadoutsBottom + kHelpBelowReadouts);
   } else if (scene.Input.Paused) {
     LargeCentredText(screen, kPausedText);
   }

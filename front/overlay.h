@@ -28,6 +28,7 @@ struct OverlayScene {
   const Note& Message;
   uint32_t Now;
   int32_t ViewLeft, ViewTop;  // the view's top-left corner in the terrain
+  int32_t ReadoutsBottom;     // the first row below the read-outs, which the help leaves alone
 };
 
 // Draws the overlay into the screen's frame, over the picture already drawn there, with the

@@ -50,13 +50,14 @@ void DrawFrame(platform::Screen& screen, GameLibrary& game, const Scene& scene) 
 
   game.RenderParticles(frame, checked16(kWidth), checked16(kHeight), checked16(view.Left),
                        checked16(view.Top), checked16(kWidth));
-  int32_t y = 5;
+  int32_t y = kReadoutsTop;
   for (const std::string& text : Readouts(scene.FrameRate, scene.Input.Vsync, game)) {
-    screen.DrawText(550, y, text);
-    y += 15;
+    screen.DrawText(kReadoutsLeft, y, text);
+    y += kReadoutLineHeight;
   }
   if (scene.Capture) scene.Capture->assign(frame, frame + size_t{kWidth} * kHeight);
-  DrawOverlay(screen, OverlayScene{scene.Input, scene.Message, scene.Now, view.Left, view.Top});
+  DrawOverlay(screen, OverlayScene{scene.Input, scene.Message, scene.Now, view.Left, view.Top,
+                                   kReadoutsBottom});
   screen.Present(scene.Input.Vsync);
 }
 

@@ -25,7 +25,9 @@ struct ViewOrigin {
 ViewOrigin ClampView(const Camera& camera, const TerrainSize& terrain);
 
 // The four read-outs, top to bottom: frame rate, vertical sync, live particles and forces in
-// use.
+// use, each kReadoutLineHeight high from (kReadoutsLeft, kReadoutsTop).
+inline constexpr int32_t kReadoutsLeft = 550, kReadoutsTop = 5, kReadoutLineHeight = 15;
+inline constexpr int32_t kReadoutsBottom = kReadoutsTop + 4 * kReadoutLineHeight;
 std::array<std::string, 4> Readouts(int32_t frameRate, bool vsync, GameLibrary& game);
 // A non-negative number with a leading blank for its sign, a negative one with its minus.
 std::string SignedText(int32_t value);

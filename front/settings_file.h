@@ -13,6 +13,8 @@
 namespace skarrow {
 
 inline constexpr size_t kMaxSettingsBytes = 64 * 1024;
+inline constexpr std::string_view kBindPrefix = "bind.";  // the keys of an action
+inline constexpr std::string_view kPadPrefix = "pad.";    // the controller's buttons of an action
 inline constexpr size_t kMaxSettingsLine = 1000;
 
 // What a settings file says. Error, when not empty, is the first bad line as "LINE: what is

@@ -55,11 +55,19 @@ void Screen::SetTextColour(uint8_t red, uint8_t green, uint8_t blue) {
   textColour_ = uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
 }
 
+const detail::LoadedFont& Screen::TextFont() {
+  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false});
+  return *font_;
+}
+
 void Screen::DrawText(int32_t x, int32_t y, const std::string& text) {
   detail::CheckFault(backend_, "DrawText");
-  if (!font_) font_ = detail::OpenFont(Font{"Terminal", 9, false});
-  detail::BlendText(drawing_->Data(), kWidth, kHeight, *font_, x, y, text, textColour_,
+  detail::BlendText(drawing_->Data(), kWidth, kHeight, TextFont(), x, y, text, textColour_,
                     "DrawText");
+}
+
+int32_t Screen::TextWidth(const std::string& text) {
+  return detail::TextWidth(TextFont(), text, "TextWidth");
 }
 
 }  // namespace platform

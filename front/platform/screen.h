@@ -60,6 +60,8 @@ class Screen {
   void SetTextColour(uint8_t red, uint8_t green, uint8_t blue);
   // The text's top-left corner at (x, y), anti-aliased over the frame and clipped to it.
   void DrawText(int32_t x, int32_t y, const std::string& text);
+  // How many pixels wide DrawText makes the text in the font; 0 for none.
+  int32_t TextWidth(const std::string& text);
 
  private:
   Backend& backend_;
@@ -69,6 +71,7 @@ class Screen {
   bool presented_ = false;
   uint32_t textColour_ = 0x00FFFFFF;
   std::shared_ptr<detail::LoadedFont> font_;
+  const detail::LoadedFont& TextFont();  // the font set, or the default one opened
 };
 
 }  // namespace platform

@@ -115,4 +115,13 @@ void BlendText(uint32_t* pixels, int32_t width, int32_t height, const LoadedFont
   SDL_FreeSurface(glyphs);
 }
 
+int32_t TextWidth(const LoadedFont& font, const std::string& text, const char* operation) {
+  if (text.empty()) return 0;
+  int width = 0;
+  if (TTF_SizeUTF8(font.Face, text.c_str(), &width, nullptr) != 0) {
+    Fail(status::kGeneric, operation, std::string("cannot measure text: ") + TTF_GetError());
+  }
+  return width;
+}
+
 }  // namespace platform::detail

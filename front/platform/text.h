@@ -29,4 +29,7 @@ void BlendText(uint32_t* pixels, int32_t width, int32_t height, const LoadedFont
                int32_t x, int32_t y, const std::string& text, uint32_t color,
                const char* operation);
 
+// The width in pixels that BlendText gives the text.
+int32_t TextWidth(const LoadedFont& font, const std::string& text, const char* operation);
+
 }  // namespace platform::detail

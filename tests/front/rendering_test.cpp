@@ -2,6 +2,8 @@
 // display that comes back with the terrain of the run.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "conversions.h"
 #include "renderer.h"
 #include "input.h"
@@ -9,6 +11,8 @@
 
 namespace skarrow::testing {
 namespace {
+
+using platform::Key;
 
 constexpr uint32_t kMarker = 0x007FFFFF;
 
@@ -165,11 +169,74 @@ TEST_F(RenderingOnBlack, ReadoutsAreDrawnInTheTopRightCorner) {
   for (int32_t y = 0; y < 480; ++y) {
     for (int32_t x = 0; x < 640; ++x) {
       if (Pixel(x, y) == 0 || Pixel(x, y) == kMarker) continue;
-      EXPECT_TRUE(x >= 550 && y >= 5 && y < 5 + 4 * 15) << x << ", " << y;
+      EXPECT_TRUE(x >= kReadoutsLeft && y >= kReadoutsTop && y < kReadoutsBottom) << x << ", " << y;
       ++lit;
     }
   }
   EXPECT_GT(lit, 50);
+}
+
+class RenderingOnGrey : public Rendering {
+ protected:
+  RenderingOnGrey() : Rendering(MakeBitmap(640, 480, [](int32_t, int32_t) { return 0x808080u; })) {}
+};
+
+// The help's box lies below the read-outs, which keep every pixel, and holds all of its text
+// inside the picture: with the default controls, and with lists too long for one line.
+TEST_F(RenderingOnGrey, TheHelpLeavesTheReadoutsAsTheyAreAndFitsInThePicture) {
+  using B = platform::PadButton;
+  const auto fire = static_cast<size_t>(Action::Fire), jump = static_cast<size_t>(Action::Jump);
+  const std::vector<std::pair<const char*, std::function<void(Controls&)>>> cases = {
+      {"the defaults", [](Controls&) {}},
+      {"three long keys on fire",
+       [&](Controls& c) { c.Keys[fire] = {Key::LeftCtrl, Key::RightCtrl, Key::LeftShift}; }},
+      {"three long buttons on fire",
+       [&](Controls& c) {
+         c.Pad.Actions[fire] = {B::RightTrigger, B::LeftShoulder, B::RightShoulder};
+       }},
+      {"long keys on jump, long buttons on fire",
+       [&](Controls& c) {
+         c.Keys[jump] = {Key::LeftAlt, Key::RightAlt, Key::E, Key::Space};
+         c.Pad.Actions[fire] = {B::RightTrigger, B::LeftShoulder, B::RightShoulder};
+       }},
+  };
+  PlaceMarkersAway();
+  for (const auto& [name, bind] : cases) {
+    SCOPED_TRACE(name);
+    S().Controls.Keys = DefaultBindings();
+    S().Controls.Pad = DefaultPadBindings();
+    bind(S().Controls);
+    S().Controls.HelpShown = false;
+    Render();
+    const std::vector<uint32_t> plain = program_.Machine().LastFrame();
+    S().Controls.HelpShown = true;
+    Render();
+    const std::vector<uint32_t> help = program_.Machine().LastFrame();
+    auto at = [](const std::vector<uint32_t>& frame, int32_t x, int32_t y) {
+      return frame[static_cast<size_t>(x + y * 640)] & 0xFFFFFF;
+    };
+    int32_t left = 640, top = 480, right = -1, bottom = -1;
+    for (int32_t y = 0; y < 480; ++y) {
+      for (int32_t x = 0; x < 640; ++x) {
+        if (at(help, x, y) == at(plain, x, y)) continue;
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x), bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, 0) << "no help was drawn";
+    EXPECT_GE(top, kReadoutsBottom) << "the help reaches up into the read-outs' rows";
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, 639) << "the help is cut off by the picture's right edge";
+    EXPECT_LT(bottom, 479) << "the help is cut off by the picture's bottom";
+    // The box's edges are darkened picture alone: no text reaches out of the box.
+    int32_t lit = 0;
+    auto edge = [&](int32_t x, int32_t y) {
+      lit += at(help, x, y) != (at(plain, x, y) >> 2 & 0x3F3F3F);
+    };
+    for (int32_t x = left; x <= right; ++x) edge(x, top), edge(x, bottom);
+    for (int32_t y = top; y <= bottom; ++y) edge(left, y), edge(right, y);
+    EXPECT_EQ(lit, 0) << "text on the box's edge";
+  }
 }
 
 TEST_F(Rendering, AFailingStepDropsTheRestOfTheFrameSilently) {

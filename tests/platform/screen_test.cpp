@@ -90,6 +90,11 @@ TEST_F(ScreenTest, TextIsDrawnInItsColourAtItsPlace) {
   EXPECT_GE(top, 20);
   EXPECT_LE(bottom, 20 + 15) << "9 points at 96 dots per inch stay within a 15-pixel line";
   EXPECT_GT(right, left + 30);
+  // The measured width ends where the text does, give or take the last glyph's bearing.
+  const int32_t width = screen().TextWidth("FPS: 60");
+  EXPECT_LT(right, 50 + width);
+  EXPECT_GE(right, 50 + width - 3);
+  EXPECT_EQ(screen().TextWidth(""), 0);
 }
 
 TEST_F(ScreenTest, TextBlendsOverTheFrameAndIsClippedToIt) {

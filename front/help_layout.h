@@ -1,0 +1,36 @@
+// Help layout: arranges the controls' help, the title over three columns (keys, the
+// controller's buttons, what they do), so that it fits across the picture; it owns no state.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "input.h"
+
+namespace skarrow {
+
+// A pixel closer than the read-outs' lines, which the font's ink allows, so that a list broken
+// over several lines still leaves the help room below the read-outs.
+inline constexpr int32_t kHelpLineHeight = 14;
+
+// One line of text, its top-left corner relative to the help's.
+struct HelpText {
+  int32_t X, Y;
+  std::string Text;
+};
+struct HelpLayout {
+  int32_t Width = 0, Height = 0;  // the text's extent
+  std::vector<HelpText> Texts;
+};
+
+// How many pixels wide a text is drawn.
+using TextMeasure = std::function<int32_t(const std::string&)>;
+
+// The help for the controls as bound. Each column is as wide as its longest entry; where the
+// three would be wider than room, the keys' and the buttons' lists break after their commas
+// over as few lines as it takes. A single name wider than its column keeps a line of its own.
+HelpLayout LayOutHelp(const Controls& controls, int32_t room, const TextMeasure& width);
+
+}  // namespace skarrow
