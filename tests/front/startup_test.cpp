@@ -9,11 +9,11 @@
 #include <regex>
 #include <sstream>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "error_logging.h"
 #include "input.h"
+#include "memory_limit.h"
 #include "png_writer.h"
 #include "program.h"
 
@@ -330,29 +330,9 @@ TEST(Run, FailingStartUpsLogTheErrorAndShutDownWithStatusOne) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKARROW_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SKARROW_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-// The process's address space in bytes.
-uint64_t AddressSpaceBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string name;
-  uint64_t kb = 0;
-  while (status >> name) {
-    if (name == "VmSize:" && status >> kb) return kb * 1024;
-  }
-  return 0;
-}
-
 TEST(RunDeathTest, ATerrainLargerThanTheMemoryLeftIsRefusedBeforeItsPixelsAreRead) {
 #ifdef SKARROW_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, "
-                  "so a limit on the address space cannot stand for the memory left";
+  GTEST_SKIP() << SKARROW_NO_MEMORY_LIMIT_UNDER_ASAN;
 #endif
   struct Case {
     const char* name;
@@ -413,9 +393,7 @@ TEST(RunDeathTest, ATerrainLargerThanTheMemoryLeftIsRefusedBeforeItsPixelsAreRea
                                     std::to_string(bytes) + " bytes)";
     // In a child process, so that the limit stays there: 256 MiB more than it holds now.
     auto runWithLittleMemory = [&program] {
-      struct rlimit memory {};
-      memory.rlim_cur = memory.rlim_max = AddressSpaceBytes() + (rlim_t{256} << 20);
-      ::setrlimit(RLIMIT_AS, &memory);
+      test_support::LimitMemoryTo(uint64_t{256} << 20);
       const int32_t status = program.Run();
       std::fputs(program.StandardError().c_str(), stderr);
       std::_Exit(status);

@@ -1,7 +1,6 @@
 // Files read whole up to a limit, written files on the disk and in memory, and names removed:
 // what each does at its edges, with the reasons in words.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_limit.h"
 #include "platform/file_names.h"
 #include "platform/readable_file.h"
 #include "platform/writable_file.h"
@@ -80,42 +80,20 @@ TEST_F(Files, AWholeFileIsReadUpToItsLimitOrRefusedWithWhy) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKARROW_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SKARROW_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-// The process's address space in bytes.
-rlim_t AddressSpaceBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string name;
-  rlim_t kb = 0;
-  while (status >> name) {
-    if (name == "VmSize:" && status >> kb) return kb * 1024;
-  }
-  return 0;
-}
-
 using FilesDeathTest = Files;
 
 // A file within the limit but larger than the memory left is refused with the system's words,
 // not ended by an exception no caller expects.
 TEST_F(FilesDeathTest, AWholeFileLargerThanTheMemoryLeftIsRefused) {
 #ifdef SKARROW_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory, "
-                  "so a limit on the address space cannot stand for the memory left";
+  GTEST_SKIP() << SKARROW_NO_MEMORY_LIMIT_UNDER_ASAN;
 #endif
   const std::string huge = Path("huge");
   std::ofstream(huge).close();
   fs::resize_file(huge, uint64_t{1} << 30);  // sparse: no room on the disk
   // In a child process, so that the limit stays there: 256 MiB more than it holds now.
   auto readWithLittleMemory = [&huge] {
-    struct rlimit memory {};
-    memory.rlim_cur = memory.rlim_max = AddressSpaceBytes() + (rlim_t{256} << 20);
-    ::setrlimit(RLIMIT_AS, &memory);
+    test_support::LimitMemoryTo(uint64_t{256} << 20);
     FileFault fault;
     const bool read = platform::ReadWholeFile(huge, uint64_t{2} << 30, fault).has_value();
     std::fprintf(stderr, "%s\n", read ? "read" : fault.Words.c_str());
