@@ -84,6 +84,8 @@ void BM_Frame(benchmark::State& state) {
       TopUp(s, kTopUpTo * frame / kWarmUpFrames);
       window.RunFrame();
     }
+    // With argument 1 the controls' help is shown over every timed frame (the game stands still).
+    s.Controls.HelpShown = state.range(2) == 1;
 
     const auto* terrain = reinterpret_cast<const uint32_t*>(s.Terrain.Grid());
     const int32_t terrainWidth = s.Terrain.Size.Width;
@@ -121,10 +123,11 @@ void BM_Frame(benchmark::State& state) {
   state.counters["forces"] = forces / frames;
 }
 BENCHMARK(BM_Frame)
-    ->ArgNames({"recorded", "sound"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
+    ->ArgNames({"recorded", "sound", "help"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

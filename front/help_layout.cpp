@@ -161,4 +161,13 @@ HelpLayout LayOutHelp(const Controls& controls, int32_t room, const TextMeasure&
   return layout;
 }
 
+const HelpLayout& HelpCard::For(const Controls& controls, int32_t room, const TextMeasure& width) {
+  if (!layout_ || keys_ != controls.Keys || pad_ != controls.Pad) {
+    layout_ = LayOutHelp(controls, room, width);
+    keys_ = controls.Keys;
+    pad_ = controls.Pad;
+  }
+  return *layout_;
+}
+
 }  // namespace skarrow

@@ -1,9 +1,11 @@
 // Help layout: arranges the controls' help, the title over three columns (keys, the
-// controller's buttons, what they do), so that it fits across the picture; it owns no state.
+// controller's buttons, what they do), so that it fits across the picture, and keeps the
+// arrangement while the bindings stay.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,5 +34,17 @@ using TextMeasure = std::function<int32_t(const std::string&)>;
 // three would be wider than room, the keys' and the buttons' lists break after their commas
 // over as few lines as it takes. A single name wider than its column keeps a line of its own.
 HelpLayout LayOutHelp(const Controls& controls, int32_t room, const TextMeasure& width);
+
+// The help laid out once for the bindings it shows, and again only when they change, so that the
+// frames that show it measure no text. Its room and the measure's font stay the same for a run.
+class HelpCard {
+ public:
+  const HelpLayout& For(const Controls& controls, int32_t room, const TextMeasure& width);
+
+ private:
+  Bindings keys_;
+  PadBindings pad_;
+  std::optional<HelpLayout> layout_;
+};
 
 }  // namespace skarrow

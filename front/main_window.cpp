@@ -312,9 +312,8 @@ void MainWindow::DrawFrame() {
   // A screenshot asked for takes this frame's picture of the world, once it has been drawn.
   s.Picture.clear();
   RenderFrame(s.Screen, s.Game,
-              Scene{s.Terrain, s.Player, s.Camera, s.Controls, s.Clock.FrameRate, s.Message,
-                    s.Host.Milliseconds(),
-                    s.Controls.ScreenshotRequested ? &s.Picture : nullptr});
+              Scene{s.Terrain, s.Player, s.Camera, s.Controls, s.Clock.FrameRate, s.Message, s.Help,
+                    s.Host.Milliseconds(), s.Controls.ScreenshotRequested ? &s.Picture : nullptr});
   if (!s.Picture.empty() && Controls::Take(s.Controls.ScreenshotRequested)) {
     SaveScreenshot(s.Picture, s.Settings.SaveFolder, s.Host, s.Message);
   }

@@ -55,6 +55,7 @@ struct State {
   Force Push{};                // the push key's force, moved to the player each frame
   bool Halted = false;         // the last frame stood still (paused, or the help shown)
   Note Message;                // shown over the picture for a few seconds
+  HelpCard Help;               // the controls' help, laid out when first shown
   std::vector<uint32_t> Picture;  // the frame's picture, taken for a screenshot
   // What the player may change while playing, when the loop began and when a quit ended it.
   std::optional<PlayedChoices> AtStart, AtEnd;

@@ -97,10 +97,10 @@ constexpr int32_t kHelpMargin = 4;  // the least room between the box and the pi
 constexpr int32_t kHelpPaddingX = 6, kHelpPaddingY = 4;
 
 // The help in a box centred across the picture, its top at top.
-void DrawHelp(platform::Screen& screen, const Controls& controls, int32_t top) {
-  const HelpLayout help =
-      LayOutHelp(controls, kWidth - 2 * (kHelpMargin + kHelpPaddingX),
-                 [&](const std::string& text) { return screen.TextWidth(text); });
+void DrawHelp(platform::Screen& screen, const Controls& controls, HelpCard& card, int32_t top) {
+  const HelpLayout& help =
+      card.For(controls, kWidth - 2 * (kHelpMargin + kHelpPaddingX),
+               [&](const std::string& text) { return screen.TextWidth(text); });
   const int32_t width = help.Width + 2 * kHelpPaddingX;
   const int32_t left = std::max((kWidth - width) / 2, 0);
   DarkenBox(screen.Frame(), left, top, width, help.Height + 2 * kHelpPaddingY);
@@ -137,7 +137,7 @@ void ShowNote(Note& note, std::string text, uint32_t now) {
 void DrawOverlay(platform::Screen& screen, const OverlayScene& scene) {
   CursorMark(screen.Frame(), scene);
   if (scene.Input.HelpShown) {
-    DrawHelp(screen, scene.Input, scene.ReadoutsBottom + kHelpBelowReadouts);
+    DrawHelp(screen, scene.Input, scene.Help, scene.ReadoutsBottom + kHelpBelowReadouts);
   } else if (scene.Input.Paused) {
     LargeCentredText(screen, kPausedText);
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "help_layout.h"
 #include "input.h"
 #include "platform/screen.h"
 
@@ -26,6 +27,7 @@ void ShowNote(Note& note, std::string text, uint32_t now);
 struct OverlayScene {
   const Controls& Input;
   const Note& Message;
+  HelpCard& Help;  // the help's layout, kept from frame to frame
   uint32_t Now;
   int32_t ViewLeft, ViewTop;  // the view's top-left corner in the terrain
   int32_t ReadoutsBottom;     // the first row below the read-outs, which the help leaves alone

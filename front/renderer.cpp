@@ -56,8 +56,8 @@ void DrawFrame(platform::Screen& screen, GameLibrary& game, const Scene& scene) 
     y += kReadoutLineHeight;
   }
   if (scene.Capture) scene.Capture->assign(frame, frame + size_t{kWidth} * kHeight);
-  DrawOverlay(screen, OverlayScene{scene.Input, scene.Message, scene.Now, view.Left, view.Top,
-                                   kReadoutsBottom});
+  DrawOverlay(screen, OverlayScene{scene.Input, scene.Message, scene.Help, scene.Now, view.Left,
+                                   view.Top, kReadoutsBottom});
   screen.Present(scene.Input.Vsync);
 }
 

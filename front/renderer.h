@@ -43,6 +43,7 @@ struct Scene {
   const Controls& Input;
   int32_t FrameRate;
   const Note& Message;
+  HelpCard& Help;
   uint32_t Now;  // the clock's milliseconds, for the note
   // Given, it receives the picture of the world and its read-outs, without the overlay.
   std::vector<uint32_t>* Capture = nullptr;

@@ -20,8 +20,6 @@ using platform::ReadableFile;
 
 namespace {
 
-constexpr size_t kFileHeaderBytes = 14;
-constexpr size_t kInfoHeaderBytes = 40;
 constexpr size_t kMaskBytes = 12;
 constexpr uint32_t kUncompressed = 0;
 constexpr uint32_t kRle8 = 1;
@@ -146,11 +144,13 @@ void DecodeWithSystem(ReadableFile& file, const BitmapHeader& header, uint32_t* 
 BitmapHeader ReadBitmapHeader(ReadableFile& file) {
   // The info header and the three masks of bit fields that follow it (or lie in its longer
   // forms at the same place).
-  uint8_t bytes[kFileHeaderBytes + kInfoHeaderBytes + kMaskBytes] = {};
+  uint8_t bytes[kBitmapFileHeaderBytes + kBitmapInfoHeaderBytes + kMaskBytes] = {};
   const size_t got = file.ReadAt(0, bytes, sizeof bytes);
-  const uint32_t infoBytes = ReadLittleEndian32(bytes + 14);
-  if (got < kFileHeaderBytes + kInfoHeaderBytes) Refuse(file, "ends within its header");
-  if (kFileHeaderBytes + uint64_t{infoBytes} > file.Size()) {
+  const uint32_t infoBytes = ReadLittleEndian32(bytes + kBitmapFileHeaderBytes);
+  if (got < kBitmapFileHeaderBytes + kBitmapInfoHeaderBytes) {
+    Refuse(file, "ends within its header");
+  }
+  if (kBitmapFileHeaderBytes + uint64_t{infoBytes} > file.Size()) {
     Refuse(file, "has a header of " + std::to_string(infoBytes) + " bytes, longer than the file (" +
                      std::to_string(file.Size()) + " bytes)");
   }

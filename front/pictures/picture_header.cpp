@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t kRecognizedBytes = 26;
 constexpr size_t kPngHeaderBytes = 24;
-constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kOs2HeaderBytes = 12;
 constexpr int64_t kMaxSide = 32767;
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -85,11 +84,11 @@ PictureSize RecognizePicture(platform::ReadableFile& file) {
                        "it begins with neither \"BM\" nor the PNG signature");
   }
   if (got < kRecognizedBytes) throw PictureError(PictureFault::HeaderCutShort, path, {});
-  const uint32_t headerBytes = ReadLittleEndian32(bytes + 14);
+  const uint32_t headerBytes = ReadLittleEndian32(bytes + detail::kBitmapFileHeaderBytes);
   if (headerBytes == kOs2HeaderBytes) {
     throw PictureError(PictureFault::NotABitmap, path, "its header is an OS/2 header of 12 bytes");
   }
-  if (headerBytes < kInfoHeaderBytes) {
+  if (headerBytes < detail::kBitmapInfoHeaderBytes) {
     throw PictureError(PictureFault::NotABitmap, path,
                        "its header has only " + std::to_string(headerBytes) + " bytes");
   }

@@ -33,6 +33,10 @@ struct PictureSize {
 
 namespace detail {
 
+// A Windows bitmap's file header, and the shortest info header the program reads.
+inline constexpr uint32_t kBitmapFileHeaderBytes = 14;
+inline constexpr uint32_t kBitmapInfoHeaderBytes = 40;
+
 // The little-endian 32-bit number at bytes, as a bitmap's headers hold their fields.
 uint32_t ReadLittleEndian32(const uint8_t* bytes);
 

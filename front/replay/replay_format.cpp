@@ -53,6 +53,18 @@ void PutLittle(std::vector<uint8_t>& out, Plain value) {
   std::memcpy(bytes, &value, sizeof value);
   for (const uint8_t byte : bytes) out.push_back(byte);
 }
+// A set of keys or buttons (Item) by their numbers: a count byte, then one byte each.
+template <typename Item, typename Set>
+void PutMembers(std::vector<uint8_t>& out, const Set& set, size_t count) {
+  const size_t countAt = out.size();
+  out.push_back(0);
+  for (size_t i = 0; i < count; ++i) {
+    if (!set.Down(static_cast<Item>(i))) continue;
+    out.push_back(static_cast<uint8_t>(i));
+    ++out[countAt];
+  }
+}
+
 }  // namespace
 
 uint32_t encoding::Crc32(std::span<const uint8_t> bytes) {
@@ -134,24 +146,15 @@ void RecordEncoder::End(uint32_t frame, int32_t status) {
 }
 
 void RecordEncoder::Controls(const Bindings& keys, const PadBindings& pad) {
-  // Keys, then buttons, by their numbers: a count byte and one byte each.
-  auto put = [this]<typename Set>(const Set& set, size_t count, auto item) {
-    const size_t countAt = bytes_.size();
-    bytes_.push_back(0);
-    for (size_t i = 0; i < count; ++i) {
-      if (!set.Down(static_cast<decltype(item)>(i))) continue;
-      bytes_.push_back(static_cast<uint8_t>(i));
-      ++bytes_[countAt];
-    }
-  };
+  using platform::Key, platform::PadButton, platform::kKeyCount, platform::kPadButtonCount;
   FrameTag(kControlsTag, 0);
   bytes_.push_back(static_cast<uint8_t>(kActionCount));
   for (size_t action = 0; action < kActionCount; ++action) {
-    put(keys[action], platform::kKeyCount, platform::Key{});
-    put(pad.Actions[action], platform::kPadButtonCount, platform::PadButton{});
+    PutMembers<Key>(bytes_, keys[action], kKeyCount);
+    PutMembers<PadButton>(bytes_, pad.Actions[action], kPadButtonCount);
   }
-  put(pad.Dig, platform::kPadButtonCount, platform::PadButton{});
-  put(pad.Build, platform::kPadButtonCount, platform::PadButton{});
+  PutMembers<PadButton>(bytes_, pad.Dig, kPadButtonCount);
+  PutMembers<PadButton>(bytes_, pad.Build, kPadButtonCount);
 }
 
 std::vector<uint8_t> EncodePrefix() {

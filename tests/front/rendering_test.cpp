@@ -239,6 +239,38 @@ TEST_F(RenderingOnGrey, TheHelpLeavesTheReadoutsAsTheyAreAndFitsInThePicture) {
   }
 }
 
+// The frames that show the help measure no text: the card lays it out once for its bindings,
+// and anew, as LayOutHelp would, once they change.
+TEST(HelpCard, LaysOutOnceForItsBindingsAndAgainWhenTheyChange) {
+  int32_t measured = 0;
+  const TextMeasure width = [&](const std::string& text) {
+    ++measured;
+    return static_cast<int32_t>(text.size()) * 7;
+  };
+  Controls controls;
+  HelpCard card;
+  const HelpLayout* first = &card.For(controls, 600, width);
+  const int32_t once = measured;
+  ASSERT_GT(once, 0);
+  EXPECT_EQ(&card.For(controls, 600, width), first);
+  EXPECT_EQ(measured, once) << "a second frame measured the text again";
+
+  controls.Keys[static_cast<size_t>(Action::Fire)] = {Key::LeftCtrl, Key::RightCtrl};
+  const HelpLayout& rebound = card.For(controls, 600, width);
+  EXPECT_GT(measured, once) << "new keys kept the old layout";
+  const HelpLayout fresh = LayOutHelp(controls, 600, width);
+  EXPECT_EQ(rebound.Width, fresh.Width);
+  EXPECT_EQ(rebound.Height, fresh.Height);
+  ASSERT_EQ(rebound.Texts.size(), fresh.Texts.size());
+  for (size_t i = 0; i < fresh.Texts.size(); ++i)
+    EXPECT_EQ(rebound.Texts[i].Text, fresh.Texts[i].Text);
+
+  controls.Pad.Dig = {};
+  const int32_t beforePad = measured;
+  card.For(controls, 600, width);
+  EXPECT_GT(measured, beforePad) << "new buttons kept the old layout";
+}
+
 TEST_F(Rendering, AFailingStepDropsTheRestOfTheFrameSilently) {
   program_.Machine().FailOperation("Present", platform::status::kGeneric, 1);
   const int32_t flips = program_.Machine().PresentCount();
